@@ -1,0 +1,19 @@
+#pragma once
+
+#include "platform/InstanceService.h"
+#include "platform/ScreenSaverService.h"
+#include "platform/VersionService.h"
+#include "platform/WindowService.h"
+
+namespace vdn::platform {
+
+// The services a player window uses, handed in by its program's main (the
+// Linux implementations) or by a test (fakes).
+struct PlatformServices {
+    InstanceService& instance;
+    WindowService& windows;
+    ScreenSaverService& screenSaver;
+    VersionService& version;
+};
+
+} // namespace vdn::platform
