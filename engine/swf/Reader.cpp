@@ -1,0 +1,171 @@
+#include "engine/swf/Reader.h"
+
+#include <bit>
+#include <cstring>
+
+namespace vdn::swf {
+
+Reader::Reader(std::span<const std::uint8_t> data, std::size_t baseOffset, std::string_view context)
+    : m_data(data)
+    , m_baseOffset(baseOffset)
+    , m_context(context)
+{
+}
+
+void Reader::fail(ErrorKind kind, const std::string& detail) const
+{
+    throw FormatError(kind, offset(), std::string(m_context), detail);
+}
+
+void Reader::require(std::size_t count, std::string_view what) const
+{
+    if (count > remaining())
+        fail(ErrorKind::Truncated, std::to_string(count) + " bytes of " + std::string(what) + " needed, "
+                                       + std::to_string(remaining()) + " left");
+}
+
+void Reader::requireCount(std::size_t count, std::size_t minimumBytesEach, std::string_view what) const
+{
+    // Divide rather than multiply: count * minimumBytesEach may overflow.
+    if (minimumBytesEach != 0 && count > remaining() / minimumBytesEach)
+        fail(ErrorKind::Truncated,
+             std::to_string(count) + " " + std::string(what) + ", " + std::to_string(remaining()) + " bytes left");
+}
+
+std::uint8_t Reader::nextByte()
+{
+    return m_data[m_position++];
+}
+
+std::uint8_t Reader::readU8()
+{
+    alignToByte();
+    require(1, "UI8");
+    return nextByte();
+}
+
+std::uint16_t Reader::readU16()
+{
+    alignToByte();
+    require(2, "UI16");
+    const std::uint16_t low = nextByte();
+    return static_cast<std::uint16_t>(low | (nextByte() << 8));
+}
+
+std::uint32_t Reader::readU32()
+{
+    alignToByte();
+    require(4, "UI32");
+    std::uint32_t value = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        value |= static_cast<std::uint32_t>(nextByte()) << shift;
+    return value;
+}
+
+std::int16_t Reader::readS16()
+{
+    return static_cast<std::int16_t>(readU16());
+}
+
+std::int32_t Reader::readS32()
+{
+    return static_cast<std::int32_t>(readU32());
+}
+
+double Reader::readFixed8()
+{
+    return readS16() / 256.0;
+}
+
+double Reader::readFixed16()
+{
+    return readS32() / 65536.0;
+}
+
+float Reader::readFloat()
+{
+    return std::bit_cast<float>(readU32());
+}
+
+std::uint32_t Reader::readEncodedU32()
+{
+    std::uint32_t value = 0;
+    for (int shift = 0; shift < 35; shift += 7) {
+        const std::uint8_t byte = readU8();
+        value |= static_cast<std::uint32_t>(byte & 0x7F) << shift;
+        if ((byte & 0x80) == 0)
+            break;
+    }
+    return value;
+}
+
+std::span<const std::uint8_t> Reader::readBytes(std::size_t count)
+{
+    alignToByte();
+    require(count, "data");
+    const auto bytes = m_data.subspan(m_position, count);
+    m_position += count;
+    return bytes;
+}
+
+std::span<const std::uint8_t> Reader::readRest()
+{
+    return readBytes(remaining());
+}
+
+std::string Reader::readString()
+{
+    alignToByte();
+    const auto rest = m_data.subspan(m_position);
+    const void* terminator = std::memchr(rest.data(), 0, rest.size());
+    const std::size_t length
+        = terminator ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(terminator) - rest.data())
+                     : rest.size();
+    std::string text(reinterpret_cast<const char*>(rest.data()), length);
+    m_position += terminator ? length + 1 : length;
+    return text;
+}
+
+void Reader::skip(std::size_t count)
+{
+    readBytes(count);
+}
+
+Reader Reader::subReader(std::size_t length, std::string_view context)
+{
+    const std::size_t start = offset();
+    return Reader(readBytes(length), start, context);
+}
+
+std::uint32_t Reader::readUB(unsigned bitCount)
+{
+    if (bitCount > 32)
+        fail(ErrorKind::Invalid, std::to_string(bitCount) + "-bit field");
+    std::uint32_t value = 0;
+    for (unsigned i = 0; i < bitCount; ++i) {
+        if (m_bitsLeft == 0) {
+            require(1, "bit field");
+            m_bitBuffer = nextByte();
+            m_bitsLeft = 8;
+        }
+        --m_bitsLeft;
+        value = (value << 1) | ((m_bitBuffer >> m_bitsLeft) & 1u);
+    }
+    return value;
+}
+
+std::int32_t Reader::readSB(unsigned bitCount)
+{
+    const std::uint32_t raw = readUB(bitCount);
+    if (bitCount == 0 || bitCount == 32)
+        return static_cast<std::int32_t>(raw);
+    const std::uint32_t signBit = 1u << (bitCount - 1);
+    return static_cast<std::int32_t>((raw ^ signBit) - signBit);
+}
+
+double Reader::readFB(unsigned bitCount)
+{
+    return readSB(bitCount) / 65536.0;
+}
+
+} // namespace vdn::swf
