@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/PlatformServices.h"
+#include "tests/fakes/FakeInstanceService.h"
+#include "tests/fakes/FakeScreenSaverService.h"
+#include "tests/fakes/FakeVersionService.h"
+#include "tests/fakes/FakeWindowService.h"
+
+namespace vdn::fakes {
+
+// All four fakes, for a window under test: `fakes.services()` goes where
+// the program's main hands in the Linux services.
+struct FakePlatformServices {
+    [[nodiscard]] platform::PlatformServices services()
+    {
+        return {instance, windows, screenSaver, version};
+    }
+
+    FakeInstanceService instance;
+    FakeWindowService windows;
+    FakeScreenSaverService screenSaver;
+    FakeVersionService version;
+};
+
+} // namespace vdn::fakes
