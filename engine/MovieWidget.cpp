@@ -1,0 +1,305 @@
+#include "engine/MovieWidget.h"
+
+#include "engine/WindowTwips.h"
+#include "engine/swf/FormatError.h"
+#include "engine/swf/Movie.h"
+
+#include <QDir>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace vdn {
+
+namespace {
+
+// The colour the stage shows until a movie sets its own.
+constexpr QRgb DefaultStageColor = 0xFFFFFF;
+
+// Flash Player never ran a movie faster than this; a file that asks for no
+// rate at all (0) gets it too, as old players ran those as fast as they could.
+constexpr double FastestFrameRate = 120.0;
+
+double playbackRate(const swf::MovieDefinition& movie)
+{
+    const double rate = movie.header.framesPerSecond();
+    return rate <= 0 ? FastestFrameRate : std::min(rate, FastestFrameRate);
+}
+
+[[noreturn]] void unsupported(std::int32_t member, const char* use)
+{
+    throw ControlError(member, "member " + std::to_string(member) + " cannot be " + use);
+}
+
+std::int32_t intArgument(std::int32_t member, const QVariant& value)
+{
+    bool ok = false;
+    const qlonglong result = value.toLongLong(&ok);
+    if (!ok || result < INT32_MIN || result > INT32_MAX)
+        throw ControlError(member, "member " + std::to_string(member) + " takes a 32-bit integer");
+    return static_cast<std::int32_t>(result);
+}
+
+bool boolArgument(std::int32_t member, const QVariant& value) { return intArgument(member, value) != 0; }
+
+QVariant variantBool(bool value) { return QVariant::fromValue<short>(value ? VariantTrue : VariantFalse); }
+
+} // namespace
+
+MovieWidget::MovieWidget(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    connect(&m_fetcher, &MovieFetcher::fetched, this, &MovieWidget::onFetched);
+    connect(&m_fetcher, &MovieFetcher::failed, this, &MovieWidget::onFetchFailed);
+    connect(&m_clock, &FrameClock::beat, this, &MovieWidget::onBeat);
+}
+
+MovieWidget::~MovieWidget() = default;
+
+QVariant MovieWidget::get(std::int32_t member)
+{
+    switch (member) {
+    case dispid::Movie:
+        return m_movie;
+    case dispid::Loop:
+        return variantBool(m_loop);
+    case dispid::FrameNum:
+        return m_player ? m_player->currentFrame() : 0;
+    case dispid::BackgroundColor:
+        return m_backgroundColor;
+    case dispid::TotalFrames:
+        return m_player ? m_player->totalFrames() : 0;
+    case dispid::Playing:
+        return variantBool(m_player && m_player->playing());
+    case dispid::Visible:
+        return variantBool(isVisibleTo(parentWidget()) || (!parentWidget() && isVisible()));
+    default:
+        unsupported(member, "read");
+    }
+}
+
+void MovieWidget::put(std::int32_t member, const QVariant& value)
+{
+    switch (member) {
+    case dispid::Movie:
+        setMovie(value.toString());
+        break;
+    case dispid::Loop:
+        m_loop = boolArgument(member, value);
+        if (m_player)
+            m_player->setLoop(m_loop);
+        break;
+    case dispid::FrameNum: {
+        const std::int32_t frame = intArgument(member, value);
+        whenLoaded([frame](MoviePlayer& player) { player.gotoFrame(frame); });
+        break;
+    }
+    case dispid::ScaleMode: {
+        const std::int32_t mode = intArgument(member, value);
+        if (mode < 0 || mode > 2)
+            throw ControlError(member, "scale mode " + std::to_string(mode) + " is not 0, 1 or 2");
+        m_scaleMode = static_cast<ScaleMode>(mode);
+        update();
+        break;
+    }
+    case dispid::BackgroundColor:
+        m_backgroundColor = intArgument(member, value);
+        update();
+        break;
+    case dispid::Left:
+    case dispid::Top:
+    case dispid::Width:
+    case dispid::Height:
+        setGeometryTwips(member, value);
+        break;
+    case dispid::Visible:
+        setVisible(boolArgument(member, value));
+        break;
+    default:
+        unsupported(member, "written");
+    }
+}
+
+QVariant MovieWidget::call(std::int32_t member, const QVariantList& arguments)
+{
+    const auto expect = [member, &arguments](qsizetype count) {
+        if (arguments.size() != count)
+            throw ControlError(member, "member " + std::to_string(member) + " takes " + std::to_string(count) +
+                                           " argument(s)");
+    };
+    switch (member) {
+    case dispid::Play:
+        expect(0);
+        whenLoaded([](MoviePlayer& player) { player.play(); });
+        break;
+    case dispid::Stop:
+        expect(0);
+        whenLoaded([](MoviePlayer& player) { player.stop(); });
+        break;
+    case dispid::Back:
+        expect(0);
+        whenLoaded([](MoviePlayer& player) { player.stepBack(); });
+        break;
+    case dispid::Forward:
+        expect(0);
+        whenLoaded([](MoviePlayer& player) { player.stepForward(); });
+        break;
+    case dispid::Rewind:
+        expect(0);
+        whenLoaded([](MoviePlayer& player) { player.gotoFrame(0); });
+        break;
+    case dispid::GotoFrame: {
+        expect(1);
+        const std::int32_t frame = intArgument(member, arguments.front());
+        whenLoaded([frame](MoviePlayer& player) { player.gotoFrame(frame); });
+        break;
+    }
+    default:
+        unsupported(member, "called");
+    }
+    return {};
+}
+
+void MovieWidget::setGeometryTwips(std::int32_t member, const QVariant& value)
+{
+    bool ok = false;
+    const double twips = value.toDouble(&ok);
+    if (!ok || !std::isfinite(twips))
+        throw ControlError(member, "member " + std::to_string(member) + " takes a number of twips");
+    const TwipsPerPixel scale = screenTwipsPerPixel();
+    const bool horizontal = member == dispid::Left || member == dispid::Width;
+    const double pixels = std::round(twips / (horizontal ? scale.x : scale.y));
+    if (std::abs(pixels) > 1e6)
+        throw ControlError(member, "the control cannot be placed that far");
+    const int size = static_cast<int>(pixels);
+    if ((member == dispid::Width || member == dispid::Height) && size < 0)
+        throw ControlError(member, "the control cannot take a negative size");
+    QRect box = geometry();
+    switch (member) {
+    case dispid::Left:
+        box.moveLeft(size);
+        break;
+    case dispid::Top:
+        box.moveTop(size);
+        break;
+    case dispid::Width:
+        box.setWidth(size);
+        break;
+    default:
+        box.setHeight(size);
+        break;
+    }
+    setGeometry(box);
+}
+
+void MovieWidget::setMovie(const QString& movie)
+{
+    m_movie = movie;
+    unload();
+    const MovieLocation location = locateMovie(movie, QDir::currentPath());
+    if (location.kind == MovieLocation::Kind::None)
+        return;
+    m_loading = true;
+    m_fetcher.fetch(location);
+}
+
+void MovieWidget::unload()
+{
+    m_fetcher.cancel();
+    m_clock.stop();
+    m_loading = false;
+    m_pending.clear();
+    m_player.reset();
+    m_definition.reset();
+    m_loadError.clear();
+    update();
+}
+
+void MovieWidget::onFetched(const QByteArray& bytes)
+{
+    try {
+        const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+        m_definition = swf::parseMovie(std::span<const std::uint8_t>(data, static_cast<std::size_t>(bytes.size())));
+    } catch (const swf::FormatError& error) {
+        showLoadError(QString::fromStdString(error.what()));
+        return;
+    }
+    m_loading = false;
+    m_player.emplace(static_cast<std::int32_t>(m_definition->header.frameCount));
+    m_player->setLoop(m_loop);
+    for (auto& action : m_pending)
+        action(*m_player);
+    m_pending.clear();
+    updateClock();
+    update();
+    emit movieLoaded();
+}
+
+void MovieWidget::onFetchFailed(const QString& reason) { showLoadError(reason); }
+
+void MovieWidget::showLoadError(const QString& reason)
+{
+    m_loading = false;
+    m_pending.clear();
+    m_loadError = QStringLiteral("%1: %2").arg(m_movie, reason);
+    std::fprintf(stderr, "cannot load %s\n", m_loadError.toLocal8Bit().constData());
+    update();
+    emit movieFailed(reason);
+}
+
+void MovieWidget::whenLoaded(std::function<void(MoviePlayer&)> action)
+{
+    if (m_player) {
+        action(*m_player);
+        updateClock();
+        update();
+    } else if (m_loading) {
+        m_pending.push_back(std::move(action));
+    }
+}
+
+void MovieWidget::updateClock()
+{
+    const bool shouldRun = m_player && m_player->playing();
+    if (shouldRun && !m_clock.isRunning())
+        m_clock.start(playbackRate(*m_definition));
+    else if (!shouldRun && m_clock.isRunning())
+        m_clock.stop();
+}
+
+void MovieWidget::onBeat()
+{
+    if (!m_player)
+        return;
+    if (m_player->tick())
+        update();
+    updateClock();
+}
+
+QColor MovieWidget::backgroundColor() const
+{
+    if (m_backgroundColor != -1)
+        return QColor::fromRgb(static_cast<QRgb>(m_backgroundColor) & 0xFFFFFF);
+    if (m_definition && m_definition->backgroundColor) {
+        const swf::Rgb& rgb = *m_definition->backgroundColor;
+        return QColor(rgb.red, rgb.green, rgb.blue);
+    }
+    return QColor::fromRgb(DefaultStageColor);
+}
+
+void MovieWidget::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), backgroundColor());
+    if (m_loadError.isEmpty())
+        return;
+    // The reason stays in the movie area until another movie loads.
+    const QColor background = backgroundColor();
+    painter.setPen(background.lightness() > 127 ? Qt::black : Qt::white);
+    painter.drawText(rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap, m_loadError);
+}
+
+} // namespace vdn

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "engine/ControlDispatch.h"
+#include "engine/FrameClock.h"
+#include "engine/MovieFetcher.h"
+#include "engine/core/MoviePlayer.h"
+#include "engine/render/StageTransform.h"
+
+#include <QColor>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace vdn::swf {
+struct MovieDefinition;
+}
+
+namespace vdn {
+
+// The movie control: a widget that loads a movie, plays it at its frame rate
+// and draws it, driven through the control's members by DISPID. The extender
+// properties (Left, Top, Width, Height, Visible) are this widget's own
+// geometry and visibility in its window, in window twips.
+class MovieWidget : public QWidget, public ControlDispatch {
+    Q_OBJECT
+public:
+    explicit MovieWidget(QWidget* parent = nullptr);
+    ~MovieWidget() override;
+
+    QVariant get(std::int32_t dispid) override;
+    void put(std::int32_t dispid, const QVariant& value) override;
+    QVariant call(std::int32_t dispid, const QVariantList& arguments) override;
+
+    // The reason the last movie could not be loaded; empty once one loads.
+    [[nodiscard]] const QString& loadError() const { return m_loadError; }
+
+signals:
+    // Once per Movie put: the movie has loaded (or failed to).
+    void movieLoaded();
+    void movieFailed(const QString& reason);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void setMovie(const QString& movie);
+    void onFetched(const QByteArray& bytes);
+    void onFetchFailed(const QString& reason);
+    void showLoadError(const QString& reason);
+    void unload();
+    // Members that act on the timeline wait until the movie has loaded.
+    void whenLoaded(std::function<void(MoviePlayer&)> action);
+    void onBeat();
+    void updateClock();
+    [[nodiscard]] QColor backgroundColor() const;
+    void setGeometryTwips(std::int32_t dispid, const QVariant& value);
+
+    QString m_movie;
+    bool m_loop = true;
+    std::int32_t m_backgroundColor = -1;
+    ScaleMode m_scaleMode = ScaleMode::ShowAll;
+    QString m_loadError;
+    bool m_loading = false;
+
+    std::shared_ptr<const swf::MovieDefinition> m_definition;
+    std::optional<MoviePlayer> m_player;
+    std::vector<std::function<void(MoviePlayer&)>> m_pending;
+    MovieFetcher m_fetcher;
+    FrameClock m_clock;
+};
+
+} // namespace vdn

@@ -1,0 +1,15 @@
+#pragma once
+
+namespace vdn {
+
+// Window twips: 1/1440 of a logical inch on the primary screen, the unit of
+// window and control geometry (15 per pixel at 96 dpi). Not the format's
+// twip, which is always 1/20 of a stage pixel.
+struct TwipsPerPixel {
+    double x = 15.0;
+    double y = 15.0;
+};
+
+[[nodiscard]] TwipsPerPixel screenTwipsPerPixel();
+
+} // namespace vdn

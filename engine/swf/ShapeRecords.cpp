@@ -1,0 +1,111 @@
+#include "engine/swf/ShapeRecords.h"
+
+#include "engine/swf/Reader.h"
+
+namespace vdn::swf {
+
+namespace {
+
+class ShapeRecordReader {
+public:
+    ShapeRecordReader(Reader& reader, ShapeRecordContext context)
+        : m_reader(reader)
+        , m_context(context)
+    {
+    }
+
+    std::vector<ShapeRecord> readAll()
+    {
+        m_fillBits = m_reader.readUB(4);
+        m_lineBits = m_reader.readUB(4);
+        std::vector<ShapeRecord> records;
+        // Each record takes at least six bits, so the records grow with
+        // the data and a count needs no separate check.
+        while (!m_reader.atEnd() || m_reader.hasPartialByte()) {
+            if (m_reader.readFlag()) {
+                records.push_back(readEdge());
+                continue;
+            }
+            const std::uint32_t flags = m_reader.readUB(5);
+            if (flags == 0)
+                break;
+            records.push_back(readStyleChange(flags));
+        }
+        return records;
+    }
+
+private:
+    ShapeRecord readEdge()
+    {
+        const bool straight = m_reader.readFlag();
+        const unsigned bits = m_reader.readUB(4) + 2;
+        if (!straight) {
+            CurvedEdgeRecord edge;
+            edge.controlDeltaX.value = m_reader.readSB(bits);
+            edge.controlDeltaY.value = m_reader.readSB(bits);
+            edge.anchorDeltaX.value = m_reader.readSB(bits);
+            edge.anchorDeltaY.value = m_reader.readSB(bits);
+            return edge;
+        }
+        StraightEdgeRecord edge;
+        if (m_reader.readFlag()) { // general line
+            edge.deltaX.value = m_reader.readSB(bits);
+            edge.deltaY.value = m_reader.readSB(bits);
+        } else if (m_reader.readFlag()) { // vertical
+            edge.deltaY.value = m_reader.readSB(bits);
+        } else {
+            edge.deltaX.value = m_reader.readSB(bits);
+        }
+        return edge;
+    }
+
+    std::uint32_t styleIndex(unsigned bits, std::size_t count)
+    {
+        const std::uint32_t index = m_reader.readUB(bits);
+        return index <= count ? index : 0;
+    }
+
+    ShapeRecord readStyleChange(std::uint32_t flags)
+    {
+        const bool newStyles = flags & 0x10;
+        StyleChangeRecord record;
+        if (flags & 0x01) {
+            const unsigned bits = m_reader.readUB(5);
+            Point point;
+            point.x.value = m_reader.readSB(bits);
+            point.y.value = m_reader.readSB(bits);
+            record.moveTo = point;
+        }
+        if (flags & 0x02)
+            record.fillStyle0 = styleIndex(m_fillBits, m_context.fillStyleCount);
+        if (flags & 0x04)
+            record.fillStyle1 = styleIndex(m_fillBits, m_context.fillStyleCount);
+        if (flags & 0x08)
+            record.lineStyle = styleIndex(m_lineBits, m_context.lineStyleCount);
+        if (newStyles) {
+            if (!m_context.newStylesAllowed)
+                m_reader.fail(ErrorKind::Invalid, "new styles in the edges of a morph shape");
+            ShapeStyles styles = readShapeStyles(m_reader, m_context.shapeVersion);
+            m_context.fillStyleCount = styles.fills.size();
+            m_context.lineStyleCount = styles.lines.size();
+            record.newStyles = std::move(styles);
+            m_fillBits = m_reader.readUB(4);
+            m_lineBits = m_reader.readUB(4);
+        }
+        return record;
+    }
+
+    Reader& m_reader;
+    ShapeRecordContext m_context;
+    unsigned m_fillBits = 0;
+    unsigned m_lineBits = 0;
+};
+
+} // namespace
+
+std::vector<ShapeRecord> readShapeRecords(Reader& reader, ShapeRecordContext context)
+{
+    return ShapeRecordReader(reader, context).readAll();
+}
+
+} // namespace vdn::swf

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "common/FlashControl.h"
+#include "common/SettingsKeys.h"
+#include "platform/PlatformServices.h"
+#include "player/PlayerBuild.h"
+#include "player/WindowMeasures.h"
+
+#include <QLineEdit>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdint>
+
+namespace vdn {
+
+// The movie control as the window hosts it: its widget, and its entry point.
+struct ControlHost {
+    QWidget& widget;
+    ControlDispatch& dispatch;
+};
+
+// The windowed player's main window. Its start-up procedure (Form_Load) runs
+// before the window is first shown and again on the reload key.
+class Form1 : public QWidget {
+    Q_OBJECT
+public:
+    Form1(const PlayerBuild& build, ControlHost control, platform::PlatformServices services,
+          QString settingsPath, QString commandLine);
+
+    void Form_Load();
+
+    [[nodiscard]] const QString& programTitle() const { return m_programTitle; }
+    [[nodiscard]] std::int16_t classicFrame() const { return ClassicFrame; }
+    [[nodiscard]] std::int16_t geometrySaveOn() const { return GeometrySaveOn; }
+    [[nodiscard]] std::int16_t resumeOn() const { return ResumeOn; }
+    [[nodiscard]] std::int16_t gameModeOn() const { return GameModeOn; }
+    [[nodiscard]] const PlayerOptions& options() const { return m_options; }
+    [[nodiscard]] bool playInfoTimerEnabled() const { return Timer1.isActive(); }
+    [[nodiscard]] QLineEdit& keyCaptureBox() { return Text1; }
+    [[nodiscard]] WindowMeasures& measures() { return m_measures; }
+
+    // True when the version counts as the classic frame.
+    [[nodiscard]] static std::int16_t classicFrameFor(platform::SystemVersion version);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void VersionCheck();
+    void iniRead();
+    void iniRead3();
+    void AlwaysBefore(std::int16_t& on);
+    void WindowValue();
+    void ResumePlay();
+    void handOver();
+    void Timer1_Timer();
+    void Form_Unload();
+    [[nodiscard]] IniFile settings() const { return IniFile(m_settingsPath); }
+
+    const PlayerBuild& m_build;
+    platform::PlatformServices m_services;
+    QString m_settingsPath;
+    QString m_commandLine;
+    QString m_programTitle;
+    WindowMeasures m_measures;
+
+    QWidget& m_controlWidget;
+    FlashControl ShockwaveFlash1;
+    QLineEdit Text1;
+    QTimer Timer1;
+
+    PlayerOptions m_options{};
+    std::int32_t m_screenMode = 0;
+    std::int16_t ClassicFrame = 0;
+    std::int16_t GeometrySaveOn = 0;
+    std::int16_t ResumeOn = 0;
+    std::int16_t GameModeOn = 0;
+    bool m_unloaded = false;
+};
+
+} // namespace vdn
