@@ -16,12 +16,12 @@ namespace {
 // Runs body in a child process and gives its exit status. Run as root, the
 // child first becomes the unprivileged user "nobody", so that folder and file
 // permissions bind it as they bind a user.
-int inChildProcess(const std::function<bool()>& body, bool asUnprivilegedUser)
+int inChildProcess(const std::function<bool()>& body)
 {
     const pid_t pid = ::fork();
     if (pid == 0) {
         constexpr uid_t nobody = 65534;
-        if (asUnprivilegedUser && ::geteuid() == 0 && (::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+        if (::geteuid() == 0 && (::setgid(nobody) != 0 || ::setuid(nobody) != 0))
             ::_exit(2);
         ::_exit(body() ? 0 : 1);
     }
@@ -32,48 +32,35 @@ int inChildProcess(const std::function<bool()>& body, bool asUnprivilegedUser)
 
 void setMode(const QString& path, mode_t mode) { ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0); }
 
-TEST(IniUnwritable, WriteInReadOnlyFolderFailsAndChangesNothing)
+// A write the user may not make fails and leaves the file as it was, with
+// nothing left beside it.
+TEST(IniUnwritable, FailsAndChangesNothing)
 {
-    SettingsFolder folder;
+    struct Unwritable {
+        const char* name;
+        mode_t folderMode;
+        mode_t fileMode;
+    };
+    const Unwritable rows[] = {
+        {"ReadOnlyFolder", 0555, 0644},
+        {"ReadOnlyFile", 0777, 0444},
+        {"UnreadableFile", 0777, 0222},
+    };
     const std::string before = "[Screen]\nHeight=1\n";
-    folder.writeBytes(before);
-    setMode(folder.folder(), 0555);
-    const IniFile file = folder.file();
-    const int status = inChildProcess([&] { return file.writeString("Screen", "Height", "2"); }, true);
-    setMode(folder.folder(), 0700);
-    EXPECT_EQ(status, 1);
-    EXPECT_EQ(folder.readBytes(), before);
-    EXPECT_TRUE(folder.strayEntries().isEmpty());
-}
-
-TEST(IniUnwritable, WriteToReadOnlyFileFailsAndChangesNothing)
-{
-    SettingsFolder folder;
-    const std::string before = "[Screen]\nHeight=1\n";
-    folder.writeBytes(before);
-    setMode(folder.folder(), 0777);
-    setMode(folder.filePath(), 0444);
-    const IniFile file = folder.file();
-    const int status = inChildProcess([&] { return file.writeString("Screen", "Height", "2"); }, true);
-    setMode(folder.folder(), 0700);
-    EXPECT_EQ(status, 1);
-    EXPECT_EQ(folder.readBytes(), before);
-    EXPECT_TRUE(folder.strayEntries().isEmpty());
-}
-
-TEST(IniUnwritable, UnreadableFileIsNotOverwritten)
-{
-    SettingsFolder folder;
-    const std::string before = "[Screen]\nHeight=1\n";
-    folder.writeBytes(before);
-    setMode(folder.folder(), 0777);
-    setMode(folder.filePath(), 0222);
-    const IniFile file = folder.file();
-    const int status = inChildProcess([&] { return file.writeString("Screen", "Width", "2"); }, true);
-    setMode(folder.folder(), 0700);
-    setMode(folder.filePath(), 0644);
-    EXPECT_EQ(status, 1);
-    EXPECT_EQ(folder.readBytes(), before);
+    for (const Unwritable& row : rows) {
+        SCOPED_TRACE(row.name);
+        SettingsFolder folder;
+        folder.writeBytes(before);
+        setMode(folder.filePath(), row.fileMode);
+        setMode(folder.folder(), row.folderMode);
+        const IniFile file = folder.file();
+        const int status = inChildProcess([&] { return file.writeString("Screen", "Width", "2"); });
+        setMode(folder.folder(), 0700);
+        setMode(folder.filePath(), 0644);
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(folder.readBytes(), before);
+        EXPECT_TRUE(folder.strayEntries().isEmpty());
+    }
 }
 
 std::string writerKey(int writer, int key) { return "Writer" + std::to_string(writer) + "Key" + std::to_string(key); }
