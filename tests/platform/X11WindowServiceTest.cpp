@@ -206,6 +206,28 @@ TEST_P(X11Test, WaitsForTheClosedWindowToGoButNotForever)
     }
 }
 
+// A Qt program handles WM_DELETE_WINDOW as its close box: its close
+// handler, where a player runs its exit procedure, has finished when the
+// call returns.
+TEST_P(X11Test, ReturnsAfterAQtWindowHasRunItsCloseHandler)
+{
+    QProcess qtProgram;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    qtProgram.setProcessEnvironment(environment);
+    qtProgram.start(QStringLiteral(QT_TEST_WINDOW), {QStringLiteral("Veldorine 3 SE")});
+    ASSERT_TRUE(qtProgram.waitForReadyRead(10000));
+    ASSERT_EQ(qtProgram.readLine(), "ready\n");
+
+    X11WindowService().closeWindowWithCaption(QStringLiteral("Veldorine 3 SE"));
+
+    // Only what the program had written by now, not what it writes later.
+    while (qtProgram.waitForReadyRead(0)) {
+    }
+    EXPECT_EQ(qtProgram.readAllStandardOutput(), "closing\nclosed\n");
+    EXPECT_TRUE(qtProgram.waitForFinished(5000));
+}
+
 INSTANTIATE_TEST_SUITE_P(, X11Test,
                          testing::Values(XvfbServer::WindowManager::Absent, XvfbServer::WindowManager::Jwm),
                          windowManagerName);
