@@ -26,14 +26,6 @@ public:
     X11Display(const X11Display&) = delete;
     X11Display& operator=(const X11Display&) = delete;
 
-    // The top-level client windows, topmost first: the children of the root
-    // window, or, where a window manager has put a client into a frame of
-    // its own, the client inside (the window with WM_STATE).
-    [[nodiscard]] std::vector<WindowId> topLevelClients() const;
-
-    // _NET_WM_NAME, else WM_NAME; none when the window has neither or is gone.
-    [[nodiscard]] std::optional<QString> caption(WindowId window) const;
-
     // The first top-level client window whose caption is exactly `text`,
     // leaving out the windows of this process.
     [[nodiscard]] std::optional<WindowId> findWindowWithCaption(const QString& text) const;
@@ -49,6 +41,13 @@ public:
 
 private:
     explicit X11Display(_XDisplay* display);
+
+    // The top-level client windows, topmost first: the children of the root
+    // window, or, where a window manager has put a client into a frame of
+    // its own, the client inside (the window with WM_STATE).
+    [[nodiscard]] std::vector<WindowId> topLevelClients() const;
+    // _NET_WM_NAME, else WM_NAME; none when the window has neither or is gone.
+    [[nodiscard]] std::optional<QString> caption(WindowId window) const;
 
     enum class WindowPresence { Gone, Unmapped, Minimized, Mapped };
     [[nodiscard]] WindowPresence presence(WindowId window) const;
