@@ -10,7 +10,7 @@ g++
 pkg-config
 qt6-base-dev
 qt6-base-dev-tools
-libqt6opengl6-dev
+dbus-daemon
 qt6-multimedia-dev
 libmpg123-dev
 zlib1g-dev
