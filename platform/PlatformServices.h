@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/InstanceService.h"
+#include "platform/KeyStateService.h"
+#include "platform/ProgramLauncher.h"
 #include "platform/ScreenSaverService.h"
 #include "platform/VersionService.h"
 #include "platform/WindowService.h"
@@ -14,6 +16,8 @@ struct PlatformServices {
     WindowService& windows;
     ScreenSaverService& screenSaver;
     VersionService& version;
+    ProgramLauncher& launcher;
+    KeyStateService& keyState;
 };
 
 } // namespace vdn::platform

@@ -2,12 +2,17 @@
 
 #include "common/CommandLine.h"
 #include "common/IniFile.h"
+#include "common/KeyCommands.h"
+#include "common/ResumeRecord.h"
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QMimeData>
 #include <QPalette>
+#include <QUrl>
 
 #include <cmath>
+#include <limits>
 
 namespace vdn {
 
@@ -19,21 +24,44 @@ constexpr int Text1HeightTwips = 270;
 // Above the client area, where the box holds the focus but is never seen.
 constexpr int Text1TopTwips = -1500;
 
+const QString SettingsToolProgram = QStringLiteral("Veldorine3set");
+
 int twipsToPixels(double twips, double twipsPerPixel) { return static_cast<int>(std::lround(twips / twipsPerPixel)); }
+
+// Nearest integer, halves to even, as the stored measures have always been
+// rounded; held within 32 bits.
+std::int32_t nearestInt32(double value)
+{
+    const double rounded = std::nearbyint(value);
+    if (!(rounded > std::numeric_limits<std::int32_t>::min()))
+        return std::numeric_limits<std::int32_t>::min();
+    if (rounded > std::numeric_limits<std::int32_t>::max())
+        return std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(rounded);
+}
+
+Qt::WindowFlags windowFlagsFor(WindowFrame frame)
+{
+    if (frame == WindowFrame::SizableToolWindow)
+        return Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    return Qt::Window;
+}
 
 } // namespace
 
 Form1::Form1(const PlayerBuild& build, ControlHost control, platform::PlatformServices services,
              QString settingsPath, QString commandLine)
-    : m_build(build), m_services(services), m_settingsPath(std::move(settingsPath)),
-      m_commandLine(std::move(commandLine)), m_programTitle(build.programTitle), m_measures(*this),
-      m_controlWidget(control.widget), ShockwaveFlash1(control.dispatch), Text1(this)
+    : QWidget(nullptr, windowFlagsFor(build.frame)), m_build(build), m_services(services),
+      m_settingsPath(std::move(settingsPath)), m_commandLine(std::move(commandLine)),
+      m_programTitle(build.programTitle), m_measures(*this), m_controlWidget(control.widget),
+      ShockwaveFlash1(control.dispatch), Text1(this)
 {
     setWindowTitle(m_build.caption);
     QPalette black = palette();
     black.setColor(QPalette::Window, Qt::black);
     setPalette(black);
     setAutoFillBackground(true);
+    setAcceptDrops(true);
 
     const TwipsPerPixel scale = m_measures.twipsPerPixel();
     move(twipsToPixels(m_build.designLeftTwips, scale.x), twipsToPixels(m_build.designTopTwips, scale.y));
@@ -43,15 +71,19 @@ Form1::Form1(const PlayerBuild& build, ControlHost control, platform::PlatformSe
     m_controlWidget.setParent(this);
     m_controlWidget.setGeometry(0, 0, twipsToPixels(7215, scale.x), twipsToPixels(5055, scale.y));
 
-    Text1.setFrame(false);
     Text1.setGeometry(0, twipsToPixels(Text1TopTwips, scale.y), twipsToPixels(Text1WidthTwips, scale.x),
                       twipsToPixels(Text1HeightTwips, scale.y));
     setTabOrder(&m_controlWidget, &Text1);
+    Text1.setKeyDownHandler([this](std::int16_t& keyCode) { Text1_KeyDown(keyCode); });
+    // Without game mode a click into the movie leaves the keyboard with the commands.
+    Text1.takeFocusFrom(m_controlWidget, [this] { return GameModeOn == 0; });
 
     Timer1.setInterval(PlayInfoIntervalMs);
     connect(&Timer1, &QTimer::timeout, this, &Form1::Timer1_Timer);
     Timer1.start();
 }
+
+Form1::~Form1() = default;
 
 void Form1::Form_Load()
 {
@@ -90,7 +122,7 @@ void Form1::Form_Load()
         case PlayerOption::ResumePlay:
             ResumeOn = 1;
             if (ShockwaveFlash1.Movie() == QLatin1String("file://"))
-                ResumePlay();
+                ResumePlay(ShockwaveFlash1, settings());
             break;
         case PlayerOption::GameMode:
             GameModeOn = 1;
@@ -143,16 +175,6 @@ void Form1::WindowValue()
     m_measures.setLeft(static_cast<float>(left));
 }
 
-void Form1::ResumePlay()
-{
-    const IniFile file = settings();
-    const std::string path = file.readString(SettingsSection::ResumeInfo, SettingsKey::FilePath);
-    const std::int32_t position = file.readInt(SettingsSection::ResumeInfo, SettingsKey::Position, 0);
-    ShockwaveFlash1.setMovie(QString::fromStdString(path));
-    ShockwaveFlash1.setFrameNum(position);
-    ShockwaveFlash1.Play();
-}
-
 void Form1::handOver()
 {
     m_programTitle = m_build.handoverCaption;
@@ -164,6 +186,8 @@ void Form1::handOver()
 void Form1::Timer1_Timer()
 {
     try {
+        // Frame numbers are taken in full: a long movie shows its numbers
+        // rather than a caption that stops changing.
         const std::int32_t total = ShockwaveFlash1.TotalFrames();
         const std::int32_t current = ShockwaveFlash1.FrameNum();
         const QString movie = ShockwaveFlash1.Movie();
@@ -175,17 +199,162 @@ void Form1::Timer1_Timer()
     }
 }
 
+void Form1::Text1_KeyDown(std::int16_t& keyCode)
+{
+    const WindowKeyActions window{
+        .exitAndEnd = [this] { Form_Unload(); endProgram(); },
+        .startSettingsTool = [this] { return m_services.launcher.startProgram(SettingsToolProgram); },
+        .toggleMaximized = [this] { toggleMaximized(); },
+        .minimize = [this] { setWindowState((windowState() & ~Qt::WindowMaximized) | Qt::WindowMinimized); },
+        .toggleUrlWindow = [this] { toggleUrlWindow(); },
+        .toggleMovieVisible = [this] { toggleMovieVisible(); },
+        .reload = [this] { Form_Load(); },
+    };
+    KeyDown(keyCode, ShockwaveFlash1, Text1, window);
+}
+
+void Form1::toggleMaximized()
+{
+    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
+        setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+    else
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void Form1::toggleUrlWindow()
+{
+    URL& window = url();
+    if (window.isVisible()) {
+        window.hide();
+        return;
+    }
+    window.show();
+    window.activateWindow();
+    window.place();
+}
+
+void Form1::toggleMovieVisible()
+{
+    if (ShockwaveFlash1.Visible() == VariantTrue) {
+        ShockwaveFlash1.setVisible(VariantFalse);
+    } else {
+        ShockwaveFlash1.setVisible(VariantTrue);
+        Text1.setFocus();
+    }
+}
+
+URL& Form1::url()
+{
+    if (!m_url)
+        m_url = std::make_unique<URL>(ShockwaveFlash1, m_measures);
+    return *m_url;
+}
+
+void Form1::Form_Activate()
+{
+    if (!m_unloaded)
+        url().hide();
+}
+
+void Form1::giveFocus()
+{
+    activateWindow();
+    if (GameModeOn == 0)
+        Text1.setFocus();
+}
+
+void Form1::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void Form1::dropEvent(QDropEvent* event)
+{
+    event->acceptProposedAction();
+    try {
+        for (const QUrl& file : event->mimeData()->urls()) {
+            if (!file.isLocalFile())
+                continue;
+            ShockwaveFlash1.setVisible(VariantTrue);
+            ShockwaveFlash1.setMovie(QStringLiteral("file://") + file.toLocalFile());
+            ShockwaveFlash1.Play();
+        }
+        giveFocus();
+    } catch (const ControlError&) {
+        // The files after the one the control refused are not loaded.
+    }
+}
+
+void Form1::ReDraw()
+{
+    try {
+        const int allowance = ClassicFrame == 1 ? m_build.movieHeightAllowanceClassic : m_build.movieHeightAllowanceModern;
+        ShockwaveFlash1.setHeight(m_measures.height() - static_cast<float>(allowance));
+        ShockwaveFlash1.setWidth(m_measures.width() - static_cast<float>(m_build.movieWidthAllowance));
+    } catch (const ControlError&) {
+        // Too small a window, minimized in particular: the movie keeps its size.
+    }
+}
+
+void Form1::Form_Resize()
+{
+    ReDraw();
+    if (windowState().testFlag(Qt::WindowMaximized))
+        ReDraw();
+    if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
+        ReDraw();
+}
+
+void Form1::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    Form_Resize();
+}
+
+void Form1::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        Form_Resize();
+}
+
+bool Form1::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        Form_Activate();
+    return QWidget::event(event);
+}
+
 void Form1::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // The movie is first in the focus order; without game mode the focus
+    // passes on to the commands.
     if (GameModeOn == 0)
         Text1.setFocus();
+    else
+        m_controlWidget.setFocus();
 }
 
 void Form1::closeEvent(QCloseEvent* event)
 {
     Form_Unload();
     event->accept();
+    endProgram();
+}
+
+void Form1::endProgram() { emit programEnded(); }
+
+void Form1::iniWrite()
+{
+    const OuterGeometry geometry = m_measures.restorableGeometry();
+    const TwipsPerPixel scale = m_measures.twipsPerPixel();
+    const IniFile file = settings();
+    file.writeInt(SettingsSection::Screen, SettingsKey::Height, nearestInt32(geometry.height / scale.y));
+    file.writeInt(SettingsSection::Screen, SettingsKey::Width, nearestInt32(geometry.width / scale.x));
+    file.writeInt(SettingsSection::Screen, SettingsKey::Top, nearestInt32(geometry.top));
+    file.writeInt(SettingsSection::Screen, SettingsKey::Left, nearestInt32(geometry.left));
 }
 
 void Form1::Form_Unload()
@@ -193,8 +362,19 @@ void Form1::Form_Unload()
     if (m_unloaded)
         return;
     m_unloaded = true;
+    Timer1.stop();
+    if (GeometrySaveOn == 1)
+        iniWrite();
+    if (ResumeOn == 1) {
+        try {
+            ResumeWrite(settings(), resumeRecordOf(ShockwaveFlash1));
+        } catch (const ControlError&) {
+            // The earlier record stays; the screen saver must still come back.
+        }
+    }
     if (m_options[static_cast<std::size_t>(PlayerOption::ScreenSaverOFF)] == 1)
         m_services.screenSaver.setScreenSaverActive(true);
+    m_url.reset();
 }
 
 } // namespace vdn

@@ -1,16 +1,18 @@
 #pragma once
 
 #include "common/FlashControl.h"
+#include "common/KeyCaptureBox.h"
 #include "common/SettingsKeys.h"
 #include "platform/PlatformServices.h"
 #include "player/PlayerBuild.h"
+#include "player/URL.h"
 #include "player/WindowMeasures.h"
 
-#include <QLineEdit>
 #include <QTimer>
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
 
 namespace vdn {
 
@@ -21,12 +23,15 @@ struct ControlHost {
 };
 
 // The windowed player's main window. Its start-up procedure (Form_Load) runs
-// before the window is first shown and again on the reload key.
+// before the window is first shown and again on the reload key. Its exit
+// procedure runs once, however the window closes; then programEnded() tells
+// the program to end.
 class Form1 : public QWidget {
     Q_OBJECT
 public:
     Form1(const PlayerBuild& build, ControlHost control, platform::PlatformServices services,
           QString settingsPath, QString commandLine);
+    ~Form1() override;
 
     void Form_Load();
 
@@ -37,15 +42,25 @@ public:
     [[nodiscard]] std::int16_t gameModeOn() const { return GameModeOn; }
     [[nodiscard]] const PlayerOptions& options() const { return m_options; }
     [[nodiscard]] bool playInfoTimerEnabled() const { return Timer1.isActive(); }
-    [[nodiscard]] QLineEdit& keyCaptureBox() { return Text1; }
+    [[nodiscard]] KeyCaptureBox& keyCaptureBox() { return Text1; }
     [[nodiscard]] WindowMeasures& measures() { return m_measures; }
+    // The URL window, created hidden on first use; none once the window has unloaded.
+    [[nodiscard]] URL* urlWindow() { return m_url.get(); }
 
     // True when the version counts as the classic frame.
     [[nodiscard]] static std::int16_t classicFrameFor(platform::SystemVersion version);
 
+signals:
+    void programEnded();
+
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void VersionCheck();
@@ -53,10 +68,20 @@ private:
     void iniRead3();
     void AlwaysBefore(std::int16_t& on);
     void WindowValue();
-    void ResumePlay();
     void handOver();
     void Timer1_Timer();
+    void Text1_KeyDown(std::int16_t& keyCode);
+    void Form_Activate();
+    void Form_Resize();
+    void ReDraw();
     void Form_Unload();
+    void iniWrite();
+    void endProgram();
+    void toggleUrlWindow();
+    void toggleMovieVisible();
+    void toggleMaximized();
+    void giveFocus();
+    URL& url();
     [[nodiscard]] IniFile settings() const { return IniFile(m_settingsPath); }
 
     const PlayerBuild& m_build;
@@ -68,8 +93,9 @@ private:
 
     QWidget& m_controlWidget;
     FlashControl ShockwaveFlash1;
-    QLineEdit Text1;
+    KeyCaptureBox Text1;
     QTimer Timer1;
+    std::unique_ptr<URL> m_url;
 
     PlayerOptions m_options{};
     std::int32_t m_screenMode = 0;

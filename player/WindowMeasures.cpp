@@ -52,6 +52,22 @@ void WindowMeasures::setHeight(float twips)
     applyOuterSize();
 }
 
+bool WindowMeasures::minimized() const { return m_window.windowState().testFlag(Qt::WindowMinimized); }
+
+OuterGeometry WindowMeasures::inTwips(const QRect& frame) const
+{
+    const TwipsPerPixel scale = twipsPerPixel();
+    return {static_cast<float>(frame.x() * scale.x), static_cast<float>(frame.y() * scale.y),
+            static_cast<float>(frame.width() * scale.x), static_cast<float>(frame.height() * scale.y)};
+}
+
+OuterGeometry WindowMeasures::restorableGeometry() const
+{
+    if (minimized() && m_lastUnminimizedFrame)
+        return inTwips(*m_lastUnminimizedFrame);
+    return inTwips(m_window.frameGeometry());
+}
+
 void WindowMeasures::applyOuterSize()
 {
     const QMargins margins = frameMargins();
@@ -70,6 +86,8 @@ bool WindowMeasures::eventFilter(QObject* watched, QEvent* event)
     // or resize that reveals a different frame re-applies the outer size.
     if (watched == &m_window && (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
                                  event->type() == QEvent::Show)) {
+        if (!minimized())
+            m_lastUnminimizedFrame = m_window.frameGeometry();
         const bool normal = (m_window.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized |
                                                          Qt::WindowFullScreen)) == 0;
         if (normal && (m_outerWidthPixels || m_outerHeightPixels) && frameMargins() != m_appliedMargins)

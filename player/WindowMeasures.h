@@ -9,6 +9,13 @@
 
 namespace vdn {
 
+struct OuterGeometry {
+    float left = 0;
+    float top = 0;
+    float width = 0;
+    float height = 0;
+};
+
 // A top-level window's outer measures (title bar and frame included) in
 // window twips. Qt sizes the client area, so an outer size is applied as the
 // client size less the frame the window has; before the window manager has
@@ -27,6 +34,11 @@ public:
     void setWidth(float twips);
     void setHeight(float twips);
 
+    // The measures to restore the window to: the current ones, but while the
+    // window is minimized the last ones it had before, since the system parks
+    // a minimized window where no one could use it.
+    [[nodiscard]] OuterGeometry restorableGeometry() const;
+
     [[nodiscard]] TwipsPerPixel twipsPerPixel() const { return screenTwipsPerPixel(); }
 
 protected:
@@ -34,12 +46,15 @@ protected:
 
 private:
     [[nodiscard]] QMargins frameMargins() const;
+    [[nodiscard]] bool minimized() const;
+    [[nodiscard]] OuterGeometry inTwips(const QRect& frame) const;
     void applyOuterSize();
 
     QWidget& m_window;
     std::optional<int> m_outerWidthPixels;
     std::optional<int> m_outerHeightPixels;
     QMargins m_appliedMargins;
+    std::optional<QRect> m_lastUnminimizedFrame;
 };
 
 } // namespace vdn

@@ -2,24 +2,28 @@
 
 #include "platform/PlatformServices.h"
 #include "tests/fakes/FakeInstanceService.h"
+#include "tests/fakes/FakeKeyStateService.h"
+#include "tests/fakes/FakeProgramLauncher.h"
 #include "tests/fakes/FakeScreenSaverService.h"
 #include "tests/fakes/FakeVersionService.h"
 #include "tests/fakes/FakeWindowService.h"
 
 namespace vdn::fakes {
 
-// All four fakes, for a window under test: `fakes.services()` goes where
+// All the fakes, for a window under test: `fakes.services()` goes where
 // the program's main hands in the Linux services.
 struct FakePlatformServices {
     [[nodiscard]] platform::PlatformServices services()
     {
-        return {instance, windows, screenSaver, version};
+        return {instance, windows, screenSaver, version, launcher, keyState};
     }
 
     FakeInstanceService instance;
     FakeWindowService windows;
     FakeScreenSaverService screenSaver;
     FakeVersionService version;
+    FakeProgramLauncher launcher;
+    FakeKeyStateService keyState;
 };
 
 } // namespace vdn::fakes

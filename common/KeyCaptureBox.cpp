@@ -1,0 +1,54 @@
+#include "common/KeyCaptureBox.h"
+
+#include "common/VirtualKey.h"
+
+#include <QKeyEvent>
+
+#include <algorithm>
+
+namespace vdn {
+
+namespace {
+
+bool printable(const QString& text)
+{
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint(); });
+}
+
+} // namespace
+
+KeyCaptureBox::KeyCaptureBox(QWidget* parent) : QLineEdit(parent) { setFrame(false); }
+
+void KeyCaptureBox::takeFocusFrom(QWidget& source, std::function<bool()> redirect)
+{
+    if (m_focusSource)
+        m_focusSource->removeEventFilter(this);
+    m_focusSource = &source;
+    m_redirectFocus = std::move(redirect);
+    source.installEventFilter(this);
+}
+
+void KeyCaptureBox::keyPressEvent(QKeyEvent* event)
+{
+    std::int16_t keyCode = virtualKeyFor(event->key(), event->modifiers());
+    if (keyCode != 0 && m_keyDown)
+        m_keyDown(keyCode);
+    if (keyCode != 0 || virtualKeyFor(event->key(), event->modifiers()) == 0) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    // A command took the key; its character, if it has one, still joins the
+    // entry, as the system delivers it after the key-down.
+    if (printable(event->text()))
+        insert(event->text());
+    event->accept();
+}
+
+bool KeyCaptureBox::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_focusSource && event->type() == QEvent::FocusIn && m_redirectFocus && m_redirectFocus())
+        setFocus();
+    return QLineEdit::eventFilter(watched, event);
+}
+
+} // namespace vdn

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "common/FlashControl.h"
+#include "common/IniFile.h"
+
+#include <QString>
+
+#include <cstdint>
+
+namespace vdn {
+
+// The movie and frame a player shows at exit, kept in section ResumeInfo for
+// whichever player next starts without a movie. All three players share it.
+struct ResumeRecord {
+    QString movie;
+    std::int32_t position = 0;
+};
+
+// The stored path is read as the platform's 1024-character buffer held it: at
+// most 1023 bytes, cut back to whole characters. A missing record gives an
+// empty movie at frame 0.
+[[nodiscard]] ResumeRecord iniRead4(const IniFile& file);
+
+// Hands the stored movie and frame to the control and plays, whatever they
+// are: an empty or vanished movie is the control's to refuse.
+void ResumePlay(FlashControl& control, const IniFile& file);
+
+// The record of what the control shows now.
+[[nodiscard]] ResumeRecord resumeRecordOf(const FlashControl& control);
+
+// Writes FilePath, then Position in full 32-bit decimal.
+void ResumeWrite(const IniFile& file, const ResumeRecord& record);
+
+} // namespace vdn
