@@ -4,6 +4,16 @@
 
 namespace vdn::swf {
 
+namespace {
+
+std::vector<std::uint8_t> restOf(Reader& body)
+{
+    const auto bytes = body.readRest();
+    return {bytes.begin(), bytes.end()};
+}
+
+} // namespace
+
 FrameLabel readFrameLabel(Reader& body)
 {
     FrameLabel label;
@@ -13,10 +23,31 @@ FrameLabel readFrameLabel(Reader& body)
     return label;
 }
 
+RemoveObject readRemoveObject(Reader& body, int version)
+{
+    RemoveObject remove;
+    if (version == 1)
+        remove.characterId = body.readU16();
+    remove.depth = body.readU16();
+    return remove;
+}
+
+DoAction readDoAction(Reader& body)
+{
+    return DoAction{restOf(body)};
+}
+
+DoInitAction readDoInitAction(Reader& body)
+{
+    DoInitAction action;
+    action.spriteId = body.readU16();
+    action.actions = restOf(body);
+    return action;
+}
+
 UnparsedTag keepUnparsed(std::uint16_t code, Reader& body)
 {
-    const auto bytes = body.readRest();
-    return UnparsedTag{code, {bytes.begin(), bytes.end()}};
+    return UnparsedTag{code, restOf(body)};
 }
 
 } // namespace vdn::swf

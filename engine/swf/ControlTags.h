@@ -1,6 +1,9 @@
 #pragma once
 
+#include "engine/swf/PlaceObject.h"
+
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -27,8 +30,32 @@ struct FrameLabel {
     bool operator==(const FrameLabel&) const = default;
 };
 
+// RemoveObject (with the character) and RemoveObject2 (depth only).
+struct RemoveObject {
+    std::optional<std::uint16_t> characterId;
+    std::uint16_t depth = 0;
+
+    bool operator==(const RemoveObject&) const = default;
+};
+
+// DoAction: the action bytes, decoded by the VM.
+struct DoAction {
+    std::vector<std::uint8_t> actions;
+
+    bool operator==(const DoAction&) const = default;
+};
+
+// DoInitAction: actions run once, before the frame's other actions, the
+// first time the frame is reached; spriteId names the sprite they set up.
+struct DoInitAction {
+    std::uint16_t spriteId = 0;
+    std::vector<std::uint8_t> actions;
+
+    bool operator==(const DoInitAction&) const = default;
+};
+
 // The tags of a frame that act when the frame is reached, in file order.
-using ControlTag = std::variant<UnparsedTag>;
+using ControlTag = std::variant<PlaceObject, RemoveObject, DoAction, DoInitAction, UnparsedTag>;
 
 struct Frame {
     std::vector<ControlTag> tags;
@@ -38,6 +65,9 @@ struct Frame {
 };
 
 FrameLabel readFrameLabel(Reader& body);
+RemoveObject readRemoveObject(Reader& body, int version);
+DoAction readDoAction(Reader& body);
+DoInitAction readDoInitAction(Reader& body);
 UnparsedTag keepUnparsed(std::uint16_t code, Reader& body);
 
 } // namespace vdn::swf

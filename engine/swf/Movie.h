@@ -1,13 +1,17 @@
 #pragma once
 
+#include "engine/swf/Character.h"
 #include "engine/swf/Color.h"
 #include "engine/swf/ControlTags.h"
 #include "engine/swf/Header.h"
+#include "engine/swf/MovieAttributes.h"
+#include "engine/swf/Rect.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 namespace vdn::swf {
@@ -23,6 +27,22 @@ struct MovieDefinition {
     // more frames. It may hold fewer frames than header.frameCount says (a
     // cut file, a wrong count); players go by the frames they have.
     std::vector<Frame> frames;
+    // Every character the movie defines, wherever in the file.
+    Dictionary characters;
+    // DefineScalingGrid: the 9-slice grid of a sprite or button, in its
+    // own coordinates.
+    std::unordered_map<std::uint16_t, Rect> scalingGrids;
+    std::vector<ExportedAsset> exports;
+    std::optional<FileAttributes> fileAttributes;
+    std::optional<ScriptLimits> scriptLimits;
+    std::optional<SceneAndFrameLabelData> scenes;
+
+    // The character with this id, or null.
+    [[nodiscard]] const Character* character(std::uint16_t id) const
+    {
+        const auto found = characters.find(id);
+        return found == characters.end() ? nullptr : &found->second;
+    }
 };
 
 // Reads a whole movie file. Throws FormatError.

@@ -17,6 +17,11 @@ void Reader::fail(ErrorKind kind, const std::string& detail) const
     throw FormatError(kind, offset(), std::string(m_context), detail);
 }
 
+void Reader::failAt(std::size_t at, ErrorKind kind, const std::string& detail) const
+{
+    throw FormatError(kind, at, std::string(m_context), detail);
+}
+
 void Reader::require(std::size_t count, std::string_view what) const
 {
     if (count > remaining())

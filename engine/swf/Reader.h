@@ -28,6 +28,9 @@ public:
     [[nodiscard]] std::size_t offset() const { return m_baseOffset + m_position; }
     [[nodiscard]] std::size_t remaining() const { return m_data.size() - m_position; }
     [[nodiscard]] bool atEnd() const { return m_position == m_data.size(); }
+    // Bits a bit-field read can still take: the rest of a partly read byte
+    // and the bytes after it.
+    [[nodiscard]] std::size_t bitsLeft() const { return remaining() * 8 + m_bitsLeft; }
     [[nodiscard]] std::string_view context() const { return m_context; }
 
     std::uint8_t readU8();
@@ -67,6 +70,8 @@ public:
     void requireCount(std::size_t count, std::size_t minimumBytesEach, std::string_view what) const;
 
     [[noreturn]] void fail(ErrorKind kind, const std::string& detail) const;
+    // The same, naming an earlier offset (the start of the faulty field).
+    [[noreturn]] void failAt(std::size_t offset, ErrorKind kind, const std::string& detail) const;
 
 private:
     void require(std::size_t count, std::string_view what) const;

@@ -21,7 +21,7 @@ public:
         std::vector<ShapeRecord> records;
         // Each record takes at least six bits, so the records grow with
         // the data and a count needs no separate check.
-        while (!m_reader.atEnd() || m_reader.hasPartialByte()) {
+        while (m_reader.bitsLeft() >= 6) {
             if (m_reader.readFlag()) {
                 records.push_back(readEdge());
                 continue;
@@ -59,15 +59,16 @@ private:
         return edge;
     }
 
-    std::uint32_t styleIndex(unsigned bits, std::size_t count)
+    // Indexes in a record with new styles refer to the new styles.
+    std::optional<std::uint32_t> checkedIndex(std::optional<std::uint32_t> index, std::size_t count)
     {
-        const std::uint32_t index = m_reader.readUB(bits);
-        return index <= count ? index : 0;
+        if (index && *index > count)
+            return 0;
+        return index;
     }
 
     ShapeRecord readStyleChange(std::uint32_t flags)
     {
-        const bool newStyles = flags & 0x10;
         StyleChangeRecord record;
         if (flags & 0x01) {
             const unsigned bits = m_reader.readUB(5);
@@ -77,12 +78,12 @@ private:
             record.moveTo = point;
         }
         if (flags & 0x02)
-            record.fillStyle0 = styleIndex(m_fillBits, m_context.fillStyleCount);
+            record.fillStyle0 = m_reader.readUB(m_fillBits);
         if (flags & 0x04)
-            record.fillStyle1 = styleIndex(m_fillBits, m_context.fillStyleCount);
+            record.fillStyle1 = m_reader.readUB(m_fillBits);
         if (flags & 0x08)
-            record.lineStyle = styleIndex(m_lineBits, m_context.lineStyleCount);
-        if (newStyles) {
+            record.lineStyle = m_reader.readUB(m_lineBits);
+        if (flags & 0x10) {
             if (!m_context.newStylesAllowed)
                 m_reader.fail(ErrorKind::Invalid, "new styles in the edges of a morph shape");
             ShapeStyles styles = readShapeStyles(m_reader, m_context.shapeVersion);
@@ -92,6 +93,9 @@ private:
             m_fillBits = m_reader.readUB(4);
             m_lineBits = m_reader.readUB(4);
         }
+        record.fillStyle0 = checkedIndex(record.fillStyle0, m_context.fillStyleCount);
+        record.fillStyle1 = checkedIndex(record.fillStyle1, m_context.fillStyleCount);
+        record.lineStyle = checkedIndex(record.lineStyle, m_context.lineStyleCount);
         return record;
     }
 

@@ -44,6 +44,7 @@ Gradient readGradient(Reader& reader, int shapeVersion)
 
 FillStyle readFillStyle(Reader& reader, int shapeVersion)
 {
+    const std::size_t typeOffset = reader.offset();
     const std::uint8_t type = reader.readU8();
     if (type == 0x00)
         return SolidFill{readShapeColor(reader, shapeVersion)};
@@ -62,7 +63,7 @@ FillStyle readFillStyle(Reader& reader, int shapeVersion)
         fill.matrix = readMatrix(reader);
         return fill;
     }
-    reader.fail(ErrorKind::Invalid, "fill style type " + hex(type));
+    reader.failAt(typeOffset, ErrorKind::Invalid, "fill style type " + hex(type));
 }
 
 LineStyle readLineStyle(Reader& reader, int shapeVersion)

@@ -99,7 +99,6 @@ std::string_view knownTagName(TagCode code)
         return "DebugID";
     case TagCode::EnableDebugger2:
         return "EnableDebugger2";
-    case TagCode::ScriptLimits:
         return "ScriptLimits";
     case TagCode::SetTabIndex:
         return "SetTabIndex";
@@ -168,7 +167,6 @@ bool isIgnorableTag(std::uint16_t code)
     case TagCode::ProductInfo:
     case TagCode::DebugID:
     case TagCode::EnableTelemetry:
-    case TagCode::ScriptLimits:
     case TagCode::DefineFontName:
         return true;
     default:

@@ -10,9 +10,7 @@
 
 namespace vdn::swfwriter {
 
-namespace {
-
-std::vector<std::uint8_t> deflateBody(std::span<const std::uint8_t> body)
+std::vector<std::uint8_t> zlibCompress(std::span<const std::uint8_t> body)
 {
     uLongf length = compressBound(body.size());
     std::vector<std::uint8_t> out(length);
@@ -21,6 +19,8 @@ std::vector<std::uint8_t> deflateBody(std::span<const std::uint8_t> body)
     out.resize(length);
     return out;
 }
+
+namespace {
 
 std::vector<std::uint8_t> lzmaBody(std::span<const std::uint8_t> body)
 {
@@ -76,17 +76,17 @@ MovieWriter::MovieWriter(std::uint8_t version, swf::Rect frameSize, std::uint16_
 {
 }
 
-void MovieWriter::tag(swf::TagCode code, std::span<const std::uint8_t> body, TagHeaderForm form)
+void TagWriter::tag(swf::TagCode code, std::span<const std::uint8_t> body, TagHeaderForm form)
 {
     raw(encodeTag(static_cast<std::uint16_t>(code), body, form));
 }
 
-void MovieWriter::raw(std::span<const std::uint8_t> bytes)
+void TagWriter::raw(std::span<const std::uint8_t> bytes)
 {
     m_tags.insert(m_tags.end(), bytes.begin(), bytes.end());
 }
 
-void MovieWriter::showFrame()
+void TagWriter::showFrame()
 {
     tag(swf::TagCode::ShowFrame, {});
     ++m_framesWritten;
@@ -99,7 +99,7 @@ void MovieWriter::setBackgroundColor(const swf::Rgb& color)
     tag(swf::TagCode::SetBackgroundColor, body.data());
 }
 
-void MovieWriter::frameLabel(std::string_view name, bool isNamedAnchor)
+void TagWriter::frameLabel(std::string_view name, bool isNamedAnchor)
 {
     BitWriter body;
     body.string(name);
@@ -113,8 +113,8 @@ std::vector<std::uint8_t> MovieWriter::finish(swf::Compression compression, EndT
     BitWriter body;
     writeRect(body, m_frameSize);
     body.u16(m_frameRate);
-    body.u16(m_frameCount.value_or(m_framesWritten));
-    body.bytes(m_tags);
+    body.u16(m_frameCount.value_or(framesWritten()));
+    body.bytes(bytes());
     if (end == EndTag::Write)
         body.bytes(encodeTag(0, {}));
     const std::vector<std::uint8_t>& plain = body.data();
@@ -132,11 +132,23 @@ std::vector<std::uint8_t> MovieWriter::finish(swf::Compression compression, EndT
     return file.take();
 }
 
+std::vector<std::uint8_t> defineSpriteBody(std::uint16_t id, const TagWriter& timeline,
+                                           std::optional<std::uint16_t> frameCount, EndTag end)
+{
+    BitWriter body;
+    body.u16(id);
+    body.u16(frameCount.value_or(timeline.framesWritten()));
+    body.bytes(timeline.bytes());
+    if (end == EndTag::Write)
+        body.bytes(encodeTag(0, {}));
+    return body.take();
+}
+
 std::vector<std::uint8_t> compressBody(swf::Compression compression, std::span<const std::uint8_t> body)
 {
     switch (compression) {
     case swf::Compression::Zlib:
-        return deflateBody(body);
+        return zlibCompress(body);
     case swf::Compression::Lzma:
         return lzmaBody(body);
     case swf::Compression::None:

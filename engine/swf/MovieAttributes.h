@@ -1,0 +1,68 @@
+#pragma once
+
+#include "engine/swf/Rect.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vdn::swf {
+
+class Reader;
+
+// FileAttributes (SWF 8 on).
+struct FileAttributes {
+    bool useDirectBlit = false;
+    bool useGpu = false;
+    bool hasMetadata = false;
+    bool actionScript3 = false; // the movie's scripts are for the other VM
+    bool useNetwork = false;    // a local movie may reach the network, not local files
+
+    bool operator==(const FileAttributes&) const = default;
+};
+
+// ScriptLimits (SWF 7 on): the movie's own limits for its scripts.
+struct ScriptLimits {
+    std::uint16_t maxRecursionDepth = 256;
+    std::uint16_t scriptTimeoutSeconds = 15;
+
+    bool operator==(const ScriptLimits&) const = default;
+};
+
+// ExportAssets: a name scripts use to reach a character (attachMovie).
+struct ExportedAsset {
+    std::uint16_t characterId = 0;
+    std::string name;
+
+    bool operator==(const ExportedAsset&) const = default;
+};
+
+// DefineSceneAndFrameLabelData (SWF 9): scenes and labels of the main
+// timeline, for the other VM; frames count from 0.
+struct Scene {
+    std::uint32_t firstFrame = 0;
+    std::string name;
+
+    bool operator==(const Scene&) const = default;
+};
+
+struct SceneLabel {
+    std::uint32_t frame = 0;
+    std::string name;
+
+    bool operator==(const SceneLabel&) const = default;
+};
+
+struct SceneAndFrameLabelData {
+    std::vector<Scene> scenes;
+    std::vector<SceneLabel> labels;
+
+    bool operator==(const SceneAndFrameLabelData&) const = default;
+};
+
+FileAttributes readFileAttributes(Reader& body);
+ScriptLimits readScriptLimits(Reader& body);
+std::vector<ExportedAsset> readExportAssets(Reader& body);
+SceneAndFrameLabelData readSceneAndFrameLabelData(Reader& body);
+
+} // namespace vdn::swf
