@@ -191,7 +191,8 @@ private:
         Sprite sprite;
         sprite.id = body.readU16();
         sprite.frameCount = body.readU16();
-        Reader stream = body.subReader(body.remaining(), {});
+        // A cut tag header inside the sprite is reported as the sprite's.
+        Reader stream = body.subReader(body.remaining(), body.context());
         sprite.frames = TimelineParser(m_movie, false).readTags(stream, sprite.frameCount);
         return sprite;
     }
