@@ -4,6 +4,8 @@
 #include "tests/swfwriter/Records.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
 namespace vdn::swfwriter {
 
@@ -349,6 +351,36 @@ std::vector<swf::ShapeRecord> polygon(std::initializer_list<swf::Point> points, 
     for (auto it = points.begin() + 1; it != points.end(); ++it)
         edgeTo(*it);
     edgeTo(first);
+    return records;
+}
+
+std::vector<swf::ShapeRecord> circle(swf::Point centre, swf::Twips radius, std::uint32_t fillStyle1,
+                                     std::uint32_t lineStyle, double startAngle)
+{
+    constexpr int segments = 8;
+    const double step = 2 * std::numbers::pi / segments;
+    const double controlRadius = radius.value / std::cos(step / 2);
+    const auto at = [&](double angle, double distance) {
+        return swf::Point{{centre.x.value + static_cast<std::int32_t>(std::lround(distance * std::cos(angle)))},
+                          {centre.y.value + static_cast<std::int32_t>(std::lround(distance * std::sin(angle)))}};
+    };
+    std::vector<swf::ShapeRecord> records;
+    swf::StyleChangeRecord start;
+    const swf::Point first = at(startAngle, radius.value);
+    swf::Point current = first;
+    start.moveTo = current;
+    if (fillStyle1 != 0)
+        start.fillStyle1 = fillStyle1;
+    if (lineStyle != 0)
+        start.lineStyle = lineStyle;
+    records.push_back(start);
+    for (int i = 0; i < segments; ++i) {
+        const swf::Point control = at(startAngle + (i + 0.5) * step, controlRadius);
+        const swf::Point anchor = i + 1 == segments ? first : at(startAngle + (i + 1) * step, radius.value);
+        records.push_back(swf::CurvedEdgeRecord{{control.x.value - current.x.value}, {control.y.value - current.y.value},
+                                                {anchor.x.value - control.x.value}, {anchor.y.value - control.y.value}});
+        current = anchor;
+    }
     return records;
 }
 

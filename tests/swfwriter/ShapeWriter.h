@@ -28,4 +28,9 @@ void writeShapeRecords(BitWriter& out, const std::vector<swf::ShapeRecord>& reco
 [[nodiscard]] std::vector<swf::ShapeRecord> polygon(std::initializer_list<swf::Point> points,
                                                     std::uint32_t fillStyle1, std::uint32_t lineStyle);
 
+// A circle of eight quadratic curves from `startAngle` (radians, clockwise
+// on screen from the x axis), with the given styles set; 0 sets none.
+[[nodiscard]] std::vector<swf::ShapeRecord> circle(swf::Point centre, swf::Twips radius, std::uint32_t fillStyle1,
+                                                   std::uint32_t lineStyle, double startAngle = 0);
+
 } // namespace vdn::swfwriter
