@@ -102,11 +102,13 @@ void MovieWidget::put(std::int32_t member, const QVariant& value)
         if (mode < 0 || mode > 2)
             throw ControlError(member, "scale mode " + std::to_string(mode) + " is not 0, 1 or 2");
         m_scaleMode = static_cast<ScaleMode>(mode);
+        m_frameStale = true;
         update();
         break;
     }
     case dispid::BackgroundColor:
         m_backgroundColor = intArgument(member, value);
+        m_frameStale = true;
         update();
         break;
     case dispid::Left:
@@ -213,6 +215,9 @@ void MovieWidget::unload()
     m_loading = false;
     m_pending.clear();
     m_player.reset();
+    m_renderer.reset();
+    m_frame = {};
+    m_frameStale = true;
     m_definition.reset();
     m_loadError.clear();
     update();
@@ -228,7 +233,9 @@ void MovieWidget::onFetched(const QByteArray& bytes)
         return;
     }
     m_loading = false;
-    m_player.emplace(static_cast<std::int32_t>(m_definition->header.frameCount));
+    m_player.emplace(m_definition);
+    m_renderer = std::make_unique<render::Renderer>(m_definition);
+    m_frameStale = true;
     m_player->setLoop(m_loop);
     for (auto& action : m_pending)
         action(*m_player);
@@ -290,10 +297,29 @@ QColor MovieWidget::backgroundColor() const
     return QColor::fromRgb(DefaultStageColor);
 }
 
+void MovieWidget::renderFrameIfChanged()
+{
+    if (!m_frameStale && m_frame.size() == size() && m_player && m_player->revision() == m_frameRevision)
+        return;
+    if (m_frame.size() != size())
+        m_frame = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+    m_frameStale = false;
+    if (!m_player) {
+        m_frame.fill(backgroundColor());
+        return;
+    }
+    m_frameRevision = m_player->revision();
+    const swf::Rect& stage = m_definition->header.frameSize;
+    const QTransform stageToWidget = stageTransform(QSizeF(stage.width().pixels(), stage.height().pixels()),
+                                                    QSizeF(size()), m_scaleMode);
+    m_renderer->render(m_frame, m_player->root(), stageToWidget, backgroundColor(), render::Quality::High);
+}
+
 void MovieWidget::paintEvent(QPaintEvent*)
 {
+    renderFrameIfChanged();
     QPainter painter(this);
-    painter.fillRect(rect(), backgroundColor());
+    painter.drawImage(0, 0, m_frame);
     if (m_loadError.isEmpty())
         return;
     // The reason stays in the movie area until another movie loads.

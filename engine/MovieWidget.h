@@ -4,9 +4,11 @@
 #include "engine/FrameClock.h"
 #include "engine/MovieFetcher.h"
 #include "engine/core/MoviePlayer.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/StageTransform.h"
 
 #include <QColor>
+#include <QImage>
 #include <QWidget>
 
 #include <functional>
@@ -56,6 +58,9 @@ private:
     void onBeat();
     void updateClock();
     [[nodiscard]] QColor backgroundColor() const;
+    // Draws the frame again only when it, the size, the colour or the scale
+    // mode changed since the last time; otherwise the last picture serves.
+    void renderFrameIfChanged();
     void setGeometryTwips(std::int32_t dispid, const QVariant& value);
 
     QString m_movie;
@@ -67,6 +72,10 @@ private:
 
     std::shared_ptr<const swf::MovieDefinition> m_definition;
     std::optional<MoviePlayer> m_player;
+    std::unique_ptr<render::Renderer> m_renderer;
+    QImage m_frame;
+    bool m_frameStale = true;
+    std::uint64_t m_frameRevision = 0;
     std::vector<std::function<void(MoviePlayer&)>> m_pending;
     MovieFetcher m_fetcher;
     FrameClock m_clock;

@@ -1,44 +1,51 @@
 #include "engine/core/MoviePlayer.h"
 
-#include <algorithm>
+#include "engine/core/BasicActionRunner.h"
 
 namespace vdn {
 
-MoviePlayer::MoviePlayer(std::int32_t frameCount)
-    : m_frameCount(std::max(frameCount, 0)), m_playing(m_frameCount > 0)
+namespace {
+
+std::unique_ptr<core::ActionRunner> orBasic(std::unique_ptr<core::ActionRunner> runner)
 {
+    return runner ? std::move(runner) : std::make_unique<core::BasicActionRunner>();
 }
 
-void MoviePlayer::play()
+} // namespace
+
+MoviePlayer::MoviePlayer(std::shared_ptr<const swf::MovieDefinition> movie, std::unique_ptr<core::ActionRunner> runner,
+                         core::TraceSink trace)
+    : m_runner(orBasic(std::move(runner)))
+    , m_context(movie, *m_runner, std::move(trace))
+    , m_root(std::make_unique<core::MovieClip>(m_context, movie->frames, movie->header.frameCount, 0,
+                                               core::Placement{}, nullptr))
 {
-    // A movie without frames has nothing to play. One with a single frame
-    // plays on the spot, looping, as the control reports it.
-    m_playing = m_frameCount > 0;
+    if (m_root->totalFrames() == 0)
+        return;
+    m_root->enterFirstFrame();
+    m_context.runQueuedActions();
+}
+
+void MoviePlayer::setLoop(bool loop)
+{
+    m_loop = loop;
+    m_root->setAtLastFrame(loop ? core::AtLastFrame::Loop : core::AtLastFrame::Stop);
 }
 
 void MoviePlayer::gotoFrame(std::int32_t frame)
 {
-    m_playing = false;
-    if (m_frameCount == 0)
-        return;
-    m_currentFrame = std::clamp(frame, 0, m_frameCount - 1);
+    m_root->stop();
+    m_root->gotoFrame(frame);
+    m_context.runQueuedActions();
 }
 
 bool MoviePlayer::tick()
 {
-    if (!m_playing || m_frameCount == 0)
-        return false;
-    if (m_currentFrame + 1 < m_frameCount) {
-        ++m_currentFrame;
-        return true;
-    }
-    if (!m_loop) {
-        m_playing = false;
-        return false;
-    }
-    const bool changed = m_currentFrame != 0;
-    m_currentFrame = 0;
-    return changed;
+    const std::int32_t frame = currentFrame();
+    const std::uint64_t revision = m_context.revision();
+    m_root->advance();
+    m_context.runQueuedActions();
+    return frame != currentFrame() || revision != m_context.revision();
 }
 
 } // namespace vdn

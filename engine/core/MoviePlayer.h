@@ -1,40 +1,55 @@
 #pragma once
 
+#include "engine/core/ActionRunner.h"
+#include "engine/core/MovieClip.h"
+#include "engine/core/MovieContext.h"
+
 #include <cstdint>
+#include <memory>
 
 namespace vdn {
 
-// The running movie's main timeline: where its playhead stands and whether it
-// moves. Frames count from 0. A movie starts playing as soon as it is loaded;
-// a goto or a step stops it, as the control's members do.
+// A loaded movie running: its main timeline and everything on it, driven by
+// the control's members and the frame clock. Frames count from 0. A movie
+// starts playing as soon as it is loaded, on its first frame with that
+// frame's actions run; a goto or a step stops it, as the control's members
+// do. TotalFrames is the header's count.
 class MoviePlayer {
 public:
-    explicit MoviePlayer(std::int32_t frameCount);
+    // The actions go to `runner`; the BasicActionRunner of SWF 3 actions
+    // when none is given. `trace` receives the trace lines.
+    explicit MoviePlayer(std::shared_ptr<const swf::MovieDefinition> movie,
+                         std::unique_ptr<core::ActionRunner> runner = {}, core::TraceSink trace = {});
 
-    [[nodiscard]] std::int32_t totalFrames() const { return m_frameCount; }
-    [[nodiscard]] std::int32_t currentFrame() const { return m_currentFrame; }
-    [[nodiscard]] bool playing() const { return m_playing; }
+    [[nodiscard]] std::int32_t totalFrames() const { return m_root->totalFrames(); }
+    [[nodiscard]] std::int32_t currentFrame() const { return m_root->currentFrame(); }
+    [[nodiscard]] bool playing() const { return m_root->playing(); }
     [[nodiscard]] bool loop() const { return m_loop; }
+    [[nodiscard]] const core::MovieClip& root() const { return *m_root; }
+    [[nodiscard]] const swf::MovieDefinition& definition() const { return m_context.definition(); }
+    // Grows whenever something drawn changes; equal counts, equal pictures.
+    [[nodiscard]] std::uint64_t revision() const { return m_context.revision(); }
 
-    void setLoop(bool loop) { m_loop = loop; }
-    void play();
-    void stop() { m_playing = false; }
+    void setLoop(bool loop);
+    void play() { m_root->play(); }
+    void stop() { m_root->stop(); }
     // Goes to `frame` and stops; beyond the last goes to the last, below 0 to
-    // the first.
+    // the first. The frame's actions run.
     void gotoFrame(std::int32_t frame);
     // One frame forward or back, then stopped; the ends hold.
-    void stepForward() { gotoFrame(m_currentFrame + 1); }
-    void stepBack() { gotoFrame(m_currentFrame - 1); }
+    void stepForward() { gotoFrame(currentFrame() + 1); }
+    void stepBack() { gotoFrame(currentFrame() - 1); }
 
-    // One beat of the frame clock. While playing, the playhead moves to the
-    // next frame; after the last it goes on at the first when looping, and
-    // otherwise stays there and stops. Returns whether the frame changed.
+    // One beat of the frame clock: every timeline advances (the main one
+    // only while playing; after its last frame it goes on at the first when
+    // looping, and otherwise stays there and stops), then the actions run.
+    // Returns whether the frame or anything drawn changed.
     bool tick();
 
 private:
-    std::int32_t m_frameCount;
-    std::int32_t m_currentFrame = 0;
-    bool m_playing;
+    std::unique_ptr<core::ActionRunner> m_runner;
+    core::MovieContext m_context;
+    std::unique_ptr<core::MovieClip> m_root;
     bool m_loop = true;
 };
 

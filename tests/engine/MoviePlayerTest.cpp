@@ -1,13 +1,24 @@
 #include "engine/core/MoviePlayer.h"
+#include "engine/swf/Movie.h"
+#include "tests/swfwriter/MovieWriter.h"
 
 #include <gtest/gtest.h>
 
 namespace vdn {
 namespace {
 
+// A movie of empty frames: the playhead rules need nothing on the stage.
+MoviePlayer playerOfFrames(int frameCount)
+{
+    swfwriter::MovieWriter writer(6);
+    for (int i = 0; i < frameCount; ++i)
+        writer.showFrame();
+    return MoviePlayer(swf::parseMovie(writer.finish(swf::Compression::None)));
+}
+
 TEST(MoviePlayer, PlaysFromTheFirstFrameAndLoopsByDefault)
 {
-    MoviePlayer player(3);
+    MoviePlayer player = playerOfFrames(3);
     EXPECT_TRUE(player.playing());
     EXPECT_TRUE(player.loop());
     EXPECT_EQ(player.currentFrame(), 0);
@@ -21,7 +32,7 @@ TEST(MoviePlayer, PlaysFromTheFirstFrameAndLoopsByDefault)
 
 TEST(MoviePlayer, WithoutLoopStopsOnTheLastFrame)
 {
-    MoviePlayer player(2);
+    MoviePlayer player = playerOfFrames(2);
     player.setLoop(false);
     EXPECT_TRUE(player.tick());
     EXPECT_FALSE(player.tick());
@@ -47,7 +58,7 @@ TEST(MoviePlayer, GotosAndStepsStopAndClampToTheTimeline)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        MoviePlayer player(10);
+        MoviePlayer player = playerOfFrames(10);
         player.gotoFrame(5);
         player.play();
         row.action(player);
@@ -59,7 +70,7 @@ TEST(MoviePlayer, GotosAndStepsStopAndClampToTheTimeline)
 
 TEST(MoviePlayer, AMovieWithoutFramesNeverPlays)
 {
-    MoviePlayer player(0);
+    MoviePlayer player = playerOfFrames(0);
     EXPECT_FALSE(player.playing());
     player.play();
     player.gotoFrame(3);

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace vdn::core {
+
+class MovieClip;
+
+// Where the timeline hands over the actions it reaches. The running movie
+// queues each DoAction of a frame while it runs the frame's control tags
+// and, once every timeline has advanced, calls runActions once per block,
+// in the order queued (a clip's actions before its children's).
+//
+// `clip` is the timeline the block belongs to and the target its actions
+// start with; through it (parent(), child(), root(), gotoFrame(), play(),
+// stop(), ...) the runner reaches every other clip. The bytes are the
+// block's action records, up to and including ActionEnd, and stay valid
+// for the call only. A runner may change display lists and playheads; a
+// goto it makes queues the target frame's actions behind the ones waiting.
+// A fault in the bytes is the movie's: the runner reports it and returns.
+class ActionRunner {
+public:
+    virtual ~ActionRunner() = default;
+    virtual void runActions(MovieClip& clip, std::span<const std::uint8_t> actions) = 0;
+};
+
+} // namespace vdn::core

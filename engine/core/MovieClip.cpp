@@ -1,0 +1,212 @@
+#include "engine/core/MovieClip.h"
+
+#include "engine/core/MovieContext.h"
+#include "engine/core/ShapeObject.h"
+
+#include <algorithm>
+#include <string>
+
+namespace vdn::core {
+
+namespace {
+
+bool equalIgnoringCase(std::string_view a, std::string_view b)
+{
+    return std::ranges::equal(a, b, [](char x, char y) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        return lower(x) == lower(y);
+    });
+}
+
+const swf::Frame& emptyFrame()
+{
+    static const swf::Frame frame;
+    return frame;
+}
+
+} // namespace
+
+MovieClip::MovieClip(MovieContext& context, const std::vector<swf::Frame>& frames, std::int32_t frameCount,
+                     std::uint16_t depth, Placement placement, MovieClip* parent)
+    : DisplayObject(Kind::MovieClip, depth, std::move(placement), parent)
+    , m_context(context)
+    , m_frames(frames)
+    , m_frameCount(std::max(frameCount, 0))
+    , m_playing(m_frameCount > 0)
+{
+}
+
+MovieClip::~MovieClip()
+{
+    // Children go first, so each forgets its own queued actions too.
+    m_displayList.clear();
+    m_context.forget(*this);
+}
+
+std::int32_t MovieClip::framesLoaded() const
+{
+    return std::min(m_frameCount, static_cast<std::int32_t>(m_frames.size()));
+}
+
+MovieClip& MovieClip::root()
+{
+    MovieClip* clip = this;
+    while (clip->parent())
+        clip = clip->parent();
+    return *clip;
+}
+
+MovieClip* MovieClip::childClip(std::string_view name) const
+{
+    for (const auto& [depth, object] : m_displayList) {
+        if (object->kind() == Kind::MovieClip && equalIgnoringCase(object->placement().name, name))
+            return static_cast<MovieClip*>(object.get());
+    }
+    return nullptr;
+}
+
+std::optional<std::int32_t> MovieClip::frameOfLabel(std::string_view label) const
+{
+    for (std::int32_t frame = 0; frame < framesLoaded(); ++frame) {
+        for (const swf::FrameLabel& frameLabel : m_frames[frame].labels) {
+            if (equalIgnoringCase(frameLabel.name, label))
+                return frame;
+        }
+    }
+    return std::nullopt;
+}
+
+void MovieClip::enterFirstFrame()
+{
+    m_entered = false;
+    showFrame(0);
+}
+
+void MovieClip::gotoFrame(std::int32_t frame)
+{
+    if (m_frameCount == 0)
+        return;
+    frame = std::clamp(frame, 0, m_frameCount - 1);
+    if (frame != m_currentFrame)
+        showFrame(frame);
+}
+
+void MovieClip::advance()
+{
+    std::vector<std::pair<std::uint16_t, MovieClip*>> children;
+    for (const auto& [depth, object] : m_displayList) {
+        if (object->kind() == Kind::MovieClip)
+            children.emplace_back(depth, static_cast<MovieClip*>(object.get()));
+    }
+    if (m_playing && m_frameCount > 0) {
+        if (m_currentFrame + 1 < m_frameCount)
+            showFrame(m_currentFrame + 1);
+        else if (m_atLastFrame == AtLastFrame::Stop)
+            m_playing = false;
+        else if (m_currentFrame != 0)
+            showFrame(0);
+    }
+    for (const auto& [depth, clip] : children) {
+        // A child this timeline removed or replaced just now has gone.
+        const auto found = m_displayList.find(depth);
+        if (found != m_displayList.end() && found->second.get() == clip)
+            clip->advance();
+    }
+}
+
+void MovieClip::showFrame(std::int32_t frame)
+{
+    TimelineState state;
+    std::int32_t first = 0;
+    const bool forward = m_entered && frame > m_currentFrame;
+    if (forward) {
+        state = currentState();
+        first = m_currentFrame + 1;
+    }
+    const PlaceConflict warn = [this](std::uint16_t depth) {
+        m_context.trace("Warning: Failed to place object at depth " + std::to_string(depth) + ".");
+    };
+    for (std::int32_t index = first; index <= frame; ++index) {
+        const swf::Frame& tags = index < framesLoaded() ? m_frames[index] : emptyFrame();
+        // Frames replayed to rebuild were shown before; they warn once.
+        applyFrame(state, tags, index, forward || !m_entered ? warn : PlaceConflict{});
+    }
+    m_currentFrame = frame;
+    m_entered = true;
+    reconcile(state);
+    queueFrameActions(frame);
+}
+
+TimelineState MovieClip::currentState() const
+{
+    TimelineState state;
+    for (const auto& [depth, object] : m_displayList)
+        state.emplace(depth, object->placement());
+    return state;
+}
+
+void MovieClip::reconcile(const TimelineState& state)
+{
+    for (auto it = m_displayList.begin(); it != m_displayList.end();) {
+        const auto wanted = state.find(it->first);
+        const Placement& placement = it->second->placement();
+        if (wanted == state.end() || wanted->second.characterId != placement.characterId ||
+            wanted->second.placedFrame != placement.placedFrame) {
+            it = m_displayList.erase(it);
+            m_context.markChanged();
+            continue;
+        }
+        if (!(wanted->second == placement)) {
+            it->second->setPlacement(wanted->second);
+            m_context.markChanged();
+        }
+        ++it;
+    }
+    for (const auto& [depth, placement] : state) {
+        if (!m_displayList.contains(depth))
+            create(depth, placement);
+    }
+}
+
+void MovieClip::create(std::uint16_t depth, const Placement& placement)
+{
+    const swf::Character* character = m_context.definition().character(placement.characterId);
+    if (!character)
+        return; // players place nothing for an id the movie does not define
+    std::unique_ptr<DisplayObject> object;
+    MovieClip* newClip = nullptr;
+    if (const auto* shape = std::get_if<swf::Shape>(character)) {
+        object = std::make_unique<ShapeObject>(*shape, depth, placement, this);
+    } else if (const auto* morph = std::get_if<swf::MorphShape>(character)) {
+        object = std::make_unique<MorphShapeObject>(*morph, depth, placement, this);
+    } else if (const auto* sprite = std::get_if<swf::Sprite>(character)) {
+        auto clip = std::make_unique<MovieClip>(m_context, sprite->frames, sprite->frameCount, depth, placement, this);
+        newClip = clip.get();
+        object = std::move(clip);
+    } else {
+        m_context.reportOnce("a bitmap character placed on a timeline is not drawn");
+        return;
+    }
+    m_displayList.emplace(depth, std::move(object));
+    m_context.markChanged();
+    if (newClip)
+        newClip->enterFirstFrame();
+}
+
+void MovieClip::queueFrameActions(std::int32_t frame)
+{
+    if (frame >= framesLoaded())
+        return;
+    for (const swf::ControlTag& tag : m_frames[frame].tags) {
+        if (const auto* init = std::get_if<swf::DoInitAction>(&tag)) {
+            if (m_context.firstInitialisation(init->spriteId))
+                m_context.queueActions(*this, init->actions);
+        }
+    }
+    for (const swf::ControlTag& tag : m_frames[frame].tags) {
+        if (const auto* action = std::get_if<swf::DoAction>(&tag))
+            m_context.queueActions(*this, action->actions);
+    }
+}
+
+} // namespace vdn::core

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "engine/core/DisplayObject.h"
+#include "engine/core/TimelineState.h"
+#include "engine/swf/ControlTags.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace vdn::core {
+
+class MovieContext;
+
+// What a timeline does after its last frame. Movie clips always go on at
+// the first; the main timeline does unless the control's Loop is off.
+enum class AtLastFrame { Loop, Stop };
+
+// A timeline with its own playhead and display list: the main timeline or a
+// placed DefineSprite. Frames count from 0. The display list is what the
+// frame's tags have placed, kept across frames; a goto forward applies the
+// frames on the way, a goto backward rebuilds from the first frame and keeps
+// the objects that the rebuilt frame still has (same character, placed by
+// the same tag), so their own playheads and state carry on.
+class MovieClip : public DisplayObject {
+public:
+    using DisplayList = std::map<std::uint16_t, std::unique_ptr<DisplayObject>>;
+
+    // frameCount: the count the timeline declares; frames past the ones the
+    // file holds are empty. A clip is not on its first frame until
+    // enterFirstFrame().
+    MovieClip(MovieContext& context, const std::vector<swf::Frame>& frames, std::int32_t frameCount,
+              std::uint16_t depth, Placement placement, MovieClip* parent);
+    ~MovieClip() override;
+
+    [[nodiscard]] MovieContext& context() const { return m_context; }
+    [[nodiscard]] const DisplayList& displayList() const { return m_displayList; }
+    [[nodiscard]] std::int32_t currentFrame() const { return m_currentFrame; }
+    [[nodiscard]] std::int32_t totalFrames() const { return m_frameCount; }
+    // Frames the file holds data for (WaitForFrame asks about these).
+    [[nodiscard]] std::int32_t framesLoaded() const;
+    [[nodiscard]] bool playing() const { return m_playing; }
+    [[nodiscard]] MovieClip& root();
+    // The child clip with this instance name (case-insensitive, as SWF 6
+    // and earlier compare names), or null.
+    [[nodiscard]] MovieClip* childClip(std::string_view name) const;
+    // The first frame with this label (case-insensitive), if any.
+    [[nodiscard]] std::optional<std::int32_t> frameOfLabel(std::string_view label) const;
+
+    void play() { m_playing = m_frameCount > 0; }
+    void stop() { m_playing = false; }
+    void setAtLastFrame(AtLastFrame rule) { m_atLastFrame = rule; }
+
+    // Shows frame 0 and queues its actions: on placement, and for the main
+    // timeline once the movie is loaded.
+    void enterFirstFrame();
+    // Moves the playhead to `frame` (clamped to the frames there are) and
+    // queues that frame's actions; the frames passed on the way only place
+    // and remove. Going to the current frame does nothing. Playing is left
+    // as it was: the callers stop or play as their member says.
+    void gotoFrame(std::int32_t frame);
+    // One beat of the frame clock: this timeline steps if it is playing,
+    // then the clips that were already on its display list take their beat.
+    // Clips placed during this beat started on their first frame just now
+    // and step on the next beat.
+    void advance();
+
+private:
+    void showFrame(std::int32_t frame);
+    void reconcile(const TimelineState& state);
+    void create(std::uint16_t depth, const Placement& placement);
+    void queueFrameActions(std::int32_t frame);
+    [[nodiscard]] TimelineState currentState() const;
+
+    MovieContext& m_context;
+    const std::vector<swf::Frame>& m_frames;
+    std::int32_t m_frameCount;
+    std::int32_t m_currentFrame = 0;
+    bool m_entered = false;
+    bool m_playing = true;
+    AtLastFrame m_atLastFrame = AtLastFrame::Loop;
+    DisplayList m_displayList;
+};
+
+} // namespace vdn::core

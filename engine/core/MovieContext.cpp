@@ -1,0 +1,62 @@
+#include "engine/core/MovieContext.h"
+
+#include "engine/core/ActionRunner.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace vdn::core {
+
+namespace {
+
+// Blocks one frame may run, counting the ones gotos queue. Two frames whose
+// actions go to each other would otherwise loop for ever inside one frame;
+// real movies run a handful of blocks per frame.
+constexpr std::size_t maximumBlocksPerFrame = 100000;
+
+} // namespace
+
+MovieContext::MovieContext(std::shared_ptr<const swf::MovieDefinition> definition, ActionRunner& runner,
+                           TraceSink trace)
+    : m_definition(std::move(definition)), m_runner(runner), m_trace(std::move(trace))
+{
+}
+
+void MovieContext::queueActions(MovieClip& clip, const std::vector<std::uint8_t>& actions)
+{
+    m_queue.push_back({&clip, &actions});
+}
+
+void MovieContext::runQueuedActions()
+{
+    std::size_t blocks = 0;
+    while (!m_queue.empty()) {
+        if (++blocks > maximumBlocksPerFrame) {
+            reportOnce("actions kept going to other frames; the rest of this frame's actions were dropped");
+            m_queue.clear();
+            return;
+        }
+        const QueuedActions next = m_queue.front();
+        m_queue.pop_front();
+        m_runner.runActions(*next.clip, *next.actions);
+    }
+}
+
+void MovieContext::forget(const MovieClip& clip)
+{
+    std::erase_if(m_queue, [&clip](const QueuedActions& queued) { return queued.clip == &clip; });
+}
+
+void MovieContext::trace(std::string_view line) const
+{
+    if (m_trace)
+        m_trace(line);
+}
+
+void MovieContext::reportOnce(const std::string& message)
+{
+    if (m_reported.insert(message).second)
+        std::fprintf(stderr, "swf: %s\n", message.c_str());
+}
+
+} // namespace vdn::core

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "engine/swf/Movie.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vdn::core {
+
+class ActionRunner;
+class MovieClip;
+
+// Lines for the trace output: trace() and the debug player's warnings.
+using TraceSink = std::function<void(std::string_view line)>;
+
+// What every clip of one running movie shares: the definition, the actions
+// waiting to run, the output, and a count of visible changes that tells the
+// drawing side whether a frame needs painting again.
+class MovieContext {
+public:
+    MovieContext(std::shared_ptr<const swf::MovieDefinition> definition, ActionRunner& runner, TraceSink trace);
+
+    [[nodiscard]] const swf::MovieDefinition& definition() const { return *m_definition; }
+    [[nodiscard]] int swfVersion() const { return m_definition->header.version; }
+
+    void queueActions(MovieClip& clip, const std::vector<std::uint8_t>& actions);
+    // Runs what is queued, and what those actions queue in turn.
+    void runQueuedActions();
+    // Whether the DoInitAction of this sprite has yet to run (it runs once
+    // per movie); true only the first time it is asked.
+    bool firstInitialisation(std::uint16_t spriteId) { return m_initialised.insert(spriteId).second; }
+    // A clip going away takes its queued actions with it.
+    void forget(const MovieClip& clip);
+
+    void trace(std::string_view line) const;
+    // A gap in what this engine does (an unsupported tag or action), once
+    // per distinct message, on the diagnostic output.
+    void reportOnce(const std::string& message);
+
+    void markChanged() { ++m_revision; }
+    [[nodiscard]] std::uint64_t revision() const { return m_revision; }
+
+private:
+    struct QueuedActions {
+        MovieClip* clip;
+        const std::vector<std::uint8_t>* actions; // owned by the definition
+    };
+
+    std::shared_ptr<const swf::MovieDefinition> m_definition;
+    ActionRunner& m_runner;
+    TraceSink m_trace;
+    std::deque<QueuedActions> m_queue;
+    std::set<std::string> m_reported;
+    std::set<std::uint16_t> m_initialised;
+    std::uint64_t m_revision = 0;
+};
+
+} // namespace vdn::core

@@ -1,0 +1,23 @@
+#include "engine/core/Placement.h"
+
+namespace vdn::core {
+
+void applyPlaceObject(Placement& placement, const swf::PlaceObject& tag)
+{
+    if (tag.matrix)
+        placement.matrix = *tag.matrix;
+    if (tag.colorTransform)
+        placement.colorTransform = *tag.colorTransform;
+    if (tag.ratio)
+        placement.ratio = *tag.ratio;
+    if (tag.name)
+        placement.name = *tag.name;
+    if (tag.clipDepth)
+        placement.clipDepth = *tag.clipDepth;
+    if (tag.blendMode)
+        placement.blendMode = *tag.blendMode;
+    if (tag.visible)
+        placement.visible = *tag.visible;
+}
+
+} // namespace vdn::core

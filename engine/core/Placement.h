@@ -1,0 +1,34 @@
+#pragma once
+
+#include "engine/swf/ColorTransform.h"
+#include "engine/swf/Matrix.h"
+#include "engine/swf/PlaceObject.h"
+
+#include <cstdint>
+#include <string>
+
+namespace vdn::core {
+
+// What the timeline says about the object at one depth: the character and
+// the properties the PlaceObject tags gave it. placedFrame is the frame
+// (from 0) of the tag that put this character there; two placements of the
+// same character at different frames are different objects, which is what
+// lets a goto backwards keep the objects that stay and renew the rest.
+struct Placement {
+    std::uint16_t characterId = 0;
+    std::int32_t placedFrame = 0;
+    swf::Matrix matrix;
+    swf::ColorTransform colorTransform;
+    std::uint16_t ratio = 0;
+    std::string name;
+    std::uint16_t clipDepth = 0; // 0: not a mask
+    swf::BlendMode blendMode = swf::BlendMode::Normal;
+    bool visible = true;
+
+    bool operator==(const Placement&) const = default;
+};
+
+// Takes the fields a PlaceObject tag gives and leaves the others.
+void applyPlaceObject(Placement& placement, const swf::PlaceObject& tag);
+
+} // namespace vdn::core

@@ -1,0 +1,349 @@
+#include "engine/render/Renderer.h"
+
+#include "engine/core/ShapeObject.h"
+#include "engine/render/BitmapImage.h"
+#include "engine/render/FillStyles.h"
+
+#include <cmath>
+
+namespace vdn::render {
+
+namespace {
+
+// Morph ratios a movie shows are few (one per frame of a tween); the cache
+// is dropped when a movie keeps finding new ones, so memory stays bounded.
+constexpr std::size_t maximumMorphGeometries = 512;
+// Colour-transformed copies of bitmaps: a fading bitmap makes one per frame.
+constexpr std::size_t maximumTintedBitmaps = 64;
+
+Qt::PenCapStyle capOf(swf::CapStyle cap)
+{
+    switch (cap) {
+    case swf::CapStyle::None:
+        return Qt::FlatCap;
+    case swf::CapStyle::Square:
+        return Qt::SquareCap;
+    case swf::CapStyle::Round:
+        break;
+    }
+    return Qt::RoundCap;
+}
+
+Qt::PenJoinStyle joinOf(swf::JoinStyle join)
+{
+    switch (join) {
+    case swf::JoinStyle::Bevel:
+        return Qt::BevelJoin;
+    case swf::JoinStyle::Miter:
+        return Qt::MiterJoin;
+    case swf::JoinStyle::Round:
+        break;
+    }
+    return Qt::RoundJoin;
+}
+
+std::optional<QPainter::CompositionMode> compositionOf(swf::BlendMode mode)
+{
+    switch (mode) {
+    case swf::BlendMode::Normal:
+    case swf::BlendMode::Layer:
+        return QPainter::CompositionMode_SourceOver;
+    case swf::BlendMode::Multiply:
+        return QPainter::CompositionMode_Multiply;
+    case swf::BlendMode::Screen:
+        return QPainter::CompositionMode_Screen;
+    case swf::BlendMode::Lighten:
+        return QPainter::CompositionMode_Lighten;
+    case swf::BlendMode::Darken:
+        return QPainter::CompositionMode_Darken;
+    case swf::BlendMode::Difference:
+        return QPainter::CompositionMode_Difference;
+    case swf::BlendMode::Add:
+        return QPainter::CompositionMode_Plus;
+    case swf::BlendMode::Alpha:
+        return QPainter::CompositionMode_DestinationIn;
+    case swf::BlendMode::Erase:
+        return QPainter::CompositionMode_DestinationOut;
+    case swf::BlendMode::Overlay:
+        return QPainter::CompositionMode_Overlay;
+    case swf::BlendMode::HardLight:
+        return QPainter::CompositionMode_HardLight;
+    case swf::BlendMode::Subtract:
+    case swf::BlendMode::Invert:
+        break;
+    }
+    return std::nullopt; // no QPainter mode: done by hand
+}
+
+// Subtract and Invert, which QPainter lacks, on premultiplied pixels.
+void blendByHand(QImage& target, const QImage& layer, swf::BlendMode mode)
+{
+    for (int y = 0; y < target.height(); ++y) {
+        auto* out = reinterpret_cast<QRgb*>(target.scanLine(y));
+        const auto* in = reinterpret_cast<const QRgb*>(layer.constScanLine(y));
+        for (int x = 0; x < target.width(); ++x) {
+            const QRgb source = in[x];
+            const int alpha = qAlpha(source);
+            if (alpha == 0)
+                continue;
+            const QRgb dest = out[x];
+            const auto channel = [&](int d, int s) {
+                const int blended = mode == swf::BlendMode::Subtract ? std::max(d - s, 0) : qAlpha(dest) - d;
+                // Mixed with what was there by the layer's coverage.
+                return (blended * alpha + d * (255 - alpha)) / 255;
+            };
+            out[x] = qRgba(channel(qRed(dest), qRed(source)), channel(qGreen(dest), qGreen(source)),
+                           channel(qBlue(dest), qBlue(source)), qAlpha(dest));
+        }
+    }
+}
+
+void drawLayer(QPainter& painter, const QImage& layer, QPainter::CompositionMode mode)
+{
+    painter.save();
+    painter.resetTransform();
+    painter.setCompositionMode(mode);
+    painter.drawImage(0, 0, layer);
+    painter.restore();
+}
+
+} // namespace
+
+Renderer::Renderer(std::shared_ptr<const swf::MovieDefinition> movie) : m_movie(std::move(movie)) {}
+
+Renderer::~Renderer() = default;
+
+void Renderer::render(QImage& target, const core::MovieClip& root, const QTransform& stageToDevice, QColor background,
+                      Quality quality)
+{
+    m_deviceSize = target.size();
+    m_quality = quality;
+    QPainter painter(&target);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(target.rect(), background);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    beginPainter(painter);
+    // The stage's rectangle may start anywhere; its corner is the picture's.
+    const swf::Rect& stage = m_movie->header.frameSize;
+    const QTransform twipsToStage = QTransform::fromTranslate(-stage.xMin.value, -stage.yMin.value) *
+                                    QTransform::fromScale(1.0 / swf::Twips::perPixel, 1.0 / swf::Twips::perPixel);
+    const DrawState state{twipsToStage * stageToDevice, {}, false};
+    drawRange(painter, root.displayList().begin(), root.displayList().end(), state);
+}
+
+void Renderer::beginPainter(QPainter& painter) const
+{
+    painter.setRenderHint(QPainter::Antialiasing, m_quality == Quality::High);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, m_quality == Quality::High);
+}
+
+QImage Renderer::newLayer() const
+{
+    QImage layer(m_deviceSize, QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    return layer;
+}
+
+void Renderer::drawRange(QPainter& painter, ListIterator begin, ListIterator end, const DrawState& parent)
+{
+    for (auto it = begin; it != end;) {
+        const core::DisplayObject& object = *it->second;
+        const std::uint16_t clipDepth = object.placement().clipDepth;
+        if (clipDepth == 0) {
+            drawObject(painter, object, parent);
+            ++it;
+            continue;
+        }
+        // A mask covers the objects above it up to its clip depth; itself
+        // it is not drawn.
+        auto last = std::next(it);
+        while (last != end && last->first <= clipDepth)
+            ++last;
+        if (parent.asMask)
+            drawRange(painter, std::next(it), last, parent);
+        else if (std::next(it) != last)
+            drawMasked(painter, object, std::next(it), last, parent);
+        it = last;
+    }
+}
+
+void Renderer::drawMasked(QPainter& painter, const core::DisplayObject& mask, ListIterator begin, ListIterator end,
+                          const DrawState& parent)
+{
+    QImage content = newLayer();
+    {
+        QPainter contentPainter(&content);
+        beginPainter(contentPainter);
+        drawRange(contentPainter, begin, end, parent);
+        QImage coverage = newLayer();
+        {
+            QPainter maskPainter(&coverage);
+            beginPainter(maskPainter);
+            DrawState maskState = parent;
+            maskState.asMask = true;
+            drawObject(maskPainter, mask, maskState);
+        }
+        drawLayer(contentPainter, coverage, QPainter::CompositionMode_DestinationIn);
+    }
+    drawLayer(painter, content, QPainter::CompositionMode_SourceOver);
+}
+
+void Renderer::drawObject(QPainter& painter, const core::DisplayObject& object, const DrawState& parent)
+{
+    const core::Placement& placement = object.placement();
+    if (!placement.visible)
+        return;
+    const DrawState state{toQTransform(placement.matrix) * parent.transform,
+                          parent.color.after(ColorMatrix::of(placement.colorTransform)), parent.asMask};
+    if (placement.blendMode == swf::BlendMode::Normal || state.asMask) {
+        drawContent(painter, object, state);
+        return;
+    }
+    // Blend modes apply to the object as a whole, drawn apart first.
+    QImage layer = newLayer();
+    {
+        QPainter layerPainter(&layer);
+        beginPainter(layerPainter);
+        drawContent(layerPainter, object, state);
+    }
+    if (const auto mode = compositionOf(placement.blendMode)) {
+        drawLayer(painter, layer, *mode);
+    } else if (auto* target = dynamic_cast<QImage*>(painter.device())) {
+        blendByHand(*target, layer, placement.blendMode);
+    }
+}
+
+void Renderer::drawContent(QPainter& painter, const core::DisplayObject& object, const DrawState& state)
+{
+    switch (object.kind()) {
+    case core::DisplayObject::Kind::Shape:
+        drawGeometry(painter, shapeGeometry(static_cast<const core::ShapeObject&>(object).shape()), state);
+        break;
+    case core::DisplayObject::Kind::MorphShape:
+        drawGeometry(painter,
+                     morphGeometry(static_cast<const core::MorphShapeObject&>(object).morph(), object.placement().ratio),
+                     state);
+        break;
+    case core::DisplayObject::Kind::MovieClip: {
+        const auto& list = static_cast<const core::MovieClip&>(object).displayList();
+        drawRange(painter, list.begin(), list.end(), state);
+        break;
+    }
+    }
+}
+
+void Renderer::drawGeometry(QPainter& painter, const ShapeGeometry& geometry, const DrawState& state)
+{
+    painter.setTransform(state.transform);
+    for (const ShapeLayer& layer : geometry.layers) {
+        const swf::ShapeStyles& styles = geometry.outline[layer.group].styles;
+        if (layer.kind == ShapeLayer::Kind::Fill)
+            fillLayer(painter, layer.path, styles.fills[layer.styleIndex], state);
+        else
+            strokeLayer(painter, layer.path, styles.lines[layer.styleIndex], state);
+    }
+}
+
+void Renderer::fillLayer(QPainter& painter, const QPainterPath& path, const swf::FillStyle& fill,
+                         const DrawState& state)
+{
+    if (state.asMask)
+        painter.fillPath(path, Qt::black);
+    else if (const auto* bitmapFill = std::get_if<swf::BitmapFill>(&fill))
+        fillWithBitmap(painter, path, *bitmapFill, state);
+    else
+        painter.fillPath(path, solidOrGradientBrush(fill, state.color));
+}
+
+void Renderer::fillWithBitmap(QPainter& painter, const QPainterPath& path, const swf::BitmapFill& fill,
+                              const DrawState& state)
+{
+    const QImage image = bitmap(fill.bitmapId, state.color);
+    if (image.isNull())
+        return;
+    // Clipped fills tile too: they are almost always exactly the bitmap's
+    // rectangle, where tiling and extending its edges look the same.
+    QBrush brush(image);
+    brush.setTransform(toQTransform(fill.matrix));
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, fill.smoothed && m_quality == Quality::High);
+    painter.fillPath(path, brush);
+    painter.restore();
+}
+
+void Renderer::strokeLayer(QPainter& painter, const QPainterPath& path, const swf::LineStyle& line,
+                           const DrawState& state)
+{
+    QBrush brush(Qt::black);
+    if (!state.asMask) {
+        if (const auto* bitmapFill = std::get_if<swf::BitmapFill>(&line.fill)) {
+            brush = QBrush(bitmap(bitmapFill->bitmapId, state.color));
+            brush.setTransform(toQTransform(bitmapFill->matrix));
+        } else {
+            brush = solidOrGradientBrush(line.fill, state.color);
+        }
+    }
+    QPen pen(brush, line.width.value);
+    // Flash Player draws no line thinner than a pixel: hairlines (width 0)
+    // and lines scaled below a pixel come out one pixel wide.
+    const double scale = std::sqrt(std::abs(state.transform.determinant()));
+    if (line.width.value * scale < 1.0) {
+        pen.setCosmetic(true);
+        pen.setWidthF(1.0);
+    }
+    pen.setCapStyle(capOf(line.startCap));
+    pen.setJoinStyle(joinOf(line.join));
+    if (line.miterLimitFactor)
+        pen.setMiterLimit(*line.miterLimitFactor);
+    painter.strokePath(path, pen);
+}
+
+const ShapeGeometry& Renderer::shapeGeometry(const swf::Shape& shape)
+{
+    auto found = m_shapes.find(&shape);
+    if (found == m_shapes.end()) {
+        const FillRule rule = shape.usesFillWindingRule ? FillRule::NonZero : FillRule::EvenOdd;
+        found = m_shapes.emplace(&shape, buildShapeGeometry(shapeOutline(shape), rule)).first;
+    }
+    return found->second;
+}
+
+const ShapeGeometry& Renderer::morphGeometry(const swf::MorphShape& morph, std::uint16_t ratio)
+{
+    const auto key = std::make_pair(&morph, ratio);
+    auto found = m_morphs.find(key);
+    if (found == m_morphs.end()) {
+        if (m_morphs.size() >= maximumMorphGeometries)
+            m_morphs.clear();
+        found = m_morphs.emplace(key, buildShapeGeometry(morphOutline(morph, ratio), FillRule::EvenOdd)).first;
+    }
+    return found->second;
+}
+
+QImage Renderer::bitmap(std::uint16_t id, const ColorMatrix& color)
+{
+    auto decoded = m_bitmaps.find(id);
+    if (decoded == m_bitmaps.end()) {
+        QImage image;
+        if (const swf::Character* character = m_movie->character(id)) {
+            if (const auto* bitmapCharacter = std::get_if<swf::Bitmap>(character))
+                image = decodeBitmap(*bitmapCharacter);
+        }
+        decoded = m_bitmaps.emplace(id, std::move(image)).first;
+    }
+    if (color.isIdentity() || decoded->second.isNull())
+        return decoded->second;
+    std::array<double, 8> terms{};
+    std::copy(color.multiply.begin(), color.multiply.end(), terms.begin());
+    std::copy(color.add.begin(), color.add.end(), terms.begin() + 4);
+    const auto key = std::make_pair(id, terms);
+    auto tinted = m_tintedBitmaps.find(key);
+    if (tinted == m_tintedBitmaps.end()) {
+        if (m_tintedBitmaps.size() >= maximumTintedBitmaps)
+            m_tintedBitmaps.clear();
+        tinted = m_tintedBitmaps.emplace(key, color.apply(decoded->second)).first;
+    }
+    return tinted->second;
+}
+
+} // namespace vdn::render

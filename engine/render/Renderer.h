@@ -1,0 +1,71 @@
+#pragma once
+
+#include "engine/core/MovieClip.h"
+#include "engine/render/ColorMatrix.h"
+#include "engine/render/ShapeGeometry.h"
+#include "engine/swf/Movie.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <QTransform>
+
+#include <map>
+#include <memory>
+#include <unordered_map>
+
+namespace vdn::render {
+
+// How edges are drawn, Flash Player's quality settings: low draws without
+// antialiasing and without bitmap smoothing; high antialiases.
+enum class Quality { Low, High };
+
+// Draws a running movie into an image. It keeps, for the movie it was made
+// for, the paths of each shape (and of each morph ratio in use) and the
+// decoded bitmaps, so a frame that shows the same shapes again costs only
+// the painting. One renderer per loaded movie: the caches are keyed by its
+// definitions.
+class Renderer {
+public:
+    explicit Renderer(std::shared_ptr<const swf::MovieDefinition> movie);
+    ~Renderer();
+
+    // Fills `target` with `background`, then draws the main timeline mapped
+    // by stageToDevice (stage pixels to the image's pixels).
+    void render(QImage& target, const core::MovieClip& root, const QTransform& stageToDevice, QColor background,
+                Quality quality);
+
+private:
+    struct DrawState {
+        QTransform transform; // twips of the object to device pixels
+        ColorMatrix color;
+        bool asMask = false; // coverage only: every fill opaque
+    };
+    using ListIterator = core::MovieClip::DisplayList::const_iterator;
+
+    void drawRange(QPainter& painter, ListIterator begin, ListIterator end, const DrawState& parent);
+    void drawMasked(QPainter& painter, const core::DisplayObject& mask, ListIterator begin, ListIterator end,
+                    const DrawState& parent);
+    void drawObject(QPainter& painter, const core::DisplayObject& object, const DrawState& parent);
+    void drawContent(QPainter& painter, const core::DisplayObject& object, const DrawState& state);
+    void drawGeometry(QPainter& painter, const ShapeGeometry& geometry, const DrawState& state);
+    void fillLayer(QPainter& painter, const QPainterPath& path, const swf::FillStyle& fill, const DrawState& state);
+    void strokeLayer(QPainter& painter, const QPainterPath& path, const swf::LineStyle& line, const DrawState& state);
+    void fillWithBitmap(QPainter& painter, const QPainterPath& path, const swf::BitmapFill& fill,
+                        const DrawState& state);
+    [[nodiscard]] QImage newLayer() const;
+    void beginPainter(QPainter& painter) const;
+    [[nodiscard]] const ShapeGeometry& shapeGeometry(const swf::Shape& shape);
+    [[nodiscard]] const ShapeGeometry& morphGeometry(const swf::MorphShape& morph, std::uint16_t ratio);
+    [[nodiscard]] QImage bitmap(std::uint16_t id, const ColorMatrix& color);
+
+    std::shared_ptr<const swf::MovieDefinition> m_movie;
+    QSize m_deviceSize;
+    Quality m_quality = Quality::High;
+    std::unordered_map<const swf::Shape*, ShapeGeometry> m_shapes;
+    std::map<std::pair<const swf::MorphShape*, std::uint16_t>, ShapeGeometry> m_morphs;
+    std::unordered_map<std::uint16_t, QImage> m_bitmaps;
+    std::map<std::pair<std::uint16_t, std::array<double, 8>>, QImage> m_tintedBitmaps;
+};
+
+} // namespace vdn::render

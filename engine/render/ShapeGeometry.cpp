@@ -1,0 +1,107 @@
+#include "engine/render/ShapeGeometry.h"
+
+#include <cmath>
+#include <unordered_map>
+
+namespace vdn::render {
+
+namespace {
+
+// Points are compared exactly on the twip grid: the format's edges are
+// integer deltas, so a contour's ends meet exactly or not at all. Morphed
+// points are rounded the same way on both edges that share them.
+std::uint64_t pointKey(QPointF point)
+{
+    const auto x = static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lround(point.x())));
+    const auto y = static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lround(point.y())));
+    return (std::uint64_t(x) << 32) | y;
+}
+
+struct DirectedEdge {
+    QPointF from;
+    std::optional<QPointF> control;
+    QPointF to;
+};
+
+void appendEdge(QPainterPath& path, const DirectedEdge& edge)
+{
+    if (edge.control)
+        path.quadTo(*edge.control, edge.to);
+    else
+        path.lineTo(edge.to);
+}
+
+QPainterPath joinContours(const std::vector<DirectedEdge>& edges, FillRule rule)
+{
+    QPainterPath path;
+    path.setFillRule(rule == FillRule::EvenOdd ? Qt::OddEvenFill : Qt::WindingFill);
+    std::unordered_multimap<std::uint64_t, std::size_t> byStart;
+    byStart.reserve(edges.size());
+    for (std::size_t i = 0; i < edges.size(); ++i)
+        byStart.emplace(pointKey(edges[i].from), i);
+    std::vector<bool> used(edges.size(), false);
+    for (std::size_t first = 0; first < edges.size(); ++first) {
+        if (used[first])
+            continue;
+        const std::uint64_t startKey = pointKey(edges[first].from);
+        path.moveTo(edges[first].from);
+        std::size_t current = first;
+        while (true) {
+            used[current] = true;
+            appendEdge(path, edges[current]);
+            const std::uint64_t endKey = pointKey(edges[current].to);
+            if (endKey == startKey)
+                break;
+            std::optional<std::size_t> following;
+            auto [begin, end] = byStart.equal_range(endKey);
+            for (auto it = begin; it != end; ++it) {
+                if (!used[it->second]) {
+                    following = it->second;
+                    byStart.erase(it);
+                    break;
+                }
+            }
+            if (!following)
+                break;
+            current = *following;
+        }
+        path.closeSubpath();
+    }
+    return path;
+}
+
+} // namespace
+
+ShapeGeometry buildShapeGeometry(ShapeOutline outline, FillRule rule)
+{
+    ShapeGeometry geometry;
+    for (std::size_t groupIndex = 0; groupIndex < outline.size(); ++groupIndex) {
+        const OutlineGroup& group = outline[groupIndex];
+        std::vector<std::vector<DirectedEdge>> fillEdges(group.styles.fills.size());
+        std::vector<QPainterPath> linePaths(group.styles.lines.size());
+        for (const OutlineEdge& edge : group.edges) {
+            if (edge.fillStyle1 > 0 && edge.fillStyle1 <= fillEdges.size())
+                fillEdges[edge.fillStyle1 - 1].push_back({edge.from, edge.control, edge.to});
+            if (edge.fillStyle0 > 0 && edge.fillStyle0 <= fillEdges.size())
+                fillEdges[edge.fillStyle0 - 1].push_back({edge.to, edge.control, edge.from});
+            if (edge.lineStyle > 0 && edge.lineStyle <= linePaths.size()) {
+                QPainterPath& path = linePaths[edge.lineStyle - 1];
+                if (path.elementCount() == 0 || pointKey(path.currentPosition()) != pointKey(edge.from))
+                    path.moveTo(edge.from);
+                appendEdge(path, {edge.from, edge.control, edge.to});
+            }
+        }
+        for (std::size_t i = 0; i < fillEdges.size(); ++i) {
+            if (!fillEdges[i].empty())
+                geometry.layers.push_back({ShapeLayer::Kind::Fill, joinContours(fillEdges[i], rule), groupIndex, i});
+        }
+        for (std::size_t i = 0; i < linePaths.size(); ++i) {
+            if (!linePaths[i].isEmpty())
+                geometry.layers.push_back({ShapeLayer::Kind::Line, std::move(linePaths[i]), groupIndex, i});
+        }
+    }
+    geometry.outline = std::move(outline);
+    return geometry;
+}
+
+} // namespace vdn::render

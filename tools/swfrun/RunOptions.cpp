@@ -1,0 +1,101 @@
+#include "tools/swfrun/RunOptions.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace vdn::swfrun {
+
+namespace {
+
+// The longest run asked for: an hour of a 120 fps movie. Larger counts are
+// typing mistakes, and a run must end.
+constexpr int maximumFrames = 120 * 3600;
+// The largest picture: 16k on a side, as much as one QImage is sure to hold.
+constexpr int maximumSide = 16384;
+
+int parseCount(const QString& text, const char* option, int maximum)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value < 1 || value > maximum)
+        throw UsageError(std::string(option) + " takes a whole number from 1 to " + std::to_string(maximum));
+    return value;
+}
+
+QSize parseSize(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(\\d+)x(\\d+)$"));
+    const auto match = pattern.match(text);
+    if (!match.hasMatch())
+        throw UsageError("--size takes WIDTHxHEIGHT in pixels, as 550x400");
+    return {parseCount(match.captured(1), "--size", maximumSide), parseCount(match.captured(2), "--size", maximumSide)};
+}
+
+ScaleMode parseScaleMode(const QString& text)
+{
+    const QString name = text.toLower();
+    if (name == "0" || name == "showall")
+        return ScaleMode::ShowAll;
+    if (name == "1" || name == "noborder")
+        return ScaleMode::NoBorder;
+    if (name == "2" || name == "exactfit")
+        return ScaleMode::ExactFit;
+    throw UsageError("--scale-mode takes 0 (showAll), 1 (noBorder) or 2 (exactFit)");
+}
+
+render::Quality parseQuality(const QString& text)
+{
+    if (text == "low")
+        return render::Quality::Low;
+    if (text == "high")
+        return render::Quality::High;
+    throw UsageError("--quality takes low or high");
+}
+
+} // namespace
+
+RunOptions parseRunOptions(const QStringList& arguments)
+{
+    RunOptions options;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        QString argument = arguments[i];
+        if (!argument.startsWith("--")) {
+            if (!options.movie.isEmpty())
+                throw UsageError("one movie only; also got " + argument.toStdString());
+            options.movie = argument;
+            continue;
+        }
+        if (argument == "--bench") {
+            options.bench = true;
+            continue;
+        }
+        QString value;
+        const qsizetype equals = argument.indexOf('=');
+        if (equals >= 0) {
+            value = argument.mid(equals + 1);
+            argument.truncate(equals);
+        } else if (i + 1 < arguments.size()) {
+            value = arguments[++i];
+        } else {
+            throw UsageError(argument.toStdString() + " needs a value");
+        }
+        if (argument == "--frames")
+            options.frames = parseCount(value, "--frames", maximumFrames);
+        else if (argument == "--png")
+            options.png = value;
+        else if (argument == "--size")
+            options.size = parseSize(value);
+        else if (argument == "--scale-mode")
+            options.scaleMode = parseScaleMode(value);
+        else if (argument == "--quality")
+            options.quality = parseQuality(value);
+        else
+            throw UsageError("unknown option " + argument.toStdString());
+    }
+    if (options.movie.isEmpty())
+        throw UsageError("usage: swfrun MOVIE [--frames N] [--png OUT] [--size WxH] [--scale-mode M] "
+                         "[--quality low|high] [--bench]");
+    return options;
+}
+
+} // namespace vdn::swfrun

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "engine/render/Renderer.h"
+#include "engine/render/StageTransform.h"
+
+#include <QSize>
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+
+namespace vdn::swfrun {
+
+// swfrun MOVIE [--frames N] [--png OUT] [--size WxH] [--scale-mode M]
+//              [--quality low|high] [--bench]
+// Each option with a value also takes the form --option=VALUE.
+struct RunOptions {
+    QString movie;
+    int frames = 1;
+    QString png;                // empty: no picture
+    std::optional<QSize> size;  // the stage's own size when absent
+    ScaleMode scaleMode = ScaleMode::ShowAll;
+    render::Quality quality = render::Quality::High;
+    bool bench = false;
+};
+
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Throws UsageError with a one-line reason.
+[[nodiscard]] RunOptions parseRunOptions(const QStringList& arguments);
+
+} // namespace vdn::swfrun

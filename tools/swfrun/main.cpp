@@ -1,0 +1,135 @@
+// swfrun: runs a movie without a window, as fast as it can, for tests,
+// the conformance suite and benchmarks. Trace lines go to stdout and
+// nothing else does (but --bench figures, after them); reasons go to stderr.
+
+#include "engine/core/MoviePlayer.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/StageTransform.h"
+#include "engine/swf/FormatError.h"
+#include "engine/swf/Movie.h"
+#include "tools/swfrun/RunOptions.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace {
+
+using namespace vdn;
+
+int fail(const std::string& reason)
+{
+    std::fprintf(stderr, "swfrun: %s\n", reason.c_str());
+    return 1;
+}
+
+// Resident memory of this process in kilobytes, from the kernel's account.
+long residentKilobytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    }
+    return 0;
+}
+
+QColor stageColor(const swf::MovieDefinition& movie)
+{
+    if (!movie.backgroundColor)
+        return Qt::white;
+    return QColor(movie.backgroundColor->red, movie.backgroundColor->green, movie.backgroundColor->blue);
+}
+
+struct Timings {
+    double advanceNs = 0;
+    double renderNs = 0;
+    int renders = 0;
+};
+
+int run(const swfrun::RunOptions& options)
+{
+    QFile file(options.movie);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(options.movie.toStdString() + ": " + file.errorString().toStdString());
+    const QByteArray bytes = file.readAll();
+    const long memoryBefore = residentKilobytes();
+    QElapsedTimer clock;
+    clock.start();
+    std::shared_ptr<const swf::MovieDefinition> movie;
+    try {
+        movie = swf::parseMovie(
+            {reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())});
+    } catch (const swf::FormatError& error) {
+        return fail(options.movie.toStdString() + ": " + error.what());
+    }
+    const double parseNs = clock.nsecsElapsed();
+
+    const auto trace = [](std::string_view line) {
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fputc('\n', stdout);
+    };
+    MoviePlayer player(movie, {}, trace);
+    const swf::Rect& stage = movie->header.frameSize;
+    const QSizeF stagePixels(stage.width().pixels(), stage.height().pixels());
+    const QSize size = options.size.value_or(QSize(std::max(1, int(stagePixels.width())),
+                                                   std::max(1, int(stagePixels.height()))));
+    QImage frame(size, QImage::Format_ARGB32_Premultiplied);
+    render::Renderer renderer(movie);
+    const QTransform stageToImage = stageTransform(stagePixels, QSizeF(size), options.scaleMode);
+    const auto draw = [&] { renderer.render(frame, player.root(), stageToImage, stageColor(*movie), options.quality); };
+
+    Timings timings;
+    // The first frame is the one the movie opens on; each further one is a beat.
+    for (int iteration = 1; iteration <= options.frames; ++iteration) {
+        if (iteration > 1) {
+            clock.restart();
+            player.tick();
+            timings.advanceNs += clock.nsecsElapsed();
+        }
+        if (options.bench) {
+            clock.restart();
+            draw();
+            timings.renderNs += clock.nsecsElapsed();
+            ++timings.renders;
+        }
+    }
+    if (!options.png.isEmpty()) {
+        if (!options.bench)
+            draw();
+        if (!frame.convertToFormat(QImage::Format_ARGB32).save(options.png, "PNG"))
+            return fail(options.png.toStdString() + ": cannot write the picture");
+    }
+    std::fflush(stdout);
+    if (options.bench) {
+        const int beats = std::max(1, options.frames - 1);
+        std::fprintf(stdout,
+                     "bench: %s %dx%d frames=%d parse_ms=%.3f advance_us_per_frame=%.2f render_ms_per_frame=%.3f "
+                     "memory_kb=%ld\n",
+                     options.movie.toLocal8Bit().constData(), size.width(), size.height(), options.frames,
+                     parseNs / 1e6, timings.advanceNs / beats / 1e3,
+                     timings.renderNs / std::max(1, timings.renders) / 1e6, residentKilobytes() - memoryBefore);
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // No window is ever shown; the offscreen platform needs no display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    try {
+        return run(swfrun::parseRunOptions(application.arguments().mid(1)));
+    } catch (const swfrun::UsageError& error) {
+        std::fprintf(stderr, "swfrun: %s\n", error.what());
+        return 2;
+    }
+}
