@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// Edits of the text of a freedesktop mimeapps.list. Only lines of the section
+// [Default Applications] that name the given type or entry change; every
+// other line, comments and other sections included, stays as it was.
+namespace vdn::platform::mimeapps {
+
+// The text with `desktopId` as the default application of `mimeType`: the
+// type's first line in the section is replaced, or a line is added at the end
+// of the section, or the section at the end of the text.
+[[nodiscard]] QString withDefault(const QString& text, const QString& mimeType, const QString& desktopId);
+
+// The text with `desktopId` taken out of every default of the section; a
+// line whose list becomes empty goes.
+[[nodiscard]] QString withoutEntry(const QString& text, const QString& desktopId);
+
+} // namespace vdn::platform::mimeapps
