@@ -9,15 +9,19 @@ namespace vdn::swf {
 
 namespace {
 
-// Output grows by this much at a time, so a small stream costs little and a
-// large one is not copied too often.
-constexpr std::size_t chunkSize = 256 * 1024;
-
-// Makes room for the next chunk of output (never past the limit) and
-// returns how many bytes the decoder may write at data() + used.
-std::size_t growOutput(std::vector<std::uint8_t>& output, std::size_t used, std::size_t limit)
+// Output starts at a few times the input (what zlib and LZMA usually
+// achieve on movies) and doubles from there, so a small stream costs
+// little and a large one is not copied too often.
+std::size_t firstChunk(std::size_t inputSize)
 {
-    const std::size_t next = std::min(limit, used + std::max(chunkSize, used / 2));
+    return std::clamp<std::size_t>(inputSize * 4, 4096, 4u << 20);
+}
+
+// Makes room for more output (never past the limit) and returns how many
+// bytes the decoder may write at data() + used.
+std::size_t growOutput(std::vector<std::uint8_t>& output, std::size_t used, std::size_t limit, std::size_t first)
+{
+    const std::size_t next = std::min(limit, std::max(used * 2, first));
     output.resize(next);
     return next - used;
 }
@@ -41,7 +45,7 @@ Decompressed inflateZlib(std::span<const std::uint8_t> input, std::size_t limit)
             stream.avail_in = static_cast<uInt>(std::min<std::size_t>(inputLeft, 1u << 30));
             inputLeft -= stream.avail_in;
         }
-        const std::size_t room = std::min<std::size_t>(growOutput(result.data, used, limit), 1u << 30);
+        const std::size_t room = std::min<std::size_t>(growOutput(result.data, used, limit, firstChunk(input.size())), 1u << 30);
         stream.next_out = result.data.data() + used;
         stream.avail_out = static_cast<uInt>(room);
         code = inflate(&stream, Z_NO_FLUSH);
@@ -91,7 +95,7 @@ Decompressed decodeLzma(std::span<const std::uint8_t, 5> properties, std::span<c
     stream.avail_in = input.size();
     std::size_t used = 0;
     while (used < limit) {
-        const std::size_t room = growOutput(result.data, used, limit);
+        const std::size_t room = growOutput(result.data, used, limit, firstChunk(input.size()));
         stream.next_out = result.data.data() + used;
         stream.avail_out = room;
         code = lzma_code(&stream, stream.avail_in == 0 ? LZMA_FINISH : LZMA_RUN);

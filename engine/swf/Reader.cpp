@@ -22,11 +22,10 @@ void Reader::failAt(std::size_t at, ErrorKind kind, const std::string& detail) c
     throw FormatError(kind, at, std::string(m_context), detail);
 }
 
-void Reader::require(std::size_t count, std::string_view what) const
+void Reader::failShort(std::size_t count, std::string_view what) const
 {
-    if (count > remaining())
-        fail(ErrorKind::Truncated, std::to_string(count) + " bytes of " + std::string(what) + " needed, "
-                                       + std::to_string(remaining()) + " left");
+    fail(ErrorKind::Truncated,
+         std::to_string(count) + " bytes of " + std::string(what) + " needed, " + std::to_string(remaining()) + " left");
 }
 
 void Reader::requireCount(std::size_t count, std::size_t minimumBytesEach, std::string_view what) const
@@ -35,11 +34,6 @@ void Reader::requireCount(std::size_t count, std::size_t minimumBytesEach, std::
     if (minimumBytesEach != 0 && count > remaining() / minimumBytesEach)
         fail(ErrorKind::Truncated,
              std::to_string(count) + " " + std::string(what) + ", " + std::to_string(remaining()) + " bytes left");
-}
-
-std::uint8_t Reader::nextByte()
-{
-    return m_data[m_position++];
 }
 
 std::uint8_t Reader::readU8()
@@ -146,17 +140,20 @@ std::uint32_t Reader::readUB(unsigned bitCount)
 {
     if (bitCount > 32)
         fail(ErrorKind::Invalid, std::to_string(bitCount) + "-bit field");
-    std::uint32_t value = 0;
-    for (unsigned i = 0; i < bitCount; ++i) {
+    std::uint64_t value = 0;
+    // Whole runs of bits from each byte at a time.
+    while (bitCount > 0) {
         if (m_bitsLeft == 0) {
             require(1, "bit field");
             m_bitBuffer = nextByte();
             m_bitsLeft = 8;
         }
-        --m_bitsLeft;
-        value = (value << 1) | ((m_bitBuffer >> m_bitsLeft) & 1u);
+        const unsigned take = bitCount < m_bitsLeft ? bitCount : m_bitsLeft;
+        m_bitsLeft -= take;
+        value = (value << take) | ((m_bitBuffer >> m_bitsLeft) & ((1u << take) - 1));
+        bitCount -= take;
     }
-    return value;
+    return static_cast<std::uint32_t>(value);
 }
 
 std::int32_t Reader::readSB(unsigned bitCount)

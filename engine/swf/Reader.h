@@ -74,8 +74,14 @@ public:
     [[noreturn]] void failAt(std::size_t offset, ErrorKind kind, const std::string& detail) const;
 
 private:
-    void require(std::size_t count, std::string_view what) const;
-    std::uint8_t nextByte();
+    // Inline: every read passes through here.
+    void require(std::size_t count, std::string_view what) const
+    {
+        if (count > remaining()) [[unlikely]]
+            failShort(count, what);
+    }
+    [[noreturn]] void failShort(std::size_t count, std::string_view what) const;
+    std::uint8_t nextByte() { return m_data[m_position++]; }
 
     std::span<const std::uint8_t> m_data;
     std::size_t m_position = 0;

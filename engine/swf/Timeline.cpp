@@ -4,8 +4,11 @@ namespace vdn::swf {
 
 void TimelineBuilder::showFrame()
 {
+    const std::size_t tagCount = m_current.tags.size();
     m_frames.push_back(std::move(m_current));
     m_current = {};
+    // Animation frames tend to hold as many tags as the frame before.
+    m_current.tags.reserve(tagCount);
 }
 
 std::vector<Frame> TimelineBuilder::finish(std::size_t declaredFrameCount)
