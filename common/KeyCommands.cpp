@@ -70,9 +70,10 @@ std::optional<std::int32_t> frameNumberFromEntry(const QString& text)
     if (number.empty())
         return std::nullopt;
     // from_chars takes "-" but not "+"; either sign must stand right before a digit.
-    const char* first = number.data() + (number.front() == '+' ? 1 : 0);
+    const bool plus = number.front() == '+';
+    const char* first = number.data() + (plus ? 1 : 0);
     const char* last = number.data() + number.size();
-    const char* digits = first != last && *first == '-' ? first + 1 : first;
+    const char* digits = !plus && *first == '-' ? first + 1 : first;
     if (digits == last || *digits < '0' || *digits > '9')
         return std::nullopt;
     std::int32_t value = 0;

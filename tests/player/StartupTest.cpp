@@ -1,43 +1,13 @@
-#include "common/IniFile.h"
-#include "common/SettingsKeys.h"
-#include "player/Form1.h"
-#include "tests/fakes/FakePlatformServices.h"
-#include "tests/support/RecordingControl.h"
+#include "tests/player/PlayerFixture.h"
 
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
-
-#include <memory>
+#include <QRegularExpression>
 
 namespace vdn {
 namespace {
 
 using test::RecordingControl;
 
-// One player window over a recording control, fake services and a settings
-// file of its own.
-class Startup : public ::testing::Test {
-protected:
-    void writeOption(PlayerOption option, const char* value)
-    {
-        ini().writeString(SettingsSection::Veldorine3, playerOptionKey(option), value);
-    }
-    IniFile ini() const { return IniFile(folder.filePath("vdnset.ini")); }
-
-    Form1& start(const QString& commandLine = {})
-    {
-        control = new RecordingControl;
-        window = std::make_unique<Form1>(windowedPlayerBuild(), ControlHost{*control, *control}, fakes.services(),
-                                         folder.filePath("vdnset.ini"), commandLine);
-        window->Form_Load();
-        return *window;
-    }
-
-    QTemporaryDir folder;
-    fakes::FakePlatformServices fakes;
-    RecordingControl* control = nullptr; // owned by the window
-    std::unique_ptr<Form1> window;
-};
+using Startup = test::PlayerFixture;
 
 TEST_F(Startup, PutsTheCommandLineIntoMovie)
 {
@@ -93,9 +63,7 @@ TEST_F(Startup, OnlyAnOptionOfExactlyOneIsOn)
         SCOPED_TRACE(row.value);
         writeOption(PlayerOption::AlwaysFront, row.value);
         writeOption(PlayerOption::GameMode, row.value);
-        control = new RecordingControl;
-        window = std::make_unique<Form1>(windowedPlayerBuild(), ControlHost{*control, *control}, fakes.services(),
-                                         folder.filePath("vdnset.ini"), QString());
+        create();
         window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
         window->Form_Load();
         // A word reads as 0 and so takes the window out of the topmost group;
