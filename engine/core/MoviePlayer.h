@@ -26,6 +26,7 @@ public:
     [[nodiscard]] bool playing() const { return m_root->playing(); }
     [[nodiscard]] bool loop() const { return m_loop; }
     [[nodiscard]] const core::MovieClip& root() const { return *m_root; }
+    [[nodiscard]] core::MovieClip& root() { return *m_root; }
     [[nodiscard]] const swf::MovieDefinition& definition() const { return m_context.definition(); }
     // Grows whenever something drawn changes; equal counts, equal pictures.
     [[nodiscard]] std::uint64_t revision() const { return m_context.revision(); }

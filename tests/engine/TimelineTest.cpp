@@ -1,0 +1,212 @@
+#include "engine/core/BasicActionRunner.h"
+#include "tests/engine/TestMovies.h"
+
+#include <gtest/gtest.h>
+
+namespace vdn {
+namespace {
+
+using namespace test;
+
+const core::DisplayObject* at(const core::MovieClip& clip, std::uint16_t depth)
+{
+    const auto found = clip.displayList().find(depth);
+    return found == clip.displayList().end() ? nullptr : found->second.get();
+}
+
+const core::MovieClip& clipAt(const core::MovieClip& clip, std::uint16_t depth)
+{
+    const auto* object = at(clip, depth);
+    EXPECT_TRUE(object && object->kind() == core::DisplayObject::Kind::MovieClip);
+    return static_cast<const core::MovieClip&>(*object);
+}
+
+TEST(Timeline, GotoBackwardKeepsTheObjectsThatStayAndRenewsTheOthers)
+{
+    auto movie = newMovie();
+    defineRectangle(movie, 1, {255, 0, 0, 255}, 0, 0, 10, 10);
+    defineRectangle(movie, 2, {0, 0, 255, 255}, 0, 0, 10, 10);
+    place(movie, 1, 1);
+    place(movie, 2, 2);
+    movie.showFrame();
+    removeAt(movie, 2);
+    movie.showFrame();
+    place(movie, 2, 2); // the same character again: a new object
+    move(movie, 1, translatedBy(10, 0));
+    movie.showFrame();
+    movie.showFrame();
+    MoviePlayer player(finish(movie));
+    player.gotoFrame(3);
+    const core::DisplayObject* stayer = at(player.root(), 1);
+    ASSERT_NE(stayer, nullptr);
+    EXPECT_EQ(stayer->placement().matrix.translateX.value, 200);
+    EXPECT_EQ(at(player.root(), 2)->placement().placedFrame, 2);
+
+    player.gotoFrame(0);
+    EXPECT_EQ(at(player.root(), 1), stayer);
+    EXPECT_EQ(stayer->placement().matrix.translateX.value, 0) << "the kept object takes frame 0's properties";
+    EXPECT_EQ(at(player.root(), 2)->placement().placedFrame, 0) << "frame 0's own placement, not frame 2's";
+
+    player.gotoFrame(1);
+    EXPECT_EQ(at(player.root(), 2), nullptr);
+    player.gotoFrame(2);
+    EXPECT_EQ(at(player.root(), 2)->placement().placedFrame, 2);
+}
+
+TEST(Timeline, NestedClipsRunTheirOwnPlayheads)
+{
+    auto movie = newMovie();
+    swfwriter::TagWriter spin;
+    for (int i = 0; i < 3; ++i)
+        spin.showFrame();
+    defineSprite(movie, 10, spin);
+    place(movie, 1, 10);
+    movie.showFrame();
+    place(movie, 2, 10);
+    movie.showFrame();
+    MoviePlayer player(finish(movie));
+    EXPECT_EQ(clipAt(player.root(), 1).currentFrame(), 0);
+
+    player.tick();
+    EXPECT_EQ(player.currentFrame(), 1);
+    EXPECT_EQ(clipAt(player.root(), 1).currentFrame(), 1);
+    EXPECT_EQ(clipAt(player.root(), 2).currentFrame(), 0) << "a clip placed this beat steps on the next";
+
+    player.tick(); // the main timeline loops to frame 0: the clip placed there stays and goes on
+    EXPECT_EQ(player.currentFrame(), 0);
+    EXPECT_EQ(clipAt(player.root(), 1).currentFrame(), 2);
+    EXPECT_EQ(at(player.root(), 2), nullptr);
+
+    player.tick();
+    EXPECT_EQ(clipAt(player.root(), 1).currentFrame(), 0) << "clips loop on their own";
+}
+
+TEST(Timeline, PlacingOnAnOccupiedDepthKeepsTheFirstAndWarns)
+{
+    auto movie = newMovie();
+    defineRectangle(movie, 1, {255, 0, 0, 255}, 0, 0, 10, 10);
+    defineRectangle(movie, 2, {0, 0, 255, 255}, 0, 0, 10, 10);
+    place(movie, 5, 1);
+    movie.showFrame();
+    place(movie, 5, 2);
+    movie.showFrame();
+    std::vector<std::string> trace;
+    MoviePlayer player(finish(movie), {}, [&trace](std::string_view line) { trace.emplace_back(line); });
+    player.tick();
+    EXPECT_EQ(at(player.root(), 5)->placement().characterId, 1);
+    EXPECT_EQ(trace, std::vector<std::string>{"Warning: Failed to place object at depth 5."});
+}
+
+std::vector<std::uint8_t> withString(std::uint8_t code, const std::string& text)
+{
+    std::vector<std::uint8_t> bytes{code, static_cast<std::uint8_t>(text.size() + 1), 0};
+    bytes.insert(bytes.end(), text.begin(), text.end());
+    bytes.push_back(0);
+    return bytes;
+}
+
+TEST(Timeline, Swf3ActionsDriveTheTimelines)
+{
+    const std::vector<std::uint8_t> stop{0x07};
+    const std::vector<std::uint8_t> gotoFrame3{0x81, 2, 0, 3, 0};
+    struct Row {
+        const char* name;
+        std::vector<std::uint8_t> frame0Actions;
+        std::vector<std::uint8_t> frame1Actions;
+        int ticks;
+        int expectedFrame;
+        bool expectedPlaying;
+        int expectedChildFrame;
+    };
+    auto concat = [](std::initializer_list<std::vector<std::uint8_t>> parts) {
+        std::vector<std::uint8_t> all;
+        for (const auto& part : parts)
+            all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    const Row rows[] = {
+        {"stop on the second frame", {}, stop, 3, 1, false, 0},
+        {"goto a frame and stop", gotoFrame3, {}, 2, 3, false, 2},
+        {"goto a label and stop", withString(0x8C, "END"), {}, 0, 4, false, 0},
+        {"previous frame", {}, {0x05}, 1, 0, false, 1},
+        {"set target stops the child only", concat({withString(0x8B, "kid"), stop, withString(0x8B, "")}), {}, 2, 2,
+         true, 0},
+        {"set target to a missing clip acts on nothing", concat({withString(0x8B, "nobody"), stop}), {}, 1, 1, true, 1},
+        {"wait for a frame that is there", concat({{0x8A, 3, 0, 1, 0, 1}, stop}), {}, 1, 0, false, 1},
+        {"wait for a frame that is not skips", concat({{0x8A, 3, 0, 90, 0, 1}, stop}), {}, 1, 1, true, 1},
+        {"get url is not acted on", concat({withString(0x83, "http://x"), {0x09, 0x08}}), {}, 1, 1, true, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto movie = newMovie();
+        swfwriter::TagWriter kid;
+        for (int i = 0; i < 3; ++i)
+            kid.showFrame();
+        defineSprite(movie, 10, kid);
+        place(movie, 1, 10, {}, "kid");
+        if (!row.frame0Actions.empty())
+            doAction(movie, row.frame0Actions);
+        movie.showFrame();
+        if (!row.frame1Actions.empty())
+            doAction(movie, row.frame1Actions);
+        movie.showFrame();
+        movie.showFrame();
+        movie.showFrame();
+        movie.frameLabel("end");
+        movie.showFrame();
+        MoviePlayer player(finish(movie));
+        for (int i = 0; i < row.ticks; ++i)
+            player.tick();
+        EXPECT_EQ(player.currentFrame(), row.expectedFrame);
+        EXPECT_EQ(player.playing(), row.expectedPlaying);
+        EXPECT_EQ(clipAt(player.root(), 1).currentFrame(), row.expectedChildFrame);
+    }
+}
+
+TEST(Timeline, ATruncatedActionBlockEndsWhereItBreaks)
+{
+    auto movie = newMovie();
+    doAction(movie, {0x07, 0x81, 9}); // Stop, then a GotoFrame whose length runs off the tag
+    movie.showFrame();
+    movie.showFrame();
+    MoviePlayer player(finish(movie));
+    EXPECT_FALSE(player.playing());
+    EXPECT_EQ(player.currentFrame(), 0);
+}
+
+TEST(Timeline, TargetPathsNameClipsFromWhereTheyStart)
+{
+    auto movie = newMovie();
+    swfwriter::TagWriter inner;
+    inner.showFrame();
+    defineSprite(movie, 10, inner);
+    swfwriter::TagWriter outer;
+    place(outer, 1, 10, {}, "b");
+    outer.showFrame();
+    defineSprite(movie, 11, outer);
+    place(movie, 1, 11, {}, "a");
+    movie.showFrame();
+    MoviePlayer player(finish(movie));
+    core::MovieClip& root = player.root();
+    core::MovieClip* a = root.childClip("a");
+    ASSERT_NE(a, nullptr);
+    core::MovieClip* b = a->childClip("b");
+    ASSERT_NE(b, nullptr);
+    struct Row {
+        const char* path;
+        core::MovieClip* from;
+        core::MovieClip* expected;
+    };
+    const Row rows[] = {
+        {"", b, b},         {"/", b, &root},     {"/a/b", b, b},      {"a/b", &root, b},   {"A/B", &root, b},
+        {"..", b, a},       {"../..", b, &root}, {"../b", b, b},      {"_root.a", b, a},   {"_parent", b, a},
+        {"_level0/a", b, a}, {"nobody", b, nullptr}, {"/a/nobody/b", b, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.path);
+        EXPECT_EQ(core::resolveTarget(*row.from, row.path), row.expected);
+    }
+}
+
+} // namespace
+} // namespace vdn
