@@ -76,12 +76,13 @@ std::optional<QPainter::CompositionMode> compositionOf(swf::BlendMode mode)
 }
 
 // Subtract and Invert, which QPainter lacks, on premultiplied pixels.
-void blendByHand(QImage& target, const QImage& layer, swf::BlendMode mode)
+void blendByHand(QImage& target, const QImage& layer, QPoint origin, swf::BlendMode mode)
 {
-    for (int y = 0; y < target.height(); ++y) {
+    const QRect area = QRect(origin, layer.size()) & target.rect();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
         auto* out = reinterpret_cast<QRgb*>(target.scanLine(y));
-        const auto* in = reinterpret_cast<const QRgb*>(layer.constScanLine(y));
-        for (int x = 0; x < target.width(); ++x) {
+        const auto* in = reinterpret_cast<const QRgb*>(layer.constScanLine(y - origin.y())) - origin.x();
+        for (int x = area.left(); x <= area.right(); ++x) {
             const QRgb source = in[x];
             const int alpha = qAlpha(source);
             if (alpha == 0)
@@ -98,13 +99,38 @@ void blendByHand(QImage& target, const QImage& layer, swf::BlendMode mode)
     }
 }
 
-void drawLayer(QPainter& painter, const QImage& layer, QPainter::CompositionMode mode)
+void drawLayer(QPainter& painter, const QImage& layer, QPoint origin, QPainter::CompositionMode mode)
 {
     painter.save();
     painter.resetTransform();
     painter.setCompositionMode(mode);
-    painter.drawImage(0, 0, layer);
+    painter.drawImage(origin, layer);
     painter.restore();
+}
+
+QRectF twipsRect(const swf::Rect& rect)
+{
+    return QRectF(QPointF(rect.xMin.value, rect.yMin.value), QPointF(rect.xMax.value, rect.yMax.value)).normalized();
+}
+
+// Where an object can draw, in the device pixels of `transform` (its own
+// twips to device). Layers are cut to it: what lies outside is empty.
+QRectF deviceBounds(const core::DisplayObject& object, const QTransform& transform)
+{
+    switch (object.kind()) {
+    case core::DisplayObject::Kind::Shape:
+        return transform.mapRect(twipsRect(static_cast<const core::ShapeObject&>(object).shape().bounds));
+    case core::DisplayObject::Kind::MorphShape: {
+        const swf::MorphShape& morph = static_cast<const core::MorphShapeObject&>(object).morph();
+        return transform.mapRect(twipsRect(morph.startBounds).united(twipsRect(morph.endBounds)));
+    }
+    case core::DisplayObject::Kind::MovieClip:
+        break;
+    }
+    QRectF bounds;
+    for (const auto& [depth, child] : static_cast<const core::MovieClip&>(object).displayList())
+        bounds |= deviceBounds(*child, toQTransform(child->placement().matrix) * transform);
+    return bounds;
 }
 
 } // namespace
@@ -116,7 +142,6 @@ Renderer::~Renderer() = default;
 void Renderer::render(QImage& target, const core::MovieClip& root, const QTransform& stageToDevice, QColor background,
                       Quality quality)
 {
-    m_deviceSize = target.size();
     m_quality = quality;
     QPainter painter(&target);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -137,10 +162,13 @@ void Renderer::beginPainter(QPainter& painter) const
     painter.setRenderHint(QPainter::SmoothPixmapTransform, m_quality == Quality::High);
 }
 
-QImage Renderer::newLayer() const
+Renderer::Layer Renderer::newLayer(const QPainter& painter, const QRectF& bounds) const
 {
-    QImage layer(m_deviceSize, QImage::Format_ARGB32_Premultiplied);
-    layer.fill(Qt::transparent);
+    // A pixel more on each side for the antialiased edges.
+    const QRect device(0, 0, painter.device()->width(), painter.device()->height());
+    const QRect area = bounds.toAlignedRect().adjusted(-1, -1, 1, 1) & device;
+    Layer layer{QImage(area.size().expandedTo({1, 1}), QImage::Format_ARGB32_Premultiplied), area.topLeft()};
+    layer.image.fill(Qt::transparent);
     return layer;
 }
 
@@ -170,22 +198,30 @@ void Renderer::drawRange(QPainter& painter, ListIterator begin, ListIterator end
 void Renderer::drawMasked(QPainter& painter, const core::DisplayObject& mask, ListIterator begin, ListIterator end,
                           const DrawState& parent)
 {
-    QImage content = newLayer();
+    if (!mask.placement().visible)
+        return; // an invisible mask shows nothing of what it masks
+    const QTransform maskTransform = toQTransform(mask.placement().matrix) * parent.transform;
+    Layer content = newLayer(painter, deviceBounds(mask, maskTransform));
+    if (content.image.isNull())
+        return;
+    DrawState inLayer = parent;
+    inLayer.transform *= QTransform::fromTranslate(-content.origin.x(), -content.origin.y());
     {
-        QPainter contentPainter(&content);
+        QPainter contentPainter(&content.image);
         beginPainter(contentPainter);
-        drawRange(contentPainter, begin, end, parent);
-        QImage coverage = newLayer();
+        drawRange(contentPainter, begin, end, inLayer);
+        QImage coverage(content.image.size(), QImage::Format_ARGB32_Premultiplied);
+        coverage.fill(Qt::transparent);
         {
             QPainter maskPainter(&coverage);
             beginPainter(maskPainter);
-            DrawState maskState = parent;
+            DrawState maskState = inLayer;
             maskState.asMask = true;
             drawObject(maskPainter, mask, maskState);
         }
-        drawLayer(contentPainter, coverage, QPainter::CompositionMode_DestinationIn);
+        drawLayer(contentPainter, coverage, {}, QPainter::CompositionMode_DestinationIn);
     }
-    drawLayer(painter, content, QPainter::CompositionMode_SourceOver);
+    drawLayer(painter, content.image, content.origin, QPainter::CompositionMode_SourceOver);
 }
 
 void Renderer::drawObject(QPainter& painter, const core::DisplayObject& object, const DrawState& parent)
@@ -200,16 +236,18 @@ void Renderer::drawObject(QPainter& painter, const core::DisplayObject& object, 
         return;
     }
     // Blend modes apply to the object as a whole, drawn apart first.
-    QImage layer = newLayer();
+    Layer layer = newLayer(painter, deviceBounds(object, state.transform));
+    DrawState inLayer = state;
+    inLayer.transform *= QTransform::fromTranslate(-layer.origin.x(), -layer.origin.y());
     {
-        QPainter layerPainter(&layer);
+        QPainter layerPainter(&layer.image);
         beginPainter(layerPainter);
-        drawContent(layerPainter, object, state);
+        drawContent(layerPainter, object, inLayer);
     }
     if (const auto mode = compositionOf(placement.blendMode)) {
-        drawLayer(painter, layer, *mode);
+        drawLayer(painter, layer.image, layer.origin, *mode);
     } else if (auto* target = dynamic_cast<QImage*>(painter.device())) {
-        blendByHand(*target, layer, placement.blendMode);
+        blendByHand(*target, layer.image, layer.origin, placement.blendMode);
     }
 }
 

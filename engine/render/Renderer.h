@@ -53,14 +53,19 @@ private:
     void strokeLayer(QPainter& painter, const QPainterPath& path, const swf::LineStyle& line, const DrawState& state);
     void fillWithBitmap(QPainter& painter, const QPainterPath& path, const swf::BitmapFill& fill,
                         const DrawState& state);
-    [[nodiscard]] QImage newLayer() const;
+    // An image to draw part of the picture apart (a masked range, an object
+    // with a blend mode), covering `bounds` of the painter's device.
+    struct Layer {
+        QImage image;
+        QPoint origin; // where its corner sits on the device
+    };
+    [[nodiscard]] Layer newLayer(const QPainter& painter, const QRectF& bounds) const;
     void beginPainter(QPainter& painter) const;
     [[nodiscard]] const ShapeGeometry& shapeGeometry(const swf::Shape& shape);
     [[nodiscard]] const ShapeGeometry& morphGeometry(const swf::MorphShape& morph, std::uint16_t ratio);
     [[nodiscard]] QImage bitmap(std::uint16_t id, const ColorMatrix& color);
 
     std::shared_ptr<const swf::MovieDefinition> m_movie;
-    QSize m_deviceSize;
     Quality m_quality = Quality::High;
     std::unordered_map<const swf::Shape*, ShapeGeometry> m_shapes;
     std::map<std::pair<const swf::MorphShape*, std::uint16_t>, ShapeGeometry> m_morphs;

@@ -1,0 +1,265 @@
+#include "engine/render/Renderer.h"
+#include "tests/engine/TestMovies.h"
+#include "tests/swfwriter/BitmapWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace vdn {
+namespace {
+
+using namespace test;
+
+constexpr QRgb White = 0xFFFFFFFF;
+constexpr QRgb Red = 0xFFFF0000;
+constexpr QRgb Green = 0xFF00FF00;
+constexpr QRgb Blue = 0xFF0000FF;
+
+struct Probe {
+    int x;
+    int y;
+    QRgb expected;
+};
+
+QImage draw(MoviePlayer& player)
+{
+    const swf::Rect& stage = player.definition().header.frameSize;
+    QImage image(int(stage.width().pixels()), int(stage.height().pixels()), QImage::Format_ARGB32_Premultiplied);
+    render::Renderer renderer(std::shared_ptr<const swf::MovieDefinition>(&player.definition(), [](auto*) {}));
+    renderer.render(image, player.root(), {}, Qt::white, render::Quality::High);
+    return image;
+}
+
+// Probes sit away from edges, where antialiasing would blur the colour;
+// a channel may be off by a little for the gradients' dithering.
+void expectProbes(const QImage& image, std::initializer_list<Probe> probes, int tolerance = 2)
+{
+    for (const Probe& probe : probes) {
+        const QRgb actual = image.pixel(probe.x, probe.y);
+        const bool close = std::abs(qRed(actual) - qRed(probe.expected)) <= tolerance &&
+                           std::abs(qGreen(actual) - qGreen(probe.expected)) <= tolerance &&
+                           std::abs(qBlue(actual) - qBlue(probe.expected)) <= tolerance;
+        EXPECT_TRUE(close) << "at " << probe.x << "," << probe.y << ": " << std::hex << actual << " instead of "
+                           << probe.expected;
+    }
+}
+
+swf::StyleChangeRecord moveTo(double x, double y, std::uint32_t fill0, std::uint32_t fill1)
+{
+    swf::StyleChangeRecord change;
+    change.moveTo = pixelPoint(x, y);
+    change.fillStyle0 = fill0;
+    change.fillStyle1 = fill1;
+    change.lineStyle = 0;
+    return change;
+}
+
+swf::StraightEdgeRecord lineBy(double dx, double dy)
+{
+    return {{static_cast<std::int32_t>(dx * 20)}, {static_cast<std::int32_t>(dy * 20)}};
+}
+
+void defineShape(swfwriter::TagWriter& out, swf::Shape shape)
+{
+    shape.version = std::max(shape.version, 3);
+    shape.bounds = swfwriter::pixelRect(100, 100);
+    out.tag(swf::TagCode::DefineShape3, swfwriter::defineShapeBody(shape));
+}
+
+void placeWith(swfwriter::TagWriter& out, swf::PlaceObject tag)
+{
+    tag.version = 2;
+    out.tag(swf::TagCode::PlaceObject2, swfwriter::placeObjectBody(tag, 6));
+}
+
+TEST(Render, EdgesFillTheStylesOnBothTheirSides)
+{
+    // Two squares sharing the edge x = 50: red on its fill-1 side, blue on
+    // its fill-0 side. The blue square's own edges run the other way round
+    // with blue as fill 0, and come after the red square's.
+    swf::Shape shape;
+    shape.id = 1;
+    shape.styles.fills = {swf::SolidFill{{255, 0, 0, 255}}, swf::SolidFill{{0, 0, 255, 255}}};
+    shape.records = {moveTo(50, 10, 2, 1), lineBy(0, 40),  moveTo(50, 50, 0, 1), lineBy(-40, 0),
+                     lineBy(0, -40),       lineBy(40, 0),  moveTo(50, 50, 2, 0), lineBy(40, 0),
+                     lineBy(0, -40),       lineBy(-40, 0)};
+    auto movie = newMovie();
+    defineShape(movie, shape);
+    place(movie, 1, 1);
+    movie.showFrame();
+    MoviePlayer player(finish(movie));
+    expectProbes(draw(player), {{30, 30, Red}, {70, 30, Blue}, {30, 70, White}, {95, 30, White}});
+}
+
+TEST(Render, CurvesBoundTheirFill)
+{
+    swf::Shape shape;
+    shape.id = 1;
+    shape.styles.fills = {swf::SolidFill{{255, 0, 0, 255}}};
+    shape.records = swfwriter::circle(pixelPoint(50, 50), {800}, 1, 0);
+    auto movie = newMovie();
+    defineShape(movie, shape);
+    place(movie, 1, 1);
+    movie.showFrame();
+    MoviePlayer player(finish(movie));
+    // Inside near the top of the circle, and in the corners of its box.
+    expectProbes(draw(player), {{50, 50, Red}, {50, 14, Red}, {14, 50, Red}, {16, 16, White}, {84, 84, White}});
+}
+
+TEST(Render, GradientsSpanTheirSquareThroughTheirMatrix)
+{
+    struct Row {
+        const char* name;
+        swf::Matrix matrix;
+        std::initializer_list<Probe> probes;
+    };
+    // The square is 32768 twips wide; scaled to the 100-pixel shape.
+    const double scale = 2000.0 / 32768.0;
+    swf::Matrix across;
+    across.scaleX = across.scaleY = scale;
+    across.translateX.value = across.translateY.value = 1000;
+    swf::Matrix down = across; // turned a quarter: red at the top
+    down.scaleX = down.scaleY = 0;
+    down.rotateSkew0 = scale;
+    down.rotateSkew1 = -scale;
+    swf::Matrix half = across; // half as wide: padded with the end colours
+    half.scaleX = half.scaleY = scale / 2;
+    const Row rows[] = {
+        {"across", across, {{1, 50, Red}, {98, 50, Blue}, {50, 50, 0xFF80007F}}},
+        {"down", down, {{50, 1, Red}, {50, 98, Blue}}},
+        {"half width pads", half, {{10, 50, Red}, {20, 50, Red}, {80, 50, Blue}, {90, 50, Blue}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        swf::GradientFill gradient;
+        gradient.matrix = row.matrix;
+        gradient.gradient.records = {{0, {255, 0, 0, 255}}, {255, {0, 0, 255, 255}}};
+        swf::Shape shape;
+        shape.id = 1;
+        shape.styles.fills = {gradient};
+        shape.records = swfwriter::polygon(
+            {pixelPoint(0, 0), pixelPoint(100, 0), pixelPoint(100, 100), pixelPoint(0, 100)}, 1, 0);
+        auto movie = newMovie();
+        defineShape(movie, shape);
+        place(movie, 1, 1);
+        movie.showFrame();
+        MoviePlayer player(finish(movie));
+        expectProbes(draw(player), row.probes, 6);
+    }
+}
+
+TEST(Render, BitmapFillsMapPixelsThroughTheirMatrix)
+{
+    // A 2x2 bitmap, each pixel drawn 20 pixels wide.
+    const std::vector<std::uint8_t> pixels{255, 255, 0, 0, 255, 0, 255, 0,     // red, green
+                                           255, 0, 0, 255, 255, 255, 255, 255}; // blue, white
+    struct Row {
+        const char* name;
+        bool repeating;
+        std::initializer_list<Probe> probes;
+    };
+    const Row rows[] = {
+        {"repeating tiles", true, {{10, 10, Red}, {30, 10, Green}, {10, 30, Blue}, {30, 30, White}, {50, 10, Red},
+                                   {70, 50, Green}}},
+        {"clipped", false, {{10, 10, Red}, {30, 10, Green}, {10, 30, Blue}, {30, 30, White}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto movie = newMovie();
+        movie.tag(swf::TagCode::DefineBitsLossless2, swfwriter::defineBitsLosslessBody(7, 5, 2, 2, {}, pixels, 2));
+        swf::BitmapFill fill;
+        fill.bitmapId = 7;
+        fill.matrix.scaleX = fill.matrix.scaleY = 400;
+        fill.repeating = row.repeating;
+        fill.smoothed = false;
+        swf::Shape shape;
+        shape.id = 1;
+        shape.styles.fills = {fill};
+        const double side = row.repeating ? 80 : 40;
+        shape.records = swfwriter::polygon(
+            {pixelPoint(0, 0), pixelPoint(side, 0), pixelPoint(side, side), pixelPoint(0, side)}, 1, 0);
+        defineShape(movie, shape);
+        place(movie, 1, 1);
+        movie.showFrame();
+        MoviePlayer player(finish(movie));
+        expectProbes(draw(player), row.probes);
+    }
+}
+
+TEST(Render, AMaskShowsTheDepthsItClipsOnlyInsideItself)
+{
+    auto movie = newMovie();
+    defineRectangle(movie, 1, {0, 255, 0, 128}, 20, 20, 40, 40); // colour and alpha of a mask do not show
+    defineRectangle(movie, 2, {255, 0, 0, 255}, 0, 0, 100, 100);
+    defineRectangle(movie, 3, {0, 0, 255, 255}, 70, 70, 20, 20);
+    swf::PlaceObject mask;
+    mask.depth = 1;
+    mask.characterId = 1;
+    mask.clipDepth = 2;
+    placeWith(movie, mask);
+    place(movie, 2, 2);
+    place(movie, 3, 3); // above the clip depth: not masked
+    movie.showFrame();
+    MoviePlayer player(finish(movie));
+    expectProbes(draw(player), {{40, 40, Red}, {10, 10, White}, {65, 40, White}, {80, 80, Blue}});
+}
+
+TEST(Render, MorphShapesFollowTheirRatio)
+{
+    swf::MorphShape morph;
+    morph.id = 1;
+    morph.startBounds = morph.endBounds = swfwriter::pixelRect(100, 100);
+    morph.fills = {{swf::SolidFill{{255, 0, 0, 255}}, swf::SolidFill{{0, 0, 255, 255}}}};
+    morph.startEdges = swfwriter::polygon(
+        {pixelPoint(0, 0), pixelPoint(20, 0), pixelPoint(20, 20), pixelPoint(0, 20)}, 1, 0);
+    morph.endEdges = swfwriter::polygon(
+        {pixelPoint(60, 0), pixelPoint(80, 0), pixelPoint(80, 20), pixelPoint(60, 20)}, 0, 0);
+    struct Row {
+        std::uint16_t ratio;
+        std::initializer_list<Probe> probes;
+    };
+    const Row rows[] = {
+        {0, {{10, 10, Red}, {70, 10, White}}},
+        {32768, {{40, 10, 0xFF7F0080}, {10, 10, White}, {70, 10, White}}},
+        {65535, {{70, 10, Blue}, {10, 10, White}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.ratio);
+        auto movie = newMovie();
+        movie.tag(swf::TagCode::DefineMorphShape, swfwriter::defineMorphShapeBody(morph));
+        swf::PlaceObject place;
+        place.depth = 1;
+        place.characterId = 1;
+        place.ratio = row.ratio;
+        placeWith(movie, place);
+        movie.showFrame();
+        MoviePlayer player(finish(movie));
+        expectProbes(draw(player), row.probes);
+    }
+}
+
+TEST(Render, ColourTransformsComposeThroughNestedClips)
+{
+    auto movie = newMovie();
+    defineRectangle(movie, 1, {255, 0, 0, 255}, 0, 0, 100, 100);
+    swfwriter::TagWriter inner;
+    swf::PlaceObject redToBlue;
+    redToBlue.depth = 1;
+    redToBlue.characterId = 1;
+    redToBlue.colorTransform = swf::ColorTransform{0, 256, 256, 256, 0, 0, 255, 0};
+    placeWith(inner, redToBlue);
+    inner.showFrame();
+    defineSprite(movie, 2, inner);
+    swf::PlaceObject halfAlpha;
+    halfAlpha.depth = 1;
+    halfAlpha.characterId = 2;
+    halfAlpha.colorTransform = swf::ColorTransform{256, 256, 256, 128, 0, 0, 0, 0};
+    placeWith(movie, halfAlpha);
+    movie.showFrame();
+    MoviePlayer player(finish(movie));
+    expectProbes(draw(player), {{50, 50, 0xFF7F7FFF}});
+}
+
+} // namespace
+} // namespace vdn
