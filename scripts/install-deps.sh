@@ -30,6 +30,7 @@ xdotool
 x11-utils
 xdg-utils
 desktop-file-utils
+libglib2.0-bin
 shared-mime-info
 imagemagick
 jwm
