@@ -313,7 +313,7 @@ TEST_F(AssociationFiles, FailuresNameWhatCouldNotBeDone)
     }
 }
 
-// The window over the real association: the Part's edge cases end to end.
+// The window over the real association: the buttons' edge cases end to end.
 class AssociationFromTheWindow : public SettingsWindowFixture {
 protected:
     VDNset& start() { return SettingsWindowFixture::start(service); }
