@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/InstanceService.h"
-#include "platform/KeyStateService.h"
 #include "platform/ProgramLauncher.h"
 #include "platform/ScreenSaverService.h"
 #include "platform/VersionService.h"
@@ -9,7 +8,7 @@
 
 namespace vdn::platform {
 
-// The services a player window uses, handed in by its program's main (the
+// The services a windowed player's window uses, handed in by its program's main (the
 // Linux implementations) or by a test (fakes).
 struct PlatformServices {
     InstanceService& instance;
@@ -17,7 +16,6 @@ struct PlatformServices {
     ScreenSaverService& screenSaver;
     VersionService& version;
     ProgramLauncher& launcher;
-    KeyStateService& keyState;
 };
 
 } // namespace vdn::platform

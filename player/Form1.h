@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/ControlHost.h"
 #include "common/FlashControl.h"
 #include "common/KeyCaptureBox.h"
 #include "common/SettingsKeys.h"
@@ -15,12 +16,6 @@
 #include <memory>
 
 namespace vdn {
-
-// The movie control as the window hosts it: its widget, and its entry point.
-struct ControlHost {
-    QWidget& widget;
-    ControlDispatch& dispatch;
-};
 
 // The windowed player's main window. Its start-up procedure (Form_Load) runs
 // before the window is first shown and again on the reload key. Its exit

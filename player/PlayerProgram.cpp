@@ -3,7 +3,6 @@
 #include "common/CommandLine.h"
 #include "common/IniFile.h"
 #include "engine/MovieWidget.h"
-#include "platform/ApplicationKeyStateService.h"
 #include "platform/LinuxInstanceService.h"
 #include "platform/LinuxProgramLauncher.h"
 #include "platform/LinuxScreenSaverService.h"
@@ -24,14 +23,13 @@ int runWindowedPlayer(int argc, char* argv[], const PlayerBuild& build)
     platform::LinuxScreenSaverService screenSaver;
     platform::LinuxVersionService version;
     platform::LinuxProgramLauncher launcher;
-    platform::ApplicationKeyStateService keyState;
 
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
 
     // The window owns the control once it is handed over.
     auto* control = new MovieWidget;
-    Form1 window(build, {*control, *control}, {instance, windows, screenSaver, version, launcher, keyState},
+    Form1 window(build, {*control, *control}, {instance, windows, screenSaver, version, launcher},
                  settingsFilePath(), commandLineText(arguments));
     // The exit procedure has run by then, whichever way the window went.
     QObject::connect(&window, &Form1::programEnded, &application, [] { QCoreApplication::exit(0); });

@@ -15,7 +15,7 @@ namespace vdn::fakes {
 struct FakePlatformServices {
     [[nodiscard]] platform::PlatformServices services()
     {
-        return {instance, windows, screenSaver, version, launcher, keyState};
+        return {instance, windows, screenSaver, version, launcher};
     }
 
     FakeInstanceService instance;
@@ -23,6 +23,7 @@ struct FakePlatformServices {
     FakeScreenSaverService screenSaver;
     FakeVersionService version;
     FakeProgramLauncher launcher;
+    // For the full-screen player, which takes only this and the screen saver.
     FakeKeyStateService keyState;
 };
 

@@ -4,18 +4,14 @@
 #include "common/SettingsKeys.h"
 #include "player/Form1.h"
 #include "tests/fakes/FakePlatformServices.h"
+#include "tests/player/KeyPresses.h"
 #include "tests/support/RecordingControl.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <ostream>
-
-// Texts in failure messages as text rather than as bytes.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace vdn::test {
 
@@ -48,21 +44,13 @@ protected:
         return *window;
     }
 
-    // A key press and release on the key-capture box, with the text the
-    // system gives that key (none for keys without a character).
     void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {})
     {
-        QKeyEvent down(QEvent::KeyPress, key, modifiers, text);
-        QApplication::sendEvent(&window->keyCaptureBox(), &down);
-        QKeyEvent up(QEvent::KeyRelease, key, modifiers, text);
-        QApplication::sendEvent(&window->keyCaptureBox(), &up);
+        sendKey(window->keyCaptureBox(), key, modifiers, text);
     }
-
-    // A letter or digit key with its lower-case character.
     void pressCharacter(char character, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        const int key = character >= 'a' && character <= 'z' ? Qt::Key_A + (character - 'a') : character;
-        press(key, modifiers, QString(QLatin1Char(character)));
+        sendCharacter(window->keyCaptureBox(), character, modifiers);
     }
 
     [[nodiscard]] QString boxText() { return window->keyCaptureBox().text(); }

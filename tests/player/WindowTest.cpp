@@ -105,8 +105,7 @@ TEST_F(Window, TheExitProcedureRunsItsStepsInOrder)
     platform::ScreenSaverService& screenSaver = observer;
     window = std::make_unique<Form1>(windowedPlayerBuild(), ControlHost{*control, *control},
                                      platform::PlatformServices{services.instance, services.windows, screenSaver,
-                                                                services.version, services.launcher,
-                                                                services.keyState},
+                                                                services.version, services.launcher},
                                      settingsPath(), "/m/a.swf");
     window->Form_Load();
     pressCharacter('u'); // the URL window exists now
