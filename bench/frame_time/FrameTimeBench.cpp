@@ -1,0 +1,107 @@
+// Frame time of the running movie: each iteration is one beat (every
+// timeline advances, actions run) and one full redraw at the given size.
+// "advance_only" runs the beat without drawing: what playback costs on a
+// beat that changes nothing drawn, which the control does not repaint. memory_kb is the heap a loaded movie
+// holds with its first frame drawn (definition, display lists, path and
+// bitmap caches), not counting the picture itself.
+
+#include "engine/core/MoviePlayer.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/StageTransform.h"
+#include "engine/swf/Movie.h"
+
+#include <QGuiApplication>
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace vdn;
+
+struct BenchMovie {
+    std::string name;
+    std::string path;
+};
+
+std::vector<BenchMovie> benchMovies()
+{
+    const std::string suite = std::string(VDN_SHARED_DIR) + "/conformance/cases/";
+    return {
+        {"demo", VDN_DEMO_MOVIE},
+        {"masks", suite + "visual__simple_shapes__masks/test.swf"},
+        {"blend_modes", suite + "visual__blend_modes__add/test.swf"},
+        {"glow_text", suite + "visual__filters__glow_with_alpha_strength/test.swf"},
+        {"timeline_200", std::string(VDN_SHARED_DIR) + "/bench/timeline-200.swf"},
+    };
+}
+
+std::vector<std::uint8_t> readFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+std::size_t heapInUse() { return mallinfo2().uordblks; }
+
+QColor background(const swf::MovieDefinition& movie)
+{
+    if (!movie.backgroundColor)
+        return Qt::white;
+    return QColor(movie.backgroundColor->red, movie.backgroundColor->green, movie.backgroundColor->blue);
+}
+
+void frameTime(benchmark::State& state, const BenchMovie& movie, QSize size, bool draw)
+{
+    const std::vector<std::uint8_t> bytes = readFile(movie.path);
+    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+    const std::size_t heapBefore = heapInUse();
+    auto definition = swf::parseMovie(bytes);
+    auto player = std::make_unique<MoviePlayer>(definition, nullptr, [](std::string_view) {});
+    render::Renderer renderer(definition);
+    const swf::Rect& stage = definition->header.frameSize;
+    const QTransform toPicture = stageTransform(QSizeF(stage.width().pixels(), stage.height().pixels()),
+                                                QSizeF(size), ScaleMode::ShowAll);
+    const QColor color = background(*definition);
+    renderer.render(picture, player->root(), toPicture, color, render::Quality::High);
+    const double heapKb = (double(heapInUse()) - double(heapBefore)) / 1024.0;
+    for (auto _ : state) {
+        player->tick();
+        if (draw)
+            renderer.render(picture, player->root(), toPicture, color, render::Quality::High);
+        benchmark::DoNotOptimize(picture.constBits());
+    }
+    state.counters["memory_kb"] = heapKb;
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    const QSize sizes[] = {{550, 400}, {1920, 1080}};
+    for (const BenchMovie& movie : benchMovies()) {
+        if (!std::filesystem::exists(movie.path))
+            continue; // the shared movies are absent outside the project's machines
+        for (const QSize size : sizes) {
+            const std::string name =
+                movie.name + "/" + std::to_string(size.width()) + "x" + std::to_string(size.height());
+            benchmark::RegisterBenchmark((name + "/draw").c_str(), frameTime, movie, size, true)
+                ->Unit(benchmark::kMillisecond);
+        }
+        benchmark::RegisterBenchmark((movie.name + "/advance_only").c_str(), frameTime, movie, QSize(550, 400), false)
+            ->Unit(benchmark::kMicrosecond);
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
