@@ -23,6 +23,8 @@ struct UnparsedTag {
 };
 
 // FrameLabel. A named anchor (SWF 6 on) is also a label a browser can go to.
+// Names here and in other records are the file's bytes: UTF-8 from SWF 6
+// on, the author's code page before.
 struct FrameLabel {
     std::string name;
     bool isNamedAnchor = false;

@@ -60,6 +60,8 @@ MovieFile openMovieFile(std::span<const std::uint8_t> file)
         movie.body = preamble.readRest();
         break;
     case Compression::Zlib:
+        // Zlib came with SWF 6, but the signature is unambiguous and players
+        // read a compressed body whatever version the file claims.
         keepDecompressed(movie, inflateZlib(preamble.readRest(), limit), limit);
         break;
     case Compression::Lzma: {

@@ -116,6 +116,8 @@ std::string Reader::readString()
 {
     alignToByte();
     const auto rest = m_data.subspan(m_position);
+    if (rest.empty())
+        return {};
     const void* terminator = std::memchr(rest.data(), 0, rest.size());
     const std::size_t length
         = terminator ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(terminator) - rest.data())
