@@ -201,6 +201,18 @@ void Renderer::drawMasked(QPainter& painter, const core::DisplayObject& mask, Li
     if (!mask.placement().visible)
         return; // an invisible mask shows nothing of what it masks
     const QTransform maskTransform = toQTransform(mask.placement().matrix) * parent.transform;
+    if (mask.kind() != core::DisplayObject::Kind::MovieClip) {
+        // A shape mask clips with its outline: no layers to fill and blend.
+        const ShapeGeometry& geometry = mask.kind() == core::DisplayObject::Kind::Shape
+            ? shapeGeometry(static_cast<const core::ShapeObject&>(mask).shape())
+            : morphGeometry(static_cast<const core::MorphShapeObject&>(mask).morph(), mask.placement().ratio);
+        painter.save();
+        painter.setTransform(maskTransform);
+        painter.setClipPath(geometry.coverage, Qt::IntersectClip);
+        drawRange(painter, begin, end, parent);
+        painter.restore();
+        return;
+    }
     Layer content = newLayer(painter, deviceBounds(mask, maskTransform));
     if (content.image.isNull())
         return;

@@ -100,6 +100,11 @@ ShapeGeometry buildShapeGeometry(ShapeOutline outline, FillRule rule)
                 geometry.layers.push_back({ShapeLayer::Kind::Line, std::move(linePaths[i]), groupIndex, i});
         }
     }
+    for (const ShapeLayer& layer : geometry.layers) {
+        if (layer.kind != ShapeLayer::Kind::Fill)
+            continue;
+        geometry.coverage = geometry.coverage.isEmpty() ? layer.path : geometry.coverage.united(layer.path);
+    }
     geometry.outline = std::move(outline);
     return geometry;
 }

@@ -23,6 +23,8 @@ struct ShapeLayer {
 struct ShapeGeometry {
     ShapeOutline outline; // the styles the layers refer to
     std::vector<ShapeLayer> layers;
+    // Everything the fills cover, whatever their styles: the shape as a mask.
+    QPainterPath coverage;
 };
 
 enum class FillRule { EvenOdd, NonZero };
