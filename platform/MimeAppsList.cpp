@@ -53,12 +53,27 @@ QString keyOf(const QString& line)
     return equals < 0 ? QString() : line.left(equals).trimmed();
 }
 
+// The desktop entries a line lists after its '=', in order.
+QStringList entriesOf(const QString& line)
+{
+    QStringList entries = line.mid(line.indexOf(QLatin1Char('=')) + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (QString& entry : entries)
+        entry = entry.trimmed();
+    entries.removeAll(QString());
+    return entries;
+}
+
+// The line with its key part as it was and the given entries.
+QString withEntries(const QString& line, const QStringList& entries)
+{
+    return line.left(line.indexOf(QLatin1Char('=')) + 1) + entries.join(QLatin1Char(';')) + QLatin1Char(';');
+}
+
 } // namespace
 
 QString withDefault(const QString& text, const QString& mimeType, const QString& desktopId)
 {
     Lines file(text);
-    const QString typeLine = mimeType + QLatin1Char('=') + desktopId + QLatin1Char(';');
 
     bool inDefaults = false;
     std::optional<qsizetype> insertAfter;
@@ -69,12 +84,18 @@ QString withDefault(const QString& text, const QString& mimeType, const QString&
             if (inDefaults && !insertAfter)
                 insertAfter = index;
         } else if (inDefaults && keyOf(line) == mimeType) {
-            file.lines[index] = typeLine;
+            // The earlier defaults stay behind ours, so taking ours out
+            // gives the user's own choice back.
+            QStringList entries = entriesOf(line);
+            entries.removeAll(desktopId);
+            entries.prepend(desktopId);
+            file.lines[index] = withEntries(line, entries);
             return file.text();
         } else if (inDefaults && !keyOf(line).isEmpty()) {
             insertAfter = index;
         }
     }
+    const QString typeLine = mimeType + QLatin1Char('=') + desktopId + QLatin1Char(';');
     if (insertAfter)
         file.lines.insert(*insertAfter + 1, typeLine);
     else
@@ -90,21 +111,11 @@ QString withoutEntry(const QString& text, const QString& desktopId)
     for (const QString& line : std::as_const(file.lines)) {
         if (const auto section = sectionOf(line))
             inDefaults = *section == defaultsSection;
-        const qsizetype equals = line.indexOf(QLatin1Char('='));
-        if (!inDefaults || equals < 0) {
+        QStringList entries = entriesOf(line);
+        if (!inDefaults || keyOf(line).isEmpty() || entries.removeAll(desktopId) == 0)
             kept << line;
-            continue;
-        }
-        QStringList entries = line.mid(equals + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts);
-        for (QString& entry : entries)
-            entry = entry.trimmed();
-        if (entries.removeAll(desktopId) == 0) {
-            kept << line;
-            continue;
-        }
-        entries.removeAll(QString());
-        if (!entries.isEmpty())
-            kept << line.left(equals + 1) + entries.join(QLatin1Char(';')) + QLatin1Char(';');
+        else if (!entries.isEmpty())
+            kept << withEntries(line, entries);
     }
     file.lines = kept;
     return file.text();

@@ -7,9 +7,10 @@
 // other line, comments and other sections included, stays as it was.
 namespace vdn::platform::mimeapps {
 
-// The text with `desktopId` as the default application of `mimeType`: the
-// type's first line in the section is replaced, or a line is added at the end
-// of the section, or the section at the end of the text.
+// The text with `desktopId` as the default application of `mimeType`: put
+// first on the type's first line in the section (the entries listed there
+// stay behind it), or on a line added at the end of the section, or in the
+// section added at the end of the text.
 [[nodiscard]] QString withDefault(const QString& text, const QString& mimeType, const QString& desktopId);
 
 // The text with `desktopId` taken out of every default of the section; a

@@ -254,18 +254,29 @@ TEST_F(AssociationFiles, TypedExtensionsStayLiteralAndInsideTheUserFolders)
     }
 }
 
-TEST_F(AssociationFiles, SetKeepsTheOtherLinesOfMimeappsList)
+TEST_F(AssociationFiles, RemoveGivesMimeappsListBackAsItWas)
 {
-    const QByteArray before = "# chosen by hand\n[Default Applications]\ntext/plain=editor.desktop;\n\n"
+    const QByteArray before = "# chosen by hand\n[Default Applications]\ntext/plain=editor.desktop;\n"
+                              "application/vnd.adobe.flash.movie=mine.desktop;\n\n"
                               "[Added Associations]\napplication/vnd.adobe.flash.movie=other.desktop;\n";
     QFile list(service.mimeAppsListPath());
     ASSERT_TRUE(list.open(QIODevice::WriteOnly));
     list.write(before);
     list.close();
+    // The user's own choice, an entry that exists.
+    const QString program = folders.program(QStringLiteral("bin"));
+    QDir().mkpath(folders.data() + QStringLiteral("/applications"));
+    QFile mine(folders.data() + QStringLiteral("/applications/mine.desktop"));
+    ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+    mine.write("[Desktop Entry]\nType=Application\nName=Mine\nExec=" + program.toUtf8() + " %f\n");
+    mine.close();
+    ASSERT_EQ(folders.queryDefault(flashType), QStringLiteral("mine.desktop"));
+
     const auto slot = AssociationSlot::forExtension(QStringLiteral("swf"), folders.path(QStringLiteral("tool")));
-    ASSERT_EQ(service.set(slot, folders.program(QStringLiteral("bin"))).failure, QString());
+    ASSERT_EQ(service.set(slot, program).failure, QString());
     EXPECT_EQ(folders.queryDefault(flashType), QStringLiteral("veldorine-swffile.desktop"));
     ASSERT_EQ(service.remove(slot).failure, QString());
+    EXPECT_EQ(folders.queryDefault(flashType), QStringLiteral("mine.desktop"));
     ASSERT_TRUE(list.open(QIODevice::ReadOnly));
     EXPECT_EQ(list.readAll(), before);
 }

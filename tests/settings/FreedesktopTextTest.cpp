@@ -71,8 +71,11 @@ TEST(MimeAppsList, SetsAndTakesBackOnlyOurDefault)
          "# mine\n[Added Associations]\nt/x=a.desktop;\n[Default Applications]\nt/y=b.desktop;\nt/x=ours.desktop;\n\n"
          "[Other]\nk=v\n",
          "# mine\n[Added Associations]\nt/x=a.desktop;\n[Default Applications]\nt/y=b.desktop;\n\n[Other]\nk=v\n"},
-        {"earlier default replaced", "[Default Applications]\nt/x=b.desktop;c.desktop;\n",
-         "[Default Applications]\nt/x=ours.desktop;\n", "[Default Applications]\n"},
+        {"earlier defaults come back after remove", "[Default Applications]\nt/x=b.desktop;c.desktop;\n",
+         "[Default Applications]\nt/x=ours.desktop;b.desktop;c.desktop;\n",
+         "[Default Applications]\nt/x=b.desktop;c.desktop;\n"},
+        {"set twice names ours once", "[Default Applications]\nt/x=b.desktop;ours.desktop;\n",
+         "[Default Applications]\nt/x=ours.desktop;b.desktop;\n", "[Default Applications]\nt/x=b.desktop;\n"},
         {"CR LF kept, no last line end", "[Default Applications]\r\nt/y=b.desktop;",
          "[Default Applications]\r\nt/y=b.desktop;\r\nt/x=ours.desktop;", "[Default Applications]\r\nt/y=b.desktop;"},
     };
