@@ -6,10 +6,12 @@ namespace vdn::swf {
 
 namespace {
 
-DropShadowFilter readDropShadow(Reader& reader)
+// Drop shadows, bevels and gradient filters end alike: blur, angle,
+// distance, strength, flags and passes; bevels add onTop and so have four
+// bits for passes, not five.
+template<typename ShadowFilter>
+void readShadowTail(Reader& reader, ShadowFilter& filter)
 {
-    DropShadowFilter filter;
-    filter.color = readRgba(reader);
     filter.blurX = reader.readFixed16();
     filter.blurY = reader.readFixed16();
     filter.angle = reader.readFixed16();
@@ -18,7 +20,19 @@ DropShadowFilter readDropShadow(Reader& reader)
     filter.innerShadow = reader.readFlag();
     filter.knockout = reader.readFlag();
     filter.compositeSource = reader.readFlag();
-    filter.passes = static_cast<std::uint8_t>(reader.readUB(5));
+    if constexpr (requires { filter.onTop; }) {
+        filter.onTop = reader.readFlag();
+        filter.passes = static_cast<std::uint8_t>(reader.readUB(4));
+    } else {
+        filter.passes = static_cast<std::uint8_t>(reader.readUB(5));
+    }
+}
+
+DropShadowFilter readDropShadow(Reader& reader)
+{
+    DropShadowFilter filter;
+    filter.color = readRgba(reader);
+    readShadowTail(reader, filter);
     return filter;
 }
 
@@ -51,16 +65,7 @@ BevelFilter readBevel(Reader& reader)
     BevelFilter filter;
     filter.shadowColor = readRgba(reader);
     filter.highlightColor = readRgba(reader);
-    filter.blurX = reader.readFixed16();
-    filter.blurY = reader.readFixed16();
-    filter.angle = reader.readFixed16();
-    filter.distance = reader.readFixed16();
-    filter.strength = reader.readFixed8();
-    filter.innerShadow = reader.readFlag();
-    filter.knockout = reader.readFlag();
-    filter.compositeSource = reader.readFlag();
-    filter.onTop = reader.readFlag();
-    filter.passes = static_cast<std::uint8_t>(reader.readUB(4));
+    readShadowTail(reader, filter);
     return filter;
 }
 
@@ -75,16 +80,7 @@ GradientFilter readGradientFilter(Reader& reader, GradientFilter::Kind kind)
         stop.color = readRgba(reader);
     for (GradientFilterStop& stop : filter.stops)
         stop.ratio = reader.readU8();
-    filter.blurX = reader.readFixed16();
-    filter.blurY = reader.readFixed16();
-    filter.angle = reader.readFixed16();
-    filter.distance = reader.readFixed16();
-    filter.strength = reader.readFixed8();
-    filter.innerShadow = reader.readFlag();
-    filter.knockout = reader.readFlag();
-    filter.compositeSource = reader.readFlag();
-    filter.onTop = reader.readFlag();
-    filter.passes = static_cast<std::uint8_t>(reader.readUB(4));
+    readShadowTail(reader, filter);
     return filter;
 }
 

@@ -156,32 +156,32 @@ void writePlace(swfwriter::TagWriter& writer, const swf::PlaceObject& placed)
     writer.tag(swf::TagCode::PlaceObject2, swfwriter::placeObjectBody(placed, 10));
 }
 
-// A star turning a full circle in 12 frames.
-std::vector<std::uint8_t> spinSprite()
+// A sprite of one character moved by `matrixAt(turn)` over `frames`
+// frames, turn going from 0 to just under a full circle.
+template<typename MatrixAt>
+std::vector<std::uint8_t> loopingSprite(std::uint16_t id, std::uint16_t character, int frames, MatrixAt matrixAt)
 {
     swfwriter::TagWriter timeline;
-    constexpr int frames = 12;
     for (int frame = 0; frame < frames; ++frame) {
-        const double angle = 2 * std::numbers::pi * frame / frames;
-        writePlace(timeline, place(1, frame == 0 ? std::optional<std::uint16_t>(StarShape) : std::nullopt,
-                                   placedAt(0, 0, 1, angle)));
+        const double turn = 2 * std::numbers::pi * frame / frames;
+        writePlace(timeline, place(1, frame == 0 ? std::optional<std::uint16_t>(character) : std::nullopt,
+                                   matrixAt(turn)));
         timeline.showFrame();
     }
-    return swfwriter::defineSpriteBody(SpinSprite, timeline);
+    return swfwriter::defineSpriteBody(id, timeline);
+}
+
+// A star spinning once in 12 frames.
+std::vector<std::uint8_t> spinSprite()
+{
+    return loopingSprite(SpinSprite, StarShape, 12, [](double turn) { return placedAt(0, 0, 1, turn); });
 }
 
 // The spinning star going round a 60-pixel circle in 24 frames.
 std::vector<std::uint8_t> orbitSprite()
 {
-    swfwriter::TagWriter timeline;
-    constexpr int frames = 24;
-    for (int frame = 0; frame < frames; ++frame) {
-        const double angle = 2 * std::numbers::pi * frame / frames;
-        writePlace(timeline, place(1, frame == 0 ? std::optional<std::uint16_t>(SpinSprite) : std::nullopt,
-                                   placedAt(60 * std::cos(angle), 60 * std::sin(angle))));
-        timeline.showFrame();
-    }
-    return swfwriter::defineSpriteBody(OrbitSprite, timeline);
+    return loopingSprite(OrbitSprite, SpinSprite, 24,
+                         [](double turn) { return placedAt(60 * std::cos(turn), 60 * std::sin(turn)); });
 }
 
 swf::MorphShape squareToDisc()

@@ -7,10 +7,9 @@ namespace vdn::swfwriter {
 
 namespace {
 
-void writeFilter(BitWriter& out, const swf::DropShadowFilter& f)
+template<typename ShadowFilter>
+void writeShadowTail(BitWriter& out, const ShadowFilter& f)
 {
-    out.u8(0);
-    writeRgba(out, f.color);
     out.fixed16(f.blurX);
     out.fixed16(f.blurY);
     out.fixed16(f.angle);
@@ -19,7 +18,19 @@ void writeFilter(BitWriter& out, const swf::DropShadowFilter& f)
     out.flag(f.innerShadow);
     out.flag(f.knockout);
     out.flag(f.compositeSource);
-    out.ub(5, f.passes);
+    if constexpr (requires { f.onTop; }) {
+        out.flag(f.onTop);
+        out.ub(4, f.passes);
+    } else {
+        out.ub(5, f.passes);
+    }
+}
+
+void writeFilter(BitWriter& out, const swf::DropShadowFilter& f)
+{
+    out.u8(0);
+    writeRgba(out, f.color);
+    writeShadowTail(out, f);
 }
 
 void writeFilter(BitWriter& out, const swf::BlurFilter& f)
@@ -49,16 +60,7 @@ void writeFilter(BitWriter& out, const swf::BevelFilter& f)
     out.u8(3);
     writeRgba(out, f.shadowColor);
     writeRgba(out, f.highlightColor);
-    out.fixed16(f.blurX);
-    out.fixed16(f.blurY);
-    out.fixed16(f.angle);
-    out.fixed16(f.distance);
-    out.fixed8(f.strength);
-    out.flag(f.innerShadow);
-    out.flag(f.knockout);
-    out.flag(f.compositeSource);
-    out.flag(f.onTop);
-    out.ub(4, f.passes);
+    writeShadowTail(out, f);
 }
 
 void writeFilter(BitWriter& out, const swf::GradientFilter& f)
@@ -69,16 +71,7 @@ void writeFilter(BitWriter& out, const swf::GradientFilter& f)
         writeRgba(out, stop.color);
     for (const auto& stop : f.stops)
         out.u8(stop.ratio);
-    out.fixed16(f.blurX);
-    out.fixed16(f.blurY);
-    out.fixed16(f.angle);
-    out.fixed16(f.distance);
-    out.fixed8(f.strength);
-    out.flag(f.innerShadow);
-    out.flag(f.knockout);
-    out.flag(f.compositeSource);
-    out.flag(f.onTop);
-    out.ub(4, f.passes);
+    writeShadowTail(out, f);
 }
 
 void writeFilter(BitWriter& out, const swf::ConvolutionFilter& f)
