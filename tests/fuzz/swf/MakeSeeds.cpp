@@ -1,11 +1,121 @@
 // Writes the fuzz seed corpus: the demo movie in each compression (the plain
-// one is where mutations reach the records).
+// one is where mutations reach the records), and a plain movie with the
+// records the demo does not use, so mutations start from every reader.
 
 #include "tests/demo/DemoMovie.h"
+#include "tests/swfwriter/BitmapWriter.h"
+#include "tests/swfwriter/ControlTagWriter.h"
+#include "tests/swfwriter/MovieWriter.h"
+#include "tests/swfwriter/Records.h"
+#include "tests/swfwriter/ShapeWriter.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+
+namespace {
+
+using namespace vdn;
+using Bytes = std::vector<std::uint8_t>;
+
+void addBitmaps(swfwriter::MovieWriter& movie)
+{
+    const Bytes jpeg = swfwriter::jpegMarkers(8, 8);
+    movie.tag(swf::TagCode::JPEGTables, Bytes(jpeg.begin(), jpeg.begin() + 71));
+    movie.tag(swf::TagCode::DefineBits, swfwriter::defineBitsJpegBody(swf::JpegTag::DefineBits, 1, jpeg));
+    movie.tag(swf::TagCode::DefineBitsJPEG2, swfwriter::defineBitsJpegBody(swf::JpegTag::DefineBitsJPEG2, 2, jpeg));
+    movie.tag(swf::TagCode::DefineBitsJPEG3,
+              swfwriter::defineBitsJpegBody(swf::JpegTag::DefineBitsJPEG3, 3, jpeg, Bytes(64, 0x80)));
+    movie.tag(swf::TagCode::DefineBitsJPEG4,
+              swfwriter::defineBitsJpegBody(swf::JpegTag::DefineBitsJPEG4, 4, jpeg, Bytes(64, 0x40), 1));
+    movie.tag(swf::TagCode::DefineBitsLossless,
+              swfwriter::defineBitsLosslessBody(5, 3, 2, 2, Bytes{1, 2, 3, 4, 5, 6}, Bytes{0, 1, 0, 0, 1, 0, 0, 0}, 1));
+    movie.tag(swf::TagCode::DefineBitsLossless,
+              swfwriter::defineBitsLosslessBody(6, 4, 2, 1, {}, Bytes{0x7F, 0xFF, 0x00, 0x1F}, 1));
+}
+
+void addShapes(swfwriter::MovieWriter& movie)
+{
+    const swf::Gradient gradient{swf::SpreadMode::Reflect, swf::InterpolationMode::LinearRgb,
+                                 {{0, {255, 0, 0, 255}}, {255, {0, 0, 255, 128}}}};
+    swf::Shape shape{7, 4, {{0}, {400}, {0}, {400}}};
+    shape.edgeBounds = shape.bounds;
+    const swf::GradientFill focal{swf::GradientKind::Focal, {}, gradient, 0.5};
+    shape.styles.fills = {focal, swf::BitmapFill{5, {20, 20, 0, 0, {0}, {0}}, false, false}};
+    shape.styles.lines = {swf::LineStyle{{40}, focal, swf::CapStyle::Square, swf::CapStyle::None,
+                                         swf::JoinStyle::Miter, 2.0}};
+    shape.records = swfwriter::circle({{200}, {200}}, {200}, 1, 1);
+    movie.tag(swf::TagCode::DefineShape4, swfwriter::defineShapeBody(shape));
+
+    swf::MorphShape morph;
+    morph.id = 8;
+    morph.version = 2;
+    morph.fills = {{focal, focal}};
+    morph.lines = {{shape.styles.lines[0], shape.styles.lines[0]}};
+    morph.startEdges = swfwriter::circle({{0}, {0}}, {100}, 1, 1);
+    morph.endEdges = swfwriter::circle({{0}, {0}}, {300}, 0, 0);
+    movie.tag(swf::TagCode::DefineMorphShape2, swfwriter::defineMorphShapeBody(morph));
+}
+
+void addControlTags(swfwriter::MovieWriter& movie)
+{
+    swf::PlaceObject place;
+    place.version = 3;
+    place.depth = 1;
+    place.characterId = 7;
+    place.className = "Seed";
+    place.blendMode = swf::BlendMode::Multiply;
+    place.cacheAsBitmap = true;
+    place.filters = std::vector<swf::Filter>{
+        swf::DropShadowFilter{}, swf::BlurFilter{}, swf::GlowFilter{}, swf::BevelFilter{},
+        swf::GradientFilter{swf::GradientFilter::Kind::Glow, {{{1, 2, 3, 4}, 5}}},
+        swf::ConvolutionFilter{2, 2, 1, 0, {1, 1, 1, 1}}, swf::ColorMatrixFilter{},
+        swf::GradientFilter{swf::GradientFilter::Kind::Bevel, {{{1, 2, 3, 4}, 5}}}};
+    place.clipActions = swf::ClipActions{
+        swf::ClipEvent::Load | swf::ClipEvent::KeyPress,
+        {{swf::ClipEvent::Load, std::nullopt, {0x07, 0x00}}, {swf::ClipEvent::KeyPress, 13, {0x00}}}};
+    movie.tag(swf::TagCode::PlaceObject3, swfwriter::placeObjectBody(place, 10));
+    swf::PlaceObject morph;
+    morph.version = 1;
+    morph.depth = 2;
+    morph.characterId = 8;
+    morph.matrix = swf::Matrix{};
+    morph.colorTransform = swf::ColorTransform{128, 128, 128, 256, 10, 10, 10, 0};
+    movie.tag(swf::TagCode::PlaceObject, swfwriter::placeObjectBody(morph, 10));
+    movie.tag(swf::TagCode::DoInitAction, swfwriter::doInitActionBody({7, {0x00}}));
+    movie.tag(swf::TagCode::DoAction, Bytes{0x07, 0x00});
+    movie.showFrame();
+    movie.tag(swf::TagCode::RemoveObject, swfwriter::removeObjectBody({7, 1}));
+    movie.tag(swf::TagCode::RemoveObject2, swfwriter::removeObjectBody({std::nullopt, 2}));
+    movie.frameLabel("end", true);
+    movie.showFrame();
+}
+
+Bytes otherRecordsMovie()
+{
+    swfwriter::MovieWriter movie(10, swfwriter::pixelRect(100, 100));
+    movie.tag(swf::TagCode::FileAttributes, swfwriter::fileAttributesBody({}));
+    movie.tag(swf::TagCode::ScriptLimits, Bytes{0, 1, 15, 0});
+    movie.tag(swf::TagCode::DefineSceneAndFrameLabelData,
+              swfwriter::sceneAndFrameLabelDataBody({{{0, "Scene 1"}}, {{1, "end"}}}));
+    addBitmaps(movie);
+    addShapes(movie);
+    movie.tag(swf::TagCode::ExportAssets, swfwriter::exportAssetsBody({{7, "Seed"}}));
+    movie.tag(swf::TagCode::DefineScalingGrid, swfwriter::scalingGridBody(7, {{10}, {390}, {10}, {390}}));
+    addControlTags(movie);
+    return movie.finish(swf::Compression::None);
+}
+
+bool write(const std::filesystem::path& path, const Bytes& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        std::fprintf(stderr, "make_swf_seeds: cannot write %s\n", path.c_str());
+    return static_cast<bool>(out);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -15,20 +125,9 @@ int main(int argc, char** argv)
     }
     const std::filesystem::path directory = argv[1];
     std::filesystem::create_directories(directory);
-    using vdn::swf::Compression;
-    const std::pair<const char*, Compression> seeds[] = {
-        {"demo-fws.swf", Compression::None},
-        {"demo-cws.swf", Compression::Zlib},
-        {"demo-zws.swf", Compression::Lzma},
-    };
-    for (const auto& [name, compression] : seeds) {
-        const auto bytes = vdn::demo::demoMovie(compression);
-        std::ofstream out(directory / name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!out) {
-            std::fprintf(stderr, "make_swf_seeds: cannot write %s\n", name);
-            return 1;
-        }
-    }
-    return 0;
+    bool written = write(directory / "demo-fws.swf", demo::demoMovie(swf::Compression::None))
+                   && write(directory / "demo-cws.swf", demo::demoMovie(swf::Compression::Zlib))
+                   && write(directory / "demo-zws.swf", demo::demoMovie(swf::Compression::Lzma))
+                   && write(directory / "other-records.swf", otherRecordsMovie());
+    return written ? 0 : 1;
 }
