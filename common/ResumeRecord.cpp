@@ -39,6 +39,12 @@ void ResumePlay(FlashControl& control, const IniFile& file)
     control.Play();
 }
 
+void resumeWhenStartedWithoutMovie(FlashControl& control, const IniFile& file)
+{
+    if (control.Movie() == QLatin1String("file://"))
+        ResumePlay(control, file);
+}
+
 ResumeRecord resumeRecordOf(const FlashControl& control) { return {control.Movie(), control.FrameNum()}; }
 
 void ResumeWrite(const IniFile& file, const ResumeRecord& record)

@@ -25,6 +25,10 @@ struct ResumeRecord {
 // are: an empty or vanished movie is the control's to refuse.
 void ResumePlay(FlashControl& control, const IniFile& file);
 
+// The players' resume at start-up: only a player started without a movie,
+// whose Movie still reads "file://" alone, continues the stored one.
+void resumeWhenStartedWithoutMovie(FlashControl& control, const IniFile& file);
+
 // The record of what the control shows now.
 [[nodiscard]] ResumeRecord resumeRecordOf(const FlashControl& control);
 

@@ -121,8 +121,7 @@ void Form1::Form_Load()
             break;
         case PlayerOption::ResumePlay:
             ResumeOn = 1;
-            if (ShockwaveFlash1.Movie() == QLatin1String("file://"))
-                ResumePlay(ShockwaveFlash1, settings());
+            resumeWhenStartedWithoutMovie(ShockwaveFlash1, settings());
             break;
         case PlayerOption::GameMode:
             GameModeOn = 1;
