@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vdn::avm1 {
+
+// The bytes of one DoAction, DoInitAction or clip-event handler, shared by
+// every function defined inside them. The version is that of the movie the
+// bytes came from: it picks the conversion and lookup rules.
+struct ActionBlock {
+    std::vector<std::uint8_t> bytes;
+    int swfVersion = 8;
+};
+
+using ActionBlockPtr = std::shared_ptr<const ActionBlock>;
+using ConstantPool = std::shared_ptr<const std::vector<std::string>>;
+
+} // namespace vdn::avm1

@@ -1,0 +1,68 @@
+#include "engine/avm1/Activation.h"
+
+#include "engine/avm1/Vm.h"
+
+#include <cmath>
+
+namespace vdn::avm1 {
+
+namespace {
+
+// A call can pop at most what the stack holds; a count read from a broken
+// or hostile movie (1e9 arguments) must not reserve memory for itself.
+constexpr double MaximumArgumentCount = 65535;
+
+} // namespace
+
+Activation::Activation(Vm& vm, ActionBlockPtr block, ConstantPool constantPool, Scope* scope, Value thisValue,
+                       Object* target, std::size_t registerCount)
+    : m_vm(vm)
+    , m_block(std::move(block))
+    , m_constantPool(std::move(constantPool))
+    , m_scope(scope)
+    , m_baseScope(scope)
+    , m_this(std::move(thisValue))
+    , m_target(target)
+    , m_baseClip(target)
+    , m_registers(registerCount)
+    , m_stackBase(vm.stack().size())
+{
+}
+
+Activation::~Activation()
+{
+    m_vm.stack().resize(m_stackBase);
+}
+
+void Activation::push(Value value)
+{
+    m_vm.stack().push_back(std::move(value));
+}
+
+Value Activation::pop()
+{
+    auto& stack = m_vm.stack();
+    if (stack.size() <= m_stackBase)
+        return {};
+    Value value = std::move(stack.back());
+    stack.pop_back();
+    return value;
+}
+
+std::vector<Value> Activation::popArguments(double count)
+{
+    std::vector<Value> args;
+    if (!(count > 0))
+        return args;
+    const double available = static_cast<double>(m_vm.stack().size() - m_stackBase);
+    const auto taken = static_cast<std::size_t>(std::min({std::floor(count), MaximumArgumentCount, available}));
+    args.reserve(taken);
+    for (std::size_t i = 0; i < taken; ++i)
+        args.push_back(pop());
+    // Flash Player pops the whole declared count even past the end.
+    for (double i = static_cast<double>(taken); i < std::min(std::floor(count), MaximumArgumentCount); ++i)
+        args.emplace_back();
+    return args;
+}
+
+} // namespace vdn::avm1

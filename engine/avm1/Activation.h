@@ -1,0 +1,81 @@
+#pragma once
+
+#include "engine/avm1/ActionBlock.h"
+#include "engine/avm1/Value.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace vdn::avm1 {
+
+class FunctionObject;
+class Object;
+class Scope;
+class Vm;
+
+// The state of one run of an action block: a DoAction, or one call of a
+// script function. Its part of the VM's stack starts at stackBase; popping
+// below that gives undefined, as Flash Player does for broken code.
+class Activation {
+public:
+    Activation(Vm& vm, ActionBlockPtr block, ConstantPool constantPool, Scope* scope, Value thisValue,
+               Object* target, std::size_t registerCount);
+    ~Activation();
+    Activation(const Activation&) = delete;
+    Activation& operator=(const Activation&) = delete;
+
+    [[nodiscard]] Vm& vm() const { return m_vm; }
+    [[nodiscard]] const ActionBlock& block() const { return *m_block; }
+    [[nodiscard]] const ActionBlockPtr& blockPointer() const { return m_block; }
+    [[nodiscard]] int swfVersion() const { return m_block->swfVersion; }
+
+    void push(Value value);
+    Value pop();
+    // Pops `count` values for a call, the first popped first.
+    std::vector<Value> popArguments(double count);
+
+    // A comparison's result: SWF 4 has no Boolean type and gives 1 or 0.
+    [[nodiscard]] Value truth(bool value) const
+    {
+        return swfVersion() < 5 ? Value(value ? 1.0 : 0.0) : Value(value);
+    }
+
+    [[nodiscard]] const ConstantPool& constantPool() const { return m_constantPool; }
+    void setConstantPool(ConstantPool pool) { m_constantPool = std::move(pool); }
+
+    [[nodiscard]] Scope* scope() const { return m_scope; }
+    void setScope(Scope* scope) { m_scope = scope; }
+    [[nodiscard]] const Value& thisValue() const { return m_this; }
+
+    // The timeline the timeline actions act on; SetTarget moves it.
+    [[nodiscard]] Object* target() const { return m_target; }
+    void setTarget(Object* target) { m_target = target; }
+    // The timeline the code belongs to (SetTarget("") comes back here).
+    [[nodiscard]] Object* baseClip() const { return m_baseClip; }
+    [[nodiscard]] Scope* baseScope() const { return m_baseScope; }
+
+    [[nodiscard]] std::span<Value> registers() { return m_registers; }
+
+    // For super: the prototype the running method was found on.
+    [[nodiscard]] Object* homePrototype() const { return m_home; }
+    void setHomePrototype(Object* home) { m_home = home; }
+
+    Value returnValue;
+
+private:
+    Vm& m_vm;
+    ActionBlockPtr m_block;
+    ConstantPool m_constantPool;
+    Scope* m_scope;
+    Scope* m_baseScope;
+    Value m_this;
+    Object* m_target;
+    Object* m_baseClip;
+    Object* m_home = nullptr;
+    std::vector<Value> m_registers;
+    std::size_t m_stackBase;
+};
+
+} // namespace vdn::avm1

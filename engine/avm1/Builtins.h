@@ -1,0 +1,22 @@
+#pragma once
+
+namespace vdn::avm1 {
+
+class Vm;
+
+// Each built-in class puts its constructor, prototype and methods in place.
+// Object and Function come first: every other prototype hangs from theirs.
+void installObjectClass(Vm& vm);
+void installFunctionClass(Vm& vm);
+void installArrayClass(Vm& vm);
+void installStringClass(Vm& vm);
+void installNumberClass(Vm& vm);
+void installBooleanClass(Vm& vm);
+void installMathObject(Vm& vm);
+void installDateClass(Vm& vm);
+void installErrorClass(Vm& vm);
+void installSystemObject(Vm& vm);
+void installAsBroadcaster(Vm& vm);
+void installGlobalFunctions(Vm& vm);
+
+} // namespace vdn::avm1

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "engine/avm1/Value.h"
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace vdn::avm1 {
+
+class Tracer;
+
+// Everything the heap owns: objects and scopes. Cells point at each other
+// freely (prototype and scope cycles are the norm in scripts), so they are
+// reclaimed by tracing, not by counting.
+class GcCell {
+public:
+    virtual ~GcCell() = default;
+    virtual void trace(Tracer& tracer) const = 0;
+
+private:
+    friend class Heap;
+    friend class Tracer;
+    bool m_marked = false;
+};
+
+class Tracer {
+public:
+    void mark(const GcCell* cell);
+    void mark(const Value& value);
+
+private:
+    friend class Heap;
+    std::vector<const GcCell*> m_pending;
+};
+
+// Owns every cell. A collection may only run at a point where no C++ code
+// holds a cell outside the roots (between two runs of the VM): cells are
+// not pinned by the C++ stack.
+class Heap {
+public:
+    template <typename T, typename... Args>
+    T* make(Args&&... args)
+    {
+        auto cell = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = cell.get();
+        m_cells.push_back(std::move(cell));
+        ++m_allocatedSinceCollect;
+        return raw;
+    }
+
+    // Frees every cell not reachable from what `markRoots` marks.
+    void collect(const std::function<void(Tracer&)>& markRoots);
+
+    [[nodiscard]] std::size_t cellCount() const { return m_cells.size(); }
+    [[nodiscard]] std::size_t allocatedSinceCollect() const { return m_allocatedSinceCollect; }
+
+private:
+    std::vector<std::unique_ptr<GcCell>> m_cells;
+    std::size_t m_allocatedSinceCollect = 0;
+};
+
+} // namespace vdn::avm1

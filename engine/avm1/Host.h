@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vdn::avm1 {
+
+class Tracer;
+
+// A request a script made to load or open a URL (getURL, loadMovie,
+// loadVariables), after the VM refused the schemes no movie may use.
+struct UrlRequest {
+    enum class Kind { Open, LoadMovie, LoadVariables };
+    enum class Method { None, Get, Post };
+
+    Kind kind = Kind::Open;
+    Method method = Method::None;
+    std::string url;
+    // The window for Open; the target clip path or "_levelN" for the loads.
+    std::string target;
+};
+
+// What the VM needs from the player around it. The engine core implements
+// it; tests use a recording one.
+class Host {
+public:
+    virtual ~Host() = default;
+
+    // One line of output: a trace() or a debug-player warning.
+    virtual void trace(std::string_view line) = 0;
+    // A gap or fault for the developer (a missing built-in, a script stopped
+    // at a limit). Not part of the trace output.
+    virtual void diagnostic(std::string_view message) = 0;
+    // Milliseconds since the movie started, for getTimer and intervals.
+    [[nodiscard]] virtual double elapsedMilliseconds() = 0;
+    virtual void requestUrl(const UrlRequest& request) = 0;
+    // fscommand("quit"), fscommand("fullscreen", "true"), ...
+    virtual void fscommand(std::string_view command, std::string_view arguments) = 0;
+    // Marks the script objects the host keeps alive (those of its display objects).
+    virtual void markRoots(Tracer& tracer) = 0;
+};
+
+} // namespace vdn::avm1

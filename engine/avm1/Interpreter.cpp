@@ -1,0 +1,123 @@
+#include "engine/avm1/Interpreter.h"
+
+#include "engine/avm1/Activation.h"
+#include "engine/avm1/Vm.h"
+#include "engine/avm1/VmError.h"
+#include "engine/swf/Reader.h"
+
+#include <string>
+
+namespace vdn::avm1 {
+
+namespace {
+
+// Flash Player skips records it does not know; so do we, telling the
+// developer once.
+Flow unknownAction(Activation& activation, ActionRecord& record)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "action 0x%02X", record.code);
+    activation.vm().reportUnimplemented(name);
+    return Flow::Continue;
+}
+
+HandlerTable buildTable()
+{
+    HandlerTable table;
+    table.fill(&unknownAction);
+    registerStackActions(table);
+    registerArithmeticActions(table);
+    registerStringActions(table);
+    registerVariableActions(table);
+    registerControlActions(table);
+    registerObjectActions(table);
+    registerTimelineActions(table);
+    return table;
+}
+
+const HandlerTable& handlers()
+{
+    static const HandlerTable table = buildTable();
+    return table;
+}
+
+// How many records run between two looks at the clock.
+constexpr unsigned TimeCheckInterval = 4096;
+
+} // namespace
+
+swf::Reader payloadReader(const ActionRecord& record)
+{
+    return swf::Reader(record.payload, record.offset + 3, "action record");
+}
+
+RunResult Interpreter::run(Activation& activation, std::size_t begin, std::size_t end)
+{
+    const std::vector<std::uint8_t>& bytes = activation.block().bytes;
+    const HandlerTable& table = handlers();
+    Vm& vm = activation.vm();
+    unsigned sinceTimeCheck = 0;
+    std::size_t position = begin;
+    while (position < end) {
+        if (++sinceTimeCheck == TimeCheckInterval) {
+            sinceTimeCheck = 0;
+            vm.checkTimeLimit();
+        }
+        ActionRecord record;
+        record.code = bytes[position];
+        record.offset = position;
+        if (record.code == 0)
+            return {RunResult::Kind::End, 0};
+        if (record.code >= 0x80) {
+            if (bytes.size() - position < 3)
+                throw VmError(VmErrorKind::MalformedActions,
+                              "action at offset " + std::to_string(position) + ": length cut off");
+            const std::size_t length = bytes[position + 1] | (bytes[position + 2] << 8);
+            if (bytes.size() - position - 3 < length)
+                throw VmError(VmErrorKind::MalformedActions,
+                              "action at offset " + std::to_string(position) + ": " + std::to_string(length)
+                                  + " bytes declared, " + std::to_string(bytes.size() - position - 3) + " left");
+            record.payload = std::span(bytes).subspan(position + 3, length);
+            record.next = position + 3 + length;
+        } else {
+            record.next = position + 1;
+        }
+        if (table[record.code](activation, record) == Flow::Return)
+            return {RunResult::Kind::Return, 0};
+        position = record.next;
+        if (position < begin || position > end)
+            return {RunResult::Kind::BranchOut, position};
+    }
+    return {RunResult::Kind::End, 0};
+}
+
+void Interpreter::branch(Activation& activation, ActionRecord& record, std::int32_t offset)
+{
+    const auto target = static_cast<std::int64_t>(record.next) + offset;
+    if (target < 0 || target > static_cast<std::int64_t>(activation.block().bytes.size()))
+        throw VmError(VmErrorKind::MalformedActions, "branch at offset " + std::to_string(record.offset)
+                                                         + " leaves its action block");
+    record.next = static_cast<std::size_t>(target);
+}
+
+Flow Interpreter::runNested(Activation& activation, ActionRecord& record, std::size_t begin, std::size_t size)
+{
+    const std::size_t blockSize = activation.block().bytes.size();
+    if (begin > blockSize || blockSize - begin < size)
+        throw VmError(VmErrorKind::MalformedActions, "block at offset " + std::to_string(record.offset)
+                                                         + " runs past its action block");
+    const RunResult result = run(activation, begin, begin + size);
+    switch (result.kind) {
+    case RunResult::Kind::End:
+        record.next = begin + size;
+        return Flow::Continue;
+    case RunResult::Kind::Return:
+        return Flow::Return;
+    case RunResult::Kind::BranchOut:
+        record.next = result.target;
+        return Flow::Continue;
+    }
+    return Flow::Continue;
+}
+
+} // namespace vdn::avm1

@@ -1,0 +1,257 @@
+#include "engine/avm1/NumberFormat.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace vdn::avm1 {
+
+namespace {
+
+bool isFlashSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+std::string_view skipSpace(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && isFlashSpace(text[i]))
+        ++i;
+    return text.substr(i);
+}
+
+int digitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A' + 10;
+    return 99;
+}
+
+// The longest prefix of `text` that is a decimal number ("-1.5e3"); 0 when none.
+std::size_t decimalPrefixLength(std::string_view text)
+{
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    std::size_t digits = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+        ++i;
+        ++digits;
+    }
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+            ++i;
+            ++digits;
+        }
+    }
+    if (digits == 0)
+        return 0;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-'))
+            ++j;
+        std::size_t expDigits = 0;
+        while (j < text.size() && text[j] >= '0' && text[j] <= '9') {
+            ++j;
+            ++expDigits;
+        }
+        if (expDigits > 0)
+            i = j;
+    }
+    return i;
+}
+
+double parseDecimal(std::string_view text)
+{
+    std::string copy(text);
+    return std::strtod(copy.c_str(), nullptr);
+}
+
+} // namespace
+
+std::string numberToString(double value)
+{
+    if (std::isnan(value))
+        return "NaN";
+    if (std::isinf(value))
+        return value > 0 ? "Infinity" : "-Infinity";
+    if (value == 0)
+        return "0";
+    if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%.0f", value);
+        return buffer;
+    }
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.14e", value);
+    std::string_view formatted(buffer);
+    const bool negative = formatted.front() == '-';
+    if (negative)
+        formatted.remove_prefix(1);
+    const std::size_t ePos = formatted.find('e');
+    std::string digits;
+    for (char c : formatted.substr(0, ePos))
+        if (c != '.')
+            digits += c;
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+    const int exponent = std::atoi(std::string(formatted.substr(ePos + 1)).c_str());
+
+    std::string out = negative ? "-" : "";
+    if (exponent < -5 || exponent >= 15) {
+        out += digits[0];
+        if (digits.size() > 1) {
+            out += '.';
+            out.append(digits, 1);
+        }
+        out += exponent < 0 ? "e-" : "e+";
+        out += std::to_string(std::abs(exponent));
+    } else if (exponent < 0) {
+        out += "0.";
+        out.append(static_cast<std::size_t>(-exponent - 1), '0');
+        out += digits;
+    } else {
+        const auto integerDigits = static_cast<std::size_t>(exponent) + 1;
+        if (digits.size() <= integerDigits) {
+            out += digits;
+            out.append(integerDigits - digits.size(), '0');
+        } else {
+            out.append(digits, 0, integerDigits);
+            out += '.';
+            out.append(digits, integerDigits);
+        }
+    }
+    return out;
+}
+
+std::string numberToStringRadix(double value, int radix)
+{
+    if (radix == 10 || radix < 2 || radix > 36)
+        return numberToString(value);
+    if (std::isnan(value) || std::isinf(value))
+        return numberToString(value);
+    const std::int32_t integer = toInt32(value);
+    const bool negative = integer < 0;
+    std::uint32_t magnitude = negative ? 0u - static_cast<std::uint32_t>(integer)
+                                       : static_cast<std::uint32_t>(integer);
+    std::string out;
+    do {
+        out.insert(out.begin(), "0123456789abcdefghijklmnopqrstuvwxyz"[magnitude % radix]);
+        magnitude /= radix;
+    } while (magnitude != 0);
+    if (negative)
+        out.insert(out.begin(), '-');
+    return out;
+}
+
+double stringToNumber(std::string_view text)
+{
+    text = skipSpace(text);
+    if (text.empty())
+        return std::numeric_limits<double>::quiet_NaN();
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        std::uint32_t result = 0;
+        for (char c : text.substr(2)) {
+            const int digit = digitValue(c);
+            if (digit >= 16)
+                return std::numeric_limits<double>::quiet_NaN();
+            result = result * 16 + static_cast<std::uint32_t>(digit);
+        }
+        return static_cast<std::int32_t>(result);
+    }
+    std::string_view unsignedPart = text;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (text[0] == '-' || text[0] == '+')
+        unsignedPart.remove_prefix(1);
+    if (unsignedPart.size() > 1 && unsignedPart[0] == '0') {
+        bool octal = true;
+        double result = 0;
+        for (char c : unsignedPart) {
+            if (c < '0' || c > '7') {
+                octal = false;
+                break;
+            }
+            result = result * 8 + (c - '0');
+        }
+        if (octal)
+            return negative ? -result : result;
+    }
+    const std::size_t length = decimalPrefixLength(text);
+    if (length == 0 || length != text.size())
+        return std::numeric_limits<double>::quiet_NaN();
+    return parseDecimal(text);
+}
+
+std::int32_t toInt32(double value)
+{
+    return static_cast<std::int32_t>(toUint32(value));
+}
+
+std::uint32_t toUint32(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    double wrapped = std::fmod(std::trunc(value), 4294967296.0);
+    if (wrapped < 0)
+        wrapped += 4294967296.0;
+    return static_cast<std::uint32_t>(wrapped);
+}
+
+double parseIntString(std::string_view text, int radix)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    text = skipSpace(text);
+    bool negative = false;
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
+        negative = text[0] == '-';
+        text.remove_prefix(1);
+    }
+    if (radix == 0) {
+        radix = 10;
+        if (text.size() > 1 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+            radix = 16;
+            text.remove_prefix(2);
+        } else if (text.size() > 1 && text[0] == '0') {
+            // A leading zero reads as octal, but only when the whole rest is octal.
+            bool allOctal = true;
+            for (char c : text)
+                allOctal = allOctal && c >= '0' && c <= '7';
+            if (allOctal)
+                radix = 8;
+        }
+    } else if (radix == 16 && text.size() > 1 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        text.remove_prefix(2);
+    }
+    if (radix < 2 || radix > 36)
+        return nan;
+    double result = 0;
+    std::size_t used = 0;
+    for (char c : text) {
+        const int digit = digitValue(c);
+        if (digit >= radix)
+            break;
+        result = result * radix + digit;
+        ++used;
+    }
+    if (used == 0)
+        return nan;
+    return negative ? -result : result;
+}
+
+double parseFloatString(std::string_view text)
+{
+    text = skipSpace(text);
+    const std::size_t length = decimalPrefixLength(text);
+    if (length == 0)
+        return std::numeric_limits<double>::quiet_NaN();
+    return parseDecimal(text.substr(0, length));
+}
+
+} // namespace vdn::avm1

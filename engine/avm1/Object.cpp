@@ -1,0 +1,343 @@
+#include "engine/avm1/Object.h"
+
+#include "engine/avm1/FunctionObject.h"
+#include "engine/avm1/Vm.h"
+#include "engine/avm1/VmError.h"
+
+#include <algorithm>
+#include <array>
+#include <unordered_set>
+
+namespace vdn::avm1 {
+
+namespace {
+
+char lowerAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool sameName(std::string_view a, std::string_view b, bool caseSensitive)
+{
+    if (caseSensitive)
+        return a == b;
+    return a.size() == b.size()
+           && std::equal(a.begin(), a.end(), b.begin(),
+                         [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
+}
+
+// A prototype chain longer than this is taken as a cycle made by a script
+// (`a.__proto__ = a`), which would otherwise hang every lookup.
+constexpr int MaximumPrototypeDepth = 256;
+
+} // namespace
+
+std::size_t Object::CaseInsensitiveHash::operator()(std::string_view text) const
+{
+    std::size_t hash = 1469598103934665603ull;
+    for (char c : text)
+        hash = (hash ^ static_cast<unsigned char>(lowerAscii(c))) * 1099511628211ull;
+    return hash;
+}
+
+bool Object::CaseInsensitiveEqual::operator()(std::string_view a, std::string_view b) const
+{
+    return sameName(a, b, false);
+}
+
+bool visibleToVersion(std::uint16_t flags, int swfVersion)
+{
+    if ((flags & PropertyFlag::Version6) && swfVersion < 6)
+        return false;
+    if ((flags & PropertyFlag::Version7) && swfVersion < 7)
+        return false;
+    if ((flags & PropertyFlag::Version8) && swfVersion < 8)
+        return false;
+    if ((flags & PropertyFlag::Version9) && swfVersion < 9)
+        return false;
+    if ((flags & PropertyFlag::Version10) && swfVersion < 10)
+        return false;
+    return true;
+}
+
+Property* Object::findOwn(std::string_view name, bool caseSensitive)
+{
+    auto it = m_index.find(name);
+    if (it == m_index.end())
+        return nullptr;
+    for (std::int32_t i = it->second; i >= 0; i = m_properties[static_cast<std::size_t>(i)].nextSameKey) {
+        Property& property = m_properties[static_cast<std::size_t>(i)];
+        if (!caseSensitive || property.name == name)
+            return &property;
+    }
+    return nullptr;
+}
+
+Property* Object::findVisible(Vm& vm, std::string_view name)
+{
+    Property* property = findOwn(name, vm.caseSensitive());
+    if (property && !visibleToVersion(property->flags, vm.swfVersion()))
+        return nullptr;
+    return property;
+}
+
+void Object::defineValue(std::string_view name, const Value& value, std::uint16_t flags)
+{
+    if (Property* existing = findOwn(name, true)) {
+        existing->value = value;
+        existing->getter = nullptr;
+        existing->setter = nullptr;
+        existing->flags = flags;
+        return;
+    }
+    Property property;
+    property.name = std::string(name);
+    property.value = value;
+    property.flags = flags;
+    const auto index = static_cast<std::int32_t>(m_properties.size());
+    auto [it, inserted] = m_index.try_emplace(property.name, index);
+    if (!inserted) {
+        std::int32_t last = it->second;
+        while (m_properties[static_cast<std::size_t>(last)].nextSameKey >= 0)
+            last = m_properties[static_cast<std::size_t>(last)].nextSameKey;
+        m_properties[static_cast<std::size_t>(last)].nextSameKey = index;
+    }
+    m_properties.push_back(std::move(property));
+}
+
+void Object::defineAccessor(std::string_view name, FunctionObject* getter, FunctionObject* setter,
+                            std::uint16_t flags)
+{
+    defineValue(name, Value(), flags);
+    Property* property = findOwn(name, true);
+    property->getter = getter;
+    property->setter = setter;
+}
+
+bool Object::removeOwn(std::string_view name, bool caseSensitive)
+{
+    Property* property = findOwn(name, caseSensitive);
+    if (!property)
+        return false;
+    m_properties.erase(m_properties.begin() + (property - m_properties.data()));
+    rebuildIndex();
+    return true;
+}
+
+void Object::rebuildIndex()
+{
+    m_index.clear();
+    std::vector<Property> properties = std::move(m_properties);
+    m_properties.clear();
+    m_properties.reserve(properties.size());
+    for (Property& property : properties) {
+        property.nextSameKey = -1;
+        const auto index = static_cast<std::int32_t>(m_properties.size());
+        auto [it, inserted] = m_index.try_emplace(property.name, index);
+        if (!inserted) {
+            std::int32_t last = it->second;
+            while (m_properties[static_cast<std::size_t>(last)].nextSameKey >= 0)
+                last = m_properties[static_cast<std::size_t>(last)].nextSameKey;
+            m_properties[static_cast<std::size_t>(last)].nextSameKey = index;
+        }
+        m_properties.push_back(std::move(property));
+    }
+}
+
+Value Object::get(Vm& vm, std::string_view name)
+{
+    if (name == "__proto__")
+        return Value(m_prototype);
+    Object* holder = this;
+    for (int depth = 0; holder; ++depth) {
+        if (depth > MaximumPrototypeDepth)
+            throw VmError(VmErrorKind::PrototypeChain, "prototype chain too long");
+        if (Property* property = holder->findVisible(vm, name)) {
+            if (!property->isAccessor())
+                return property->value;
+            return vm.call(property->getter, Value(this), {});
+        }
+        Value extra;
+        if (holder->lookupExtra(vm, name, extra))
+            return extra;
+        holder = holder->m_prototype;
+    }
+    if (name != "__resolve") {
+        Value resolver = get(vm, "__resolve");
+        if (auto* function = dynamic_cast<FunctionObject*>(resolver.objectOrNull())) {
+            const Value argument(name);
+            return vm.call(function, Value(this), std::span(&argument, 1));
+        }
+    }
+    return {};
+}
+
+Value Object::applyWatcher(Vm& vm, std::string_view name, const Value& oldValue, const Value& newValue)
+{
+    for (const Watcher& watcher : m_watchers) {
+        if (!sameName(watcher.name, name, vm.caseSensitive()))
+            continue;
+        const std::array<Value, 4> arguments{Value(name), oldValue, newValue, watcher.userData};
+        return vm.call(watcher.callback, Value(this), arguments);
+    }
+    return newValue;
+}
+
+void Object::set(Vm& vm, std::string_view name, const Value& value)
+{
+    if (name == "__proto__") {
+        m_prototype = value.objectOrNull();
+        return;
+    }
+    if (assignExtra(vm, name, value))
+        return;
+    Value stored = value;
+    if (Property* property = findVisible(vm, name)) {
+        if (property->isAccessor()) {
+            if (property->setter)
+                vm.call(property->setter, Value(this), std::span(&value, 1));
+            return;
+        }
+        if (property->flags & PropertyFlag::ReadOnly)
+            return;
+        if (!m_watchers.empty()) {
+            const Value oldValue = property->value;
+            stored = applyWatcher(vm, name, oldValue, value);
+            property = findVisible(vm, name);
+            if (!property)
+                return;
+        }
+        property->value = stored;
+        return;
+    }
+    int depth = 0;
+    for (Object* holder = m_prototype; holder; holder = holder->m_prototype) {
+        if (++depth > MaximumPrototypeDepth)
+            throw VmError(VmErrorKind::PrototypeChain, "prototype chain too long");
+        Property* inherited = holder->findVisible(vm, name);
+        if (!inherited)
+            continue;
+        if (inherited->isAccessor()) {
+            if (inherited->setter)
+                vm.call(inherited->setter, Value(this), std::span(&value, 1));
+            return;
+        }
+        break;
+    }
+    if (!m_watchers.empty())
+        stored = applyWatcher(vm, name, Value(), value);
+    defineValue(name, stored);
+}
+
+bool Object::has(Vm& vm, std::string_view name)
+{
+    int depth = 0;
+    for (Object* holder = this; holder; holder = holder->m_prototype) {
+        if (++depth > MaximumPrototypeDepth)
+            throw VmError(VmErrorKind::PrototypeChain, "prototype chain too long");
+        if (holder->hasOwn(vm, name))
+            return true;
+    }
+    return false;
+}
+
+bool Object::hasOwn(Vm& vm, std::string_view name)
+{
+    if (findVisible(vm, name))
+        return true;
+    Value ignored;
+    return lookupExtra(vm, name, ignored);
+}
+
+bool Object::remove(Vm& vm, std::string_view name)
+{
+    Property* property = findVisible(vm, name);
+    if (!property)
+        return removeExtra(vm, name);
+    if (property->flags & PropertyFlag::DontDelete)
+        return false;
+    return removeOwn(property->name, true);
+}
+
+std::vector<std::string> Object::enumerableNames(Vm& vm)
+{
+    std::vector<std::string> names;
+    std::unordered_set<std::string, CaseInsensitiveHash, CaseInsensitiveEqual> seen;
+    int depth = 0;
+    for (Object* holder = this; holder; holder = holder->m_prototype) {
+        if (++depth > MaximumPrototypeDepth)
+            break;
+        std::vector<std::string> own;
+        holder->extraNames(vm, own);
+        for (auto it = holder->m_properties.rbegin(); it != holder->m_properties.rend(); ++it) {
+            if (!visibleToVersion(it->flags, vm.swfVersion()))
+                continue;
+            if (it->flags & PropertyFlag::DontEnum) {
+                seen.insert(it->name);
+                continue;
+            }
+            own.push_back(it->name);
+        }
+        for (std::string& name : own)
+            if (seen.insert(name).second)
+                names.push_back(std::move(name));
+    }
+    return names;
+}
+
+void Object::addWatcher(std::string_view name, FunctionObject* callback, const Value& userData)
+{
+    for (Watcher& watcher : m_watchers) {
+        if (watcher.name == name) {
+            watcher.callback = callback;
+            watcher.userData = userData;
+            return;
+        }
+    }
+    m_watchers.push_back({std::string(name), callback, userData});
+}
+
+bool Object::removeWatcher(std::string_view name, bool caseSensitive)
+{
+    auto it = std::find_if(m_watchers.begin(), m_watchers.end(),
+                           [&](const Watcher& w) { return sameName(w.name, name, caseSensitive); });
+    if (it == m_watchers.end())
+        return false;
+    m_watchers.erase(it);
+    return true;
+}
+
+bool Object::lookupExtra(Vm&, std::string_view, Value&)
+{
+    return false;
+}
+
+bool Object::assignExtra(Vm&, std::string_view, const Value&)
+{
+    return false;
+}
+
+bool Object::removeExtra(Vm&, std::string_view)
+{
+    return false;
+}
+
+void Object::extraNames(Vm&, std::vector<std::string>&) {}
+
+void Object::trace(Tracer& tracer) const
+{
+    tracer.mark(m_prototype);
+    for (const Property& property : m_properties) {
+        tracer.mark(property.value);
+        tracer.mark(property.getter);
+        tracer.mark(property.setter);
+    }
+    for (const Object* object : m_interfaces)
+        tracer.mark(object);
+    for (const Watcher& watcher : m_watchers) {
+        tracer.mark(watcher.callback);
+        tracer.mark(watcher.userData);
+    }
+}
+
+} // namespace vdn::avm1

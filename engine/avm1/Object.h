@@ -1,0 +1,139 @@
+#pragma once
+
+#include "engine/avm1/Heap.h"
+#include "engine/avm1/Value.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace vdn::avm1 {
+
+class Vm;
+class FunctionObject;
+
+// The attribute bits of a property, as ASSetPropFlags takes them. The version
+// bits hide a property from movies older than that version (the built-ins of
+// later players stay invisible to old movies).
+namespace PropertyFlag {
+constexpr std::uint16_t DontEnum = 1 << 0;
+constexpr std::uint16_t DontDelete = 1 << 1;
+constexpr std::uint16_t ReadOnly = 1 << 2;
+constexpr std::uint16_t Version6 = 1 << 7;
+constexpr std::uint16_t Version7 = 1 << 10;
+constexpr std::uint16_t Version8 = 1 << 12;
+constexpr std::uint16_t Version9 = 1 << 13;
+constexpr std::uint16_t Version10 = 1 << 14;
+constexpr std::uint16_t Hidden = DontEnum | DontDelete;
+} // namespace PropertyFlag
+
+struct Property {
+    std::string name;
+    Value value;
+    // Set by addProperty: reads and writes call these instead of using value.
+    FunctionObject* getter = nullptr;
+    FunctionObject* setter = nullptr;
+    std::uint16_t flags = 0;
+    // The next property whose name differs from this one only in letter case.
+    std::int32_t nextSameKey = -1;
+
+    [[nodiscard]] bool isAccessor() const { return getter != nullptr; }
+};
+
+// An ActionScript object: an ordered table of properties and a prototype.
+// Names are looked up case-insensitively for movies before SWF 7 and exactly
+// from SWF 7 on; the table keeps both kinds of lookup cheap. Kinds with
+// properties of their own making (arrays, movie clips) override the hooks.
+class Object : public GcCell {
+public:
+    explicit Object(Object* prototype) : m_prototype(prototype) {}
+
+    [[nodiscard]] Object* prototype() const { return m_prototype; }
+    void setPrototype(Object* prototype) { m_prototype = prototype; }
+
+    // What typeof says: "object", "function", "movieclip".
+    [[nodiscard]] virtual const char* typeOfName() const { return "object"; }
+    // The value valueOf gives for the wrapper kinds (Number, String, Boolean,
+    // Date); undefined for the rest.
+    [[nodiscard]] virtual Value primitiveValue() const { return {}; }
+    // Dates convert to strings first in `+` and comparisons.
+    [[nodiscard]] virtual bool isDate() const { return false; }
+    [[nodiscard]] virtual bool isStageObject() const { return false; }
+
+    // --- The full lookup rules of the language. ---
+    // Own properties, the kind's own, then the prototype chain; getters run
+    // with this object as `this`; at the end `__resolve` is asked.
+    Value get(Vm& vm, std::string_view name);
+    // A read-only property keeps its value; a setter found on the chain runs;
+    // a watcher may change the value; otherwise the property is created here.
+    void set(Vm& vm, std::string_view name, const Value& value);
+    [[nodiscard]] bool has(Vm& vm, std::string_view name);
+    [[nodiscard]] bool hasOwn(Vm& vm, std::string_view name);
+    // False when there is no such property or it is DontDelete.
+    bool remove(Vm& vm, std::string_view name);
+    // The enumerable names of this object and its chain, as for..in visits
+    // them (the most recently added first).
+    [[nodiscard]] std::vector<std::string> enumerableNames(Vm& vm);
+
+    // --- The table itself, for built-ins and the kinds. ---
+    [[nodiscard]] Property* findOwn(std::string_view name, bool caseSensitive);
+    // Adds or replaces a plain property with these flags.
+    void defineValue(std::string_view name, const Value& value, std::uint16_t flags = 0);
+    void defineAccessor(std::string_view name, FunctionObject* getter, FunctionObject* setter,
+                        std::uint16_t flags = 0);
+    bool removeOwn(std::string_view name, bool caseSensitive);
+    [[nodiscard]] const std::vector<Property>& ownProperties() const { return m_properties; }
+    [[nodiscard]] std::vector<Property>& ownProperties() { return m_properties; }
+
+    // The interfaces ImplementsOp gave the class this object is the prototype of.
+    [[nodiscard]] const std::vector<Object*>& interfaces() const { return m_interfaces; }
+    void setInterfaces(std::vector<Object*> interfaces) { m_interfaces = std::move(interfaces); }
+
+    void addWatcher(std::string_view name, FunctionObject* callback, const Value& userData);
+    bool removeWatcher(std::string_view name, bool caseSensitive);
+
+    void trace(Tracer& tracer) const override;
+
+protected:
+    // Hooks for kinds with properties outside the table. lookupExtra runs
+    // after the table missed; assignExtra runs first on every write and
+    // returns true when it took the value.
+    virtual bool lookupExtra(Vm& vm, std::string_view name, Value& out);
+    virtual bool assignExtra(Vm& vm, std::string_view name, const Value& value);
+    virtual bool removeExtra(Vm& vm, std::string_view name);
+    // Enumerable names of the kind's own making, in visiting order.
+    virtual void extraNames(Vm& vm, std::vector<std::string>& names);
+
+private:
+    struct Watcher {
+        std::string name;
+        FunctionObject* callback;
+        Value userData;
+    };
+    struct CaseInsensitiveHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const;
+    };
+    struct CaseInsensitiveEqual {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const;
+    };
+
+    // The own property (or accessor) this name reaches, visible to `version`.
+    Property* findVisible(Vm& vm, std::string_view name);
+    Value applyWatcher(Vm& vm, std::string_view name, const Value& oldValue, const Value& newValue);
+    void rebuildIndex();
+
+    Object* m_prototype;
+    std::vector<Property> m_properties;
+    std::unordered_map<std::string, std::int32_t, CaseInsensitiveHash, CaseInsensitiveEqual> m_index;
+    std::vector<Watcher> m_watchers;
+    std::vector<Object*> m_interfaces;
+};
+
+// Whether a property with these flags exists for a movie of this version.
+[[nodiscard]] bool visibleToVersion(std::uint16_t flags, int swfVersion);
+
+} // namespace vdn::avm1

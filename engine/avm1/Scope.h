@@ -1,0 +1,33 @@
+#pragma once
+
+#include "engine/avm1/Heap.h"
+#include "engine/avm1/Object.h"
+
+namespace vdn::avm1 {
+
+// One link of a scope chain. Variable lookups walk from the innermost link
+// out: `with` objects, a function's locals, the timeline the code runs on,
+// then _global. Functions keep the chain they were defined in.
+class Scope : public GcCell {
+public:
+    enum class Kind { Global, Target, Local, With };
+
+    Scope(Kind kind, Object* object, Scope* parent) : m_kind(kind), m_object(object), m_parent(parent) {}
+
+    [[nodiscard]] Kind kind() const { return m_kind; }
+    [[nodiscard]] Object* object() const { return m_object; }
+    [[nodiscard]] Scope* parent() const { return m_parent; }
+
+    void trace(Tracer& tracer) const override
+    {
+        tracer.mark(m_object);
+        tracer.mark(m_parent);
+    }
+
+private:
+    Kind m_kind;
+    Object* m_object;
+    Scope* m_parent;
+};
+
+} // namespace vdn::avm1

@@ -1,0 +1,115 @@
+#include "engine/avm1/StageObject.h"
+
+#include "engine/avm1/Vm.h"
+
+#include <array>
+#include <cstdlib>
+
+namespace vdn::avm1 {
+
+namespace {
+
+constexpr std::array<std::string_view, DisplayPropertyCount> propertyNames{
+    "_x",         "_y",      "_xscale",   "_yscale", "_currentframe", "_totalframes", "_alpha",
+    "_visible",   "_width",  "_height",   "_rotation", "_target",     "_framesloaded", "_name",
+    "_droptarget", "_url",   "_highquality", "_focusrect", "_soundbuftime", "_quality", "_xmouse",
+    "_ymouse"};
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<char>(y - 'A' + 'a');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+// "_level3" gives 3; anything else nothing.
+std::optional<int> levelNumber(std::string_view name)
+{
+    if (name.size() <= 6 || !equalsIgnoringCase(name.substr(0, 6), "_level"))
+        return std::nullopt;
+    int level = 0;
+    for (char c : name.substr(6)) {
+        if (c < '0' || c > '9' || level > 100000)
+            return std::nullopt;
+        level = level * 10 + (c - '0');
+    }
+    return level;
+}
+
+} // namespace
+
+std::optional<DisplayProperty> displayPropertyByName(std::string_view name)
+{
+    if (name.empty() || name[0] != '_')
+        return std::nullopt;
+    for (std::size_t i = 0; i < propertyNames.size(); ++i)
+        if (equalsIgnoringCase(name, propertyNames[i]))
+            return static_cast<DisplayProperty>(i);
+    return std::nullopt;
+}
+
+std::string StageObject::targetPath()
+{
+    StageObject* parent = parentObject();
+    if (!parent)
+        return "_level0";
+    return parent->targetPath() + "." + instanceName();
+}
+
+std::string StageObject::slashPath()
+{
+    StageObject* parent = parentObject();
+    if (!parent)
+        return "/";
+    std::string above = parent->slashPath();
+    if (above != "/")
+        above += "/";
+    return above + instanceName();
+}
+
+bool StageObject::lookupExtra(Vm& vm, std::string_view name, Value& out)
+{
+    if (StageObject* child = childByName(name, vm.caseSensitive())) {
+        out = Value(child);
+        return true;
+    }
+    if (equalsIgnoringCase(name, "_root")) {
+        out = Value(rootObject());
+        return true;
+    }
+    if (equalsIgnoringCase(name, "_parent")) {
+        StageObject* parent = parentObject();
+        out = parent ? Value(parent) : Value();
+        return parent != nullptr;
+    }
+    if (auto level = levelNumber(name)) {
+        StageObject* object = levelObject(*level);
+        out = object ? Value(object) : Value();
+        return object != nullptr;
+    }
+    if (auto property = displayPropertyByName(name)) {
+        out = displayProperty(vm, *property);
+        return true;
+    }
+    return false;
+}
+
+bool StageObject::assignExtra(Vm& vm, std::string_view name, const Value& value)
+{
+    auto property = displayPropertyByName(name);
+    if (!property)
+        return false;
+    setDisplayProperty(vm, *property, value);
+    return true;
+}
+
+} // namespace vdn::avm1

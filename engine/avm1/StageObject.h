@@ -1,0 +1,97 @@
+#pragma once
+
+#include "engine/avm1/Object.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vdn::avm1 {
+
+// The display properties by the numbers GetProperty and SetProperty use.
+enum class DisplayProperty : std::uint8_t {
+    X = 0,
+    Y,
+    XScale,
+    YScale,
+    CurrentFrame,
+    TotalFrames,
+    Alpha,
+    Visible,
+    Width,
+    Height,
+    Rotation,
+    Target,
+    FramesLoaded,
+    Name,
+    DropTarget,
+    Url,
+    HighQuality,
+    FocusRect,
+    SoundBufTime,
+    Quality,
+    XMouse,
+    YMouse,
+};
+constexpr int DisplayPropertyCount = 22;
+
+// "_x" gives X; Flash Player matches these names in any letter case.
+[[nodiscard]] std::optional<DisplayProperty> displayPropertyByName(std::string_view name);
+
+// The script object of a display object (a movie clip, button or text
+// field). The engine core implements it over its display list; the VM only
+// sees this interface. Lookups on it find, after its own properties, the
+// children by instance name, then the display properties.
+class StageObject : public Object {
+public:
+    using Object::Object;
+
+    [[nodiscard]] const char* typeOfName() const override { return isMovieClip() ? "movieclip" : "object"; }
+
+    [[nodiscard]] bool isStageObject() const override { return true; }
+    [[nodiscard]] virtual bool isMovieClip() const = 0;
+    // False once the display object left the display list: timeline actions
+    // on it do nothing and its display properties read undefined.
+    [[nodiscard]] virtual bool isOnStage() const = 0;
+    [[nodiscard]] virtual std::string instanceName() const = 0;
+    [[nodiscard]] virtual StageObject* parentObject() = 0;
+    [[nodiscard]] virtual StageObject* childByName(std::string_view name, bool caseSensitive) = 0;
+    // _level0, or the level this object's movie was loaded into.
+    [[nodiscard]] virtual StageObject* rootObject() = 0;
+    [[nodiscard]] virtual StageObject* levelObject(int level) = 0;
+    // "_level0" for a root, "_level0.a.b" below it.
+    [[nodiscard]] virtual std::string targetPath();
+    // "/" for _level0, "/a/b" below it (the slash form of _target).
+    [[nodiscard]] virtual std::string slashPath();
+
+    virtual Value displayProperty(Vm& vm, DisplayProperty property) = 0;
+    virtual void setDisplayProperty(Vm& vm, DisplayProperty property, const Value& value) = 0;
+
+    // Timeline: frames count from 0 here. A label that does not exist
+    // leaves the playhead where it is.
+    virtual void gotoFrame(std::int32_t frame, bool andPlay) = 0;
+    virtual void gotoLabel(std::string_view label, bool andPlay) = 0;
+    virtual void play() = 0;
+    virtual void stop() = 0;
+    virtual void nextFrame() = 0;
+    virtual void previousFrame() = 0;
+    [[nodiscard]] virtual std::int32_t framesLoaded() = 0;
+    // The frame a label names, for WaitForFrame and Call; none when absent.
+    [[nodiscard]] virtual std::optional<std::int32_t> frameOfLabel(std::string_view label) = 0;
+    // Runs the actions of a frame of this clip now (ActionCall).
+    virtual void callFrame(std::int32_t frame) = 0;
+
+    // duplicateMovieClip / removeMovieClip.
+    virtual void duplicate(std::string_view newName, std::int32_t depth) = 0;
+    virtual void removeFromStage() = 0;
+    virtual void startDrag(bool lockCenter, std::optional<std::array<double, 4>> bounds) = 0;
+    virtual void stopDrag() = 0;
+
+protected:
+    bool lookupExtra(Vm& vm, std::string_view name, Value& out) override;
+    bool assignExtra(Vm& vm, std::string_view name, const Value& value) override;
+};
+
+} // namespace vdn::avm1

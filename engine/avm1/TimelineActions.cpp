@@ -1,0 +1,367 @@
+// The records that act on timelines and the player: frames, targets,
+// display properties, clip copies, drags, URLs, trace and the clock.
+#include "engine/avm1/Activation.h"
+#include "engine/avm1/Interpreter.h"
+#include "engine/avm1/NumberFormat.h"
+#include "engine/avm1/Scope.h"
+#include "engine/avm1/StageObject.h"
+#include "engine/avm1/UrlPolicy.h"
+#include "engine/avm1/Variables.h"
+#include "engine/avm1/Vm.h"
+#include "engine/swf/Reader.h"
+
+#include <cmath>
+
+namespace vdn::avm1 {
+
+namespace {
+
+StageObject* currentClip(Activation& activation)
+{
+    auto* clip = dynamic_cast<StageObject*>(activation.target());
+    return clip && clip->isOnStage() ? clip : nullptr;
+}
+
+StageObject* clipFromValue(Activation& activation, const Value& value)
+{
+    if (value.isString() && value.asString().empty())
+        return currentClip(activation);
+    auto* clip = dynamic_cast<StageObject*>(targetFromValue(activation, value));
+    return clip && clip->isOnStage() ? clip : nullptr;
+}
+
+template <typename Operation>
+Flow onTarget(Activation& activation, Operation operation)
+{
+    if (StageObject* clip = currentClip(activation))
+        operation(*clip);
+    return Flow::Continue;
+}
+
+Flow actionNextFrame(Activation& a, ActionRecord&)
+{
+    return onTarget(a, [](StageObject& clip) { clip.nextFrame(); });
+}
+
+Flow actionPreviousFrame(Activation& a, ActionRecord&)
+{
+    return onTarget(a, [](StageObject& clip) { clip.previousFrame(); });
+}
+
+Flow actionPlay(Activation& a, ActionRecord&)
+{
+    return onTarget(a, [](StageObject& clip) { clip.play(); });
+}
+
+Flow actionStop(Activation& a, ActionRecord&)
+{
+    return onTarget(a, [](StageObject& clip) { clip.stop(); });
+}
+
+// Quality and sounds belong to the player's other parts; a script asking
+// for them is not an error.
+Flow actionIgnored(Activation&, ActionRecord&)
+{
+    return Flow::Continue;
+}
+
+Flow actionGotoFrame(Activation& activation, ActionRecord& record)
+{
+    swf::Reader reader = payloadReader(record);
+    const std::uint16_t frame = reader.readU16();
+    return onTarget(activation, [&](StageObject& clip) { clip.gotoFrame(frame, false); });
+}
+
+Flow actionGoToLabel(Activation& activation, ActionRecord& record)
+{
+    swf::Reader reader = payloadReader(record);
+    const std::string label = reader.readString();
+    return onTarget(activation, [&](StageObject& clip) { clip.gotoLabel(label, false); });
+}
+
+// A frame given as a value: a number counts from 1, a string is a frame
+// number or a label, and "path:frame" names the clip too.
+void gotoFrameValue(Activation& activation, const Value& frame, bool andPlay, std::int32_t bias)
+{
+    Vm& vm = activation.vm();
+    StageObject* clip = currentClip(activation);
+    if (!frame.isString()) {
+        const double number = vm.toNumber(frame);
+        if (clip && std::isfinite(number))
+            clip->gotoFrame(static_cast<std::int32_t>(number) - 1 + bias, andPlay);
+        return;
+    }
+    std::string_view text = frame.asString();
+    if (const auto colon = text.rfind(':'); colon != std::string_view::npos) {
+        clip = clipFromValue(activation, Value(text.substr(0, colon)));
+        text = text.substr(colon + 1);
+    }
+    if (!clip)
+        return;
+    const double number = stringToNumber(text);
+    if (std::isfinite(number))
+        clip->gotoFrame(static_cast<std::int32_t>(number) - 1 + bias, andPlay);
+    else
+        clip->gotoLabel(text, andPlay);
+}
+
+Flow actionGotoFrame2(Activation& activation, ActionRecord& record)
+{
+    swf::Reader reader = payloadReader(record);
+    const std::uint8_t flags = reader.readU8();
+    const std::int32_t bias = (flags & 0x02) ? reader.readU16() : 0;
+    gotoFrameValue(activation, activation.pop(), flags & 0x01, bias);
+    return Flow::Continue;
+}
+
+void retarget(Activation& activation, Object* target)
+{
+    Vm& vm = activation.vm();
+    activation.setTarget(target);
+    if (target == activation.baseClip() || !target)
+        activation.setScope(activation.baseScope());
+    else
+        activation.setScope(vm.heap().make<Scope>(Scope::Kind::Target, target, activation.baseScope()));
+}
+
+Flow actionSetTarget(Activation& activation, ActionRecord& record)
+{
+    swf::Reader reader = payloadReader(record);
+    const std::string path = reader.readString();
+    if (path.empty()) {
+        retarget(activation, activation.baseClip());
+        return Flow::Continue;
+    }
+    Object* base = activation.baseClip() ? activation.baseClip() : activation.vm().global();
+    retarget(activation, resolveTargetPath(activation, base, path).objectOrNull());
+    return Flow::Continue;
+}
+
+Flow actionSetTarget2(Activation& activation, ActionRecord&)
+{
+    const Value target = activation.pop();
+    if (target.isString() && target.asString().empty()) {
+        retarget(activation, activation.baseClip());
+        return Flow::Continue;
+    }
+    Object* base = activation.baseClip() ? activation.baseClip() : activation.vm().global();
+    if (target.isObject())
+        retarget(activation, target.asObject());
+    else
+        retarget(activation, resolveTargetPath(activation, base, activation.vm().toString(target)).objectOrNull());
+    return Flow::Continue;
+}
+
+std::optional<DisplayProperty> propertyIndex(Vm& vm, const Value& index)
+{
+    const double number = vm.toNumber(index);
+    if (!(number >= 0 && number < DisplayPropertyCount))
+        return std::nullopt;
+    return static_cast<DisplayProperty>(static_cast<int>(number));
+}
+
+Flow actionGetProperty(Activation& activation, ActionRecord&)
+{
+    Vm& vm = activation.vm();
+    const auto property = propertyIndex(vm, activation.pop());
+    StageObject* clip = clipFromValue(activation, activation.pop());
+    activation.push(clip && property ? clip->displayProperty(vm, *property) : Value());
+    return Flow::Continue;
+}
+
+Flow actionSetProperty(Activation& activation, ActionRecord&)
+{
+    Vm& vm = activation.vm();
+    const Value value = activation.pop();
+    const auto property = propertyIndex(vm, activation.pop());
+    StageObject* clip = clipFromValue(activation, activation.pop());
+    if (clip && property)
+        clip->setDisplayProperty(vm, *property, value);
+    return Flow::Continue;
+}
+
+Flow actionCloneSprite(Activation& activation, ActionRecord&)
+{
+    Vm& vm = activation.vm();
+    const double depth = vm.toNumber(activation.pop());
+    const std::string name = vm.toString(activation.pop());
+    StageObject* source = clipFromValue(activation, activation.pop());
+    if (source && std::isfinite(depth))
+        source->duplicate(name, toInt32(depth));
+    return Flow::Continue;
+}
+
+Flow actionRemoveSprite(Activation& activation, ActionRecord&)
+{
+    if (StageObject* clip = clipFromValue(activation, activation.pop()))
+        clip->removeFromStage();
+    return Flow::Continue;
+}
+
+Flow actionStartDrag(Activation& activation, ActionRecord&)
+{
+    Vm& vm = activation.vm();
+    StageObject* clip = clipFromValue(activation, activation.pop());
+    const bool lockCenter = vm.toBoolean(activation.pop());
+    std::optional<std::array<double, 4>> bounds;
+    if (vm.toBoolean(activation.pop())) {
+        const double bottom = vm.toNumber(activation.pop());
+        const double right = vm.toNumber(activation.pop());
+        const double top = vm.toNumber(activation.pop());
+        const double left = vm.toNumber(activation.pop());
+        bounds = std::array<double, 4>{left, top, right, bottom};
+    }
+    if (clip)
+        clip->startDrag(lockCenter, bounds);
+    return Flow::Continue;
+}
+
+Flow actionEndDrag(Activation& a, ActionRecord&)
+{
+    return onTarget(a, [](StageObject& clip) { clip.stopDrag(); });
+}
+
+// Skips `count` records after this one when the frame is not loaded yet.
+void skipUnlessLoaded(Activation& activation, ActionRecord& record, std::int32_t frame, std::uint8_t count)
+{
+    StageObject* clip = currentClip(activation);
+    if (!clip || frame < clip->framesLoaded())
+        return;
+    const std::vector<std::uint8_t>& bytes = activation.block().bytes;
+    for (std::uint8_t i = 0; i < count && record.next < bytes.size(); ++i) {
+        const std::uint8_t code = bytes[record.next];
+        if (code < 0x80) {
+            record.next += 1;
+        } else if (bytes.size() - record.next >= 3) {
+            record.next += 3 + (bytes[record.next + 1] | (bytes[record.next + 2] << 8));
+        } else {
+            record.next = bytes.size();
+        }
+    }
+    record.next = std::min(record.next, bytes.size());
+}
+
+Flow actionWaitForFrame(Activation& activation, ActionRecord& record)
+{
+    swf::Reader reader = payloadReader(record);
+    const std::uint16_t frame = reader.readU16();
+    skipUnlessLoaded(activation, record, frame, reader.readU8());
+    return Flow::Continue;
+}
+
+Flow actionWaitForFrame2(Activation& activation, ActionRecord& record)
+{
+    swf::Reader reader = payloadReader(record);
+    const std::uint8_t count = reader.readU8();
+    const Value frame = activation.pop();
+    std::int32_t index = 0;
+    if (StageObject* clip = currentClip(activation); clip && frame.isString()) {
+        if (auto labelled = clip->frameOfLabel(frame.asString()))
+            index = *labelled;
+    } else {
+        index = toInt32(activation.vm().toNumber(frame)) - 1;
+    }
+    skipUnlessLoaded(activation, record, index, count);
+    return Flow::Continue;
+}
+
+Flow actionGetUrl(Activation& activation, ActionRecord& record)
+{
+    swf::Reader reader = payloadReader(record);
+    const std::string url = reader.readString();
+    const std::string target = reader.readString();
+    requestUrl(activation.vm(), url, target, UrlRequest::Method::None, UrlTargetKind::Window);
+    return Flow::Continue;
+}
+
+Flow actionGetUrl2(Activation& activation, ActionRecord& record)
+{
+    swf::Reader reader = payloadReader(record);
+    const std::uint8_t flags = reader.readU8();
+    Vm& vm = activation.vm();
+    const std::string target = vm.toString(activation.pop());
+    const std::string url = vm.toString(activation.pop());
+    const auto method = static_cast<UrlRequest::Method>(std::min(flags & 0x03, 2));
+    UrlTargetKind kind = UrlTargetKind::Window;
+    if (flags & 0x80)
+        kind = UrlTargetKind::Variables;
+    else if (flags & 0x40)
+        kind = UrlTargetKind::Clip;
+    requestUrl(vm, url, target, method, kind);
+    return Flow::Continue;
+}
+
+Flow actionTrace(Activation& activation, ActionRecord&)
+{
+    const Value value = activation.pop();
+    Vm& vm = activation.vm();
+    vm.host().trace(value.isUndefined() ? std::string("undefined") : vm.toString(value));
+    return Flow::Continue;
+}
+
+Flow actionGetTime(Activation& activation, ActionRecord&)
+{
+    activation.push(Value(std::floor(activation.vm().host().elapsedMilliseconds())));
+    return Flow::Continue;
+}
+
+Flow actionCall(Activation& activation, ActionRecord&)
+{
+    const Value frame = activation.pop();
+    StageObject* clip = currentClip(activation);
+    std::string_view text;
+    std::string holder;
+    if (frame.isString()) {
+        holder = frame.asString();
+        text = holder;
+        if (const auto colon = text.rfind(':'); colon != std::string_view::npos) {
+            clip = clipFromValue(activation, Value(text.substr(0, colon)));
+            text = text.substr(colon + 1);
+        }
+    }
+    if (!clip)
+        return Flow::Continue;
+    if (!frame.isString()) {
+        clip->callFrame(toInt32(activation.vm().toNumber(frame)) - 1);
+        return Flow::Continue;
+    }
+    const double number = stringToNumber(text);
+    if (std::isfinite(number))
+        clip->callFrame(static_cast<std::int32_t>(number) - 1);
+    else if (auto labelled = clip->frameOfLabel(text))
+        clip->callFrame(*labelled);
+    return Flow::Continue;
+}
+
+} // namespace
+
+void registerTimelineActions(HandlerTable& table)
+{
+    setHandler(table, ActionCode::NextFrame, &actionNextFrame);
+    setHandler(table, ActionCode::PreviousFrame, &actionPreviousFrame);
+    setHandler(table, ActionCode::Play, &actionPlay);
+    setHandler(table, ActionCode::Stop, &actionStop);
+    setHandler(table, ActionCode::ToggleQuality, &actionIgnored);
+    setHandler(table, ActionCode::StopSounds, &actionIgnored);
+    setHandler(table, ActionCode::StrictMode, &actionIgnored);
+    setHandler(table, ActionCode::GotoFrame, &actionGotoFrame);
+    setHandler(table, ActionCode::GoToLabel, &actionGoToLabel);
+    setHandler(table, ActionCode::GotoFrame2, &actionGotoFrame2);
+    setHandler(table, ActionCode::SetTarget, &actionSetTarget);
+    setHandler(table, ActionCode::SetTarget2, &actionSetTarget2);
+    setHandler(table, ActionCode::GetProperty, &actionGetProperty);
+    setHandler(table, ActionCode::SetProperty, &actionSetProperty);
+    setHandler(table, ActionCode::CloneSprite, &actionCloneSprite);
+    setHandler(table, ActionCode::RemoveSprite, &actionRemoveSprite);
+    setHandler(table, ActionCode::StartDrag, &actionStartDrag);
+    setHandler(table, ActionCode::EndDrag, &actionEndDrag);
+    setHandler(table, ActionCode::WaitForFrame, &actionWaitForFrame);
+    setHandler(table, ActionCode::WaitForFrame2, &actionWaitForFrame2);
+    setHandler(table, ActionCode::GetUrl, &actionGetUrl);
+    setHandler(table, ActionCode::GetUrl2, &actionGetUrl2);
+    setHandler(table, ActionCode::Trace, &actionTrace);
+    setHandler(table, ActionCode::GetTime, &actionGetTime);
+    setHandler(table, ActionCode::Call, &actionCall);
+}
+
+} // namespace vdn::avm1

@@ -1,0 +1,97 @@
+#include "engine/avm1/Utf8.h"
+
+namespace vdn::avm1 {
+
+namespace {
+
+// The length of the valid sequence starting at `i`, or 0.
+std::size_t sequenceLength(std::string_view text, std::size_t i, std::uint32_t& codePoint)
+{
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t length;
+    if (lead < 0x80) {
+        codePoint = lead;
+        return 1;
+    }
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2;
+        codePoint = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3;
+        codePoint = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4;
+        codePoint = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (text.size() - i < length)
+        return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(text[i + k]);
+        if ((next & 0xC0) != 0x80)
+            return 0;
+        codePoint = (codePoint << 6) | (next & 0x3F);
+    }
+    return length;
+}
+
+} // namespace
+
+std::vector<std::uint32_t> decodeUtf8(std::string_view text)
+{
+    std::vector<std::uint32_t> out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        std::uint32_t codePoint = 0;
+        const std::size_t length = sequenceLength(text, i, codePoint);
+        if (length == 0) {
+            out.push_back(static_cast<unsigned char>(text[i]));
+            ++i;
+        } else {
+            out.push_back(codePoint);
+            i += length;
+        }
+    }
+    return out;
+}
+
+void appendUtf8(std::string& out, std::uint32_t codePoint)
+{
+    if (codePoint < 0x80) {
+        out += static_cast<char>(codePoint);
+    } else if (codePoint < 0x800) {
+        out += static_cast<char>(0xC0 | (codePoint >> 6));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else if (codePoint < 0x10000) {
+        out += static_cast<char>(0xE0 | (codePoint >> 12));
+        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | ((codePoint >> 18) & 0x07));
+        out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    }
+}
+
+std::string encodeUtf8(const std::vector<std::uint32_t>& codePoints, std::size_t begin, std::size_t end)
+{
+    std::string out;
+    for (std::size_t i = begin; i < end && i < codePoints.size(); ++i)
+        appendUtf8(out, codePoints[i]);
+    return out;
+}
+
+std::size_t characterCount(std::string_view text)
+{
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++count) {
+        std::uint32_t ignored = 0;
+        const std::size_t length = sequenceLength(text, i, ignored);
+        i += length == 0 ? 1 : length;
+    }
+    return count;
+}
+
+} // namespace vdn::avm1

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vdn::avm1 {
+
+// Script strings are held as UTF-8; the language counts characters. A byte
+// that does not start a valid sequence counts as one character of its own,
+// so text of old movies in a legacy encoding never breaks a count.
+[[nodiscard]] std::vector<std::uint32_t> decodeUtf8(std::string_view text);
+void appendUtf8(std::string& out, std::uint32_t codePoint);
+[[nodiscard]] std::string encodeUtf8(const std::vector<std::uint32_t>& codePoints, std::size_t begin,
+                                     std::size_t end);
+[[nodiscard]] std::size_t characterCount(std::string_view text);
+
+} // namespace vdn::avm1

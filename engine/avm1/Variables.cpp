@@ -1,0 +1,215 @@
+#include "engine/avm1/Variables.h"
+
+#include "engine/avm1/Activation.h"
+#include "engine/avm1/Scope.h"
+#include "engine/avm1/StageObject.h"
+#include "engine/avm1/SuperObject.h"
+#include "engine/avm1/Vm.h"
+
+namespace vdn::avm1 {
+
+namespace {
+
+bool sameNameIgnoringCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<char>(x + 32);
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<char>(y + 32);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+bool isPathName(std::string_view name)
+{
+    return name.find_first_of(":./") != std::string_view::npos;
+}
+
+// The names every scope knows before its own properties.
+bool lookupSpecialName(Activation& activation, std::string_view name, Value& out)
+{
+    Vm& vm = activation.vm();
+    const bool caseSensitive = vm.caseSensitive();
+    auto is = [&](std::string_view special) {
+        return caseSensitive ? name == special : sameNameIgnoringCase(name, special);
+    };
+    if (is("this")) {
+        out = activation.thisValue();
+        return true;
+    }
+    if (is("_global") && activation.swfVersion() >= 6) {
+        out = Value(vm.global());
+        return true;
+    }
+    if (is("super") && activation.swfVersion() >= 6 && activation.thisValue().isObject()) {
+        out = Value(vm.heap().make<SuperObject>(vm.prototypes().object, activation.thisValue(),
+                                                activation.homePrototype()));
+        return true;
+    }
+    return false;
+}
+
+Value lookupInScopes(Activation& activation, std::string_view name)
+{
+    Value special;
+    if (lookupSpecialName(activation, name, special))
+        return special;
+    Vm& vm = activation.vm();
+    for (Scope* scope = activation.scope(); scope; scope = scope->parent())
+        if (scope->object() && scope->object()->has(vm, name))
+            return scope->object()->get(vm, name);
+    return {};
+}
+
+// Splits "a.b:c" into the path "a.b" and the name "c"; the last ':' wins,
+// then the last '.'.
+bool splitPath(std::string_view full, std::string_view& path, std::string_view& name)
+{
+    std::size_t split = full.rfind(':');
+    if (split == std::string_view::npos) {
+        split = full.rfind('.');
+        // "a.." or "../a" are paths of their own, not a variable after a dot.
+        if (split == std::string_view::npos || split == 0 || full[split - 1] == '.')
+            return false;
+    }
+    path = full.substr(0, split);
+    name = full.substr(split + 1);
+    return true;
+}
+
+Object* rootOf(Object* start)
+{
+    if (auto* stage = dynamic_cast<StageObject*>(start))
+        return stage->rootObject();
+    return start;
+}
+
+Value lookupFirstSegment(Activation& activation, Object* start, std::string_view segment, bool dotSyntax)
+{
+    Vm& vm = activation.vm();
+    if (sameNameIgnoringCase(segment, "_root"))
+        return Value(rootOf(start));
+    if (sameNameIgnoringCase(segment, "this"))
+        return Value(start);
+    if (sameNameIgnoringCase(segment, "_global"))
+        return Value(vm.global());
+    if (dotSyntax && start == activation.target())
+        return lookupInScopes(activation, segment);
+    return start->get(vm, segment);
+}
+
+} // namespace
+
+Value resolveTargetPath(Activation& activation, Object* start, std::string_view path)
+{
+    Vm& vm = activation.vm();
+    if (!start)
+        return {};
+    if (path.empty())
+        return Value(start);
+    Value current(start);
+    std::size_t i = 0;
+    bool first = true;
+    if (path[0] == '/') {
+        current = Value(rootOf(start));
+        i = 1;
+        first = false;
+    }
+    const bool dotSyntax = path.find('/') == std::string_view::npos;
+    while (i < path.size()) {
+        Object* object = current.objectOrNull();
+        if (!object)
+            return {};
+        if (path.compare(i, 2, "..") == 0) {
+            auto* stage = dynamic_cast<StageObject*>(object);
+            StageObject* parent = stage ? stage->parentObject() : nullptr;
+            if (!parent)
+                return {};
+            current = Value(parent);
+            i += 2;
+            first = false;
+            if (i < path.size() && (path[i] == '/' || path[i] == '.'))
+                ++i;
+            continue;
+        }
+        std::size_t end = path.find_first_of("/.:", i);
+        if (end == std::string_view::npos)
+            end = path.size();
+        const std::string_view segment = path.substr(i, end - i);
+        if (!segment.empty()) {
+            current = first ? lookupFirstSegment(activation, object, segment, dotSyntax)
+                            : object->get(vm, segment);
+            first = false;
+        }
+        i = end < path.size() ? end + 1 : end;
+    }
+    return current;
+}
+
+Value getVariable(Activation& activation, std::string_view name)
+{
+    if (!isPathName(name))
+        return lookupInScopes(activation, name);
+    std::string_view path, variable;
+    Object* start = activation.target() ? activation.target() : activation.vm().global();
+    if (!splitPath(name, path, variable))
+        return resolveTargetPath(activation, start, name);
+    Value holder = resolveTargetPath(activation, start, path);
+    if (Object* object = holder.objectOrNull())
+        return object->get(activation.vm(), variable);
+    return {};
+}
+
+void setVariable(Activation& activation, std::string_view name, const Value& value)
+{
+    Vm& vm = activation.vm();
+    if (isPathName(name)) {
+        std::string_view path, variable;
+        if (splitPath(name, path, variable)) {
+            Object* start = activation.target() ? activation.target() : vm.global();
+            if (Object* object = resolveTargetPath(activation, start, path).objectOrNull())
+                object->set(vm, variable, value);
+            return;
+        }
+    }
+    for (Scope* scope = activation.scope(); scope; scope = scope->parent()) {
+        Object* object = scope->object();
+        if (!object)
+            continue;
+        const bool last = scope->kind() == Scope::Kind::Target || !scope->parent();
+        if (last || object->hasOwn(vm, name) || (scope->kind() == Scope::Kind::With && object->has(vm, name))) {
+            object->set(vm, name, value);
+            return;
+        }
+    }
+}
+
+void defineLocal(Activation& activation, std::string_view name, const Value& value)
+{
+    Vm& vm = activation.vm();
+    for (Scope* scope = activation.scope(); scope; scope = scope->parent()) {
+        if (scope->kind() == Scope::Kind::With)
+            continue;
+        if (scope->object())
+            scope->object()->set(vm, name, value);
+        return;
+    }
+}
+
+Object* targetFromValue(Activation& activation, const Value& target)
+{
+    if (Object* object = target.objectOrNull())
+        return object;
+    Vm& vm = activation.vm();
+    const std::string path = vm.toString(target);
+    Object* start = activation.target() ? activation.target() : vm.global();
+    return resolveTargetPath(activation, start, path).objectOrNull();
+}
+
+} // namespace vdn::avm1

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "engine/avm1/Value.h"
+
+#include <string_view>
+
+namespace vdn::avm1 {
+
+class Activation;
+class Object;
+
+// Variable names as GetVariable and SetVariable take them: a plain name
+// goes through the scope chain; "a.b.c", "/a/b:c" and "../c" name a target
+// path and a variable on it.
+Value getVariable(Activation& activation, std::string_view name);
+void setVariable(Activation& activation, std::string_view name, const Value& value);
+// `var name = value`: on the function's locals, or the timeline outside one.
+void defineLocal(Activation& activation, std::string_view name, const Value& value);
+
+// The object a target path reaches from `start` ("" is start itself,
+// "/" the root, "_parent/a", "_root.menu.button"); undefined if none.
+Value resolveTargetPath(Activation& activation, Object* start, std::string_view path);
+// What SetTarget2 and the timeline actions do with a target value: a
+// display object as is, a path string resolved from the current target.
+Object* targetFromValue(Activation& activation, const Value& target);
+
+} // namespace vdn::avm1

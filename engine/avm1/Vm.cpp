@@ -1,0 +1,559 @@
+#include "engine/avm1/Vm.h"
+
+#include "engine/avm1/Activation.h"
+#include "engine/avm1/ArrayObject.h"
+#include "engine/avm1/Builtins.h"
+#include "engine/avm1/Interpreter.h"
+#include "engine/avm1/NumberFormat.h"
+#include "engine/avm1/PrimitiveObject.h"
+#include "engine/avm1/Scope.h"
+#include "engine/avm1/StageObject.h"
+#include "engine/avm1/SuperObject.h"
+#include "engine/avm1/VmError.h"
+#include "engine/swf/FormatError.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vdn::avm1 {
+
+namespace {
+
+// A new collection starts once this many cells were made since the last.
+constexpr std::size_t CollectionThreshold = 20000;
+
+} // namespace
+
+Vm::Vm(Host& host, int movieSwfVersion, int playerVersion)
+    : m_host(host), m_movieSwfVersion(movieSwfVersion), m_playerVersion(playerVersion), m_swfVersion(movieSwfVersion)
+{
+    installBuiltins();
+}
+
+Vm::~Vm() = default;
+
+void Vm::installBuiltins()
+{
+    m_prototypes.object = m_heap.make<Object>(nullptr);
+    m_prototypes.function = m_heap.make<Object>(m_prototypes.object);
+    m_global = m_heap.make<Object>(m_prototypes.object);
+    m_globalScope = m_heap.make<Scope>(Scope::Kind::Global, m_global, nullptr);
+    installObjectClass(*this);
+    installFunctionClass(*this);
+    installArrayClass(*this);
+    installStringClass(*this);
+    installNumberClass(*this);
+    installBooleanClass(*this);
+    installMathObject(*this);
+    installDateClass(*this);
+    installErrorClass(*this);
+    installSystemObject(*this);
+    installAsBroadcaster(*this);
+    installGlobalFunctions(*this);
+}
+
+std::string Vm::playerVersionString() const
+{
+    return "LNX " + std::to_string(m_playerVersion) + ",0,0,0";
+}
+
+void Vm::makeBroadcaster(Object* object)
+{
+    object->defineValue("_listeners", Value(newArray()), PropertyFlag::DontEnum);
+    object->defineValue("addListener", Value(m_prototypes.broadcasterAddListener), PropertyFlag::DontEnum);
+    object->defineValue("removeListener", Value(m_prototypes.broadcasterRemoveListener), PropertyFlag::DontEnum);
+    object->defineValue("broadcastMessage", Value(m_prototypes.broadcasterBroadcastMessage),
+                        PropertyFlag::DontEnum);
+}
+
+int Vm::enterVersion(int swfVersion)
+{
+    const int previous = m_swfVersion;
+    m_swfVersion = swfVersion;
+    return previous;
+}
+
+void Vm::checkTimeLimit()
+{
+    if (m_runDepth > 0 && std::chrono::steady_clock::now() > m_deadline)
+        throw VmError(VmErrorKind::TimeLimit, "script ran longer than its time limit");
+}
+
+void Vm::enterCall()
+{
+    if (m_callDepth >= m_limits.maximumRecursionDepth)
+        throw VmError(VmErrorKind::Recursion, std::to_string(m_limits.maximumRecursionDepth)
+                                                  + " levels of recursion were exceeded in one action list");
+    ++m_callDepth;
+}
+
+template <typename Body>
+void Vm::guarded(std::string_view what, Body body)
+{
+    if (m_disabled)
+        return;
+    if (m_runDepth == 0)
+        m_deadline = std::chrono::steady_clock::now() + m_limits.timeout;
+    ++m_runDepth;
+    const int version = m_swfVersion;
+    const int callDepth = m_callDepth;
+    try {
+        body();
+    } catch (ScriptThrow& thrown) {
+        m_swfVersion = version;
+        m_callDepth = callDepth;
+        std::string text;
+        try {
+            text = toString(thrown.value);
+        } catch (ScriptThrow&) {
+            text = "[object Object]";
+        }
+        m_host.trace("Warning: Uncaught exception, " + text);
+    } catch (VmError& error) {
+        m_swfVersion = version;
+        m_callDepth = callDepth;
+        m_host.diagnostic(std::string(what) + " stopped: " + error.what());
+        // Flash Player gives up on a movie's scripts once one ran away.
+        if (error.kind() == VmErrorKind::TimeLimit || error.kind() == VmErrorKind::Recursion)
+            m_disabled = error.kind() == VmErrorKind::TimeLimit;
+    } catch (swf::FormatError& error) {
+        m_swfVersion = version;
+        m_callDepth = callDepth;
+        m_host.diagnostic(std::string(what) + " stopped at a malformed action: " + error.what());
+    }
+    --m_runDepth;
+    m_swfVersion = version;
+}
+
+void Vm::runActions(const ActionBlockPtr& block, Object* target)
+{
+    guarded("actions", [&] {
+        enterVersion(block->swfVersion);
+        Scope* scope = target ? m_heap.make<Scope>(Scope::Kind::Target, target, m_globalScope) : m_globalScope;
+        Activation activation(*this, block, nullptr, scope, target ? Value(target) : Value(), target, 4);
+        Interpreter::run(activation, 0, block->bytes.size());
+    });
+}
+
+void Vm::runHandler(Object* object, std::string_view name, std::span<const Value> args)
+{
+    if (!object)
+        return;
+    guarded(name, [&] {
+        if (FunctionObject* handler = asFunction(object->get(*this, name)))
+            call(handler, Value(object), args);
+    });
+}
+
+void Vm::runTimers()
+{
+    const double now = m_host.elapsedMilliseconds();
+    // Each due timer fires once per interval it missed, but a frame's
+    // catching up is bounded so a 1 ms interval cannot stall the player.
+    for (int fired = 0; fired < 1000; ++fired) {
+        auto timer = m_timers.takeDue(now);
+        if (!timer)
+            break;
+        guarded("interval", [&] {
+            if (!timer->methodName.empty()) {
+                callMethod(timer->callee, timer->methodName, timer->arguments);
+            } else if (FunctionObject* function = asFunction(timer->callee)) {
+                call(function, Value(), timer->arguments);
+            }
+        });
+    }
+}
+
+void Vm::collectGarbageIfDue()
+{
+    if (m_runDepth == 0 && m_heap.allocatedSinceCollect() >= CollectionThreshold)
+        collectGarbage();
+}
+
+void Vm::collectGarbage()
+{
+    m_heap.collect([this](Tracer& tracer) {
+        tracer.mark(m_global);
+        tracer.mark(m_globalScope);
+        for (Object* prototype : {m_prototypes.object, m_prototypes.function, m_prototypes.array,
+                                  m_prototypes.string, m_prototypes.number, m_prototypes.boolean,
+                                  m_prototypes.date, m_prototypes.error, m_prototypes.movieClip,
+                                  static_cast<Object*>(m_prototypes.broadcasterAddListener),
+                                  static_cast<Object*>(m_prototypes.broadcasterRemoveListener),
+                                  static_cast<Object*>(m_prototypes.broadcasterBroadcastMessage)})
+            tracer.mark(prototype);
+        for (const Value& value : m_stack)
+            tracer.mark(value);
+        m_timers.trace(tracer);
+        m_host.markRoots(tracer);
+    });
+}
+
+Object* Vm::findHolder(Object* object, std::string_view name)
+{
+    int depth = 0;
+    for (Object* holder = object; holder && depth < 256; holder = holder->prototype(), ++depth)
+        if (holder->hasOwn(*this, name))
+            return holder;
+    return nullptr;
+}
+
+Value Vm::call(FunctionObject* function, const Value& thisValue, std::span<const Value> args, Object* home)
+{
+    if (NativeFunction native = function->native())
+        return native(*this, thisValue.objectOrNull(), args);
+    const FunctionBody* body = function->body();
+    if (!body)
+        return {};
+    enterCall();
+    struct CallGuard {
+        Vm& vm;
+        int version;
+        ~CallGuard()
+        {
+            vm.leaveCall();
+            vm.leaveVersion(version);
+        }
+    } guard{*this, enterVersion(body->block->swfVersion)};
+
+    Object* locals = m_heap.make<Object>(nullptr);
+    Scope* scope = m_heap.make<Scope>(Scope::Kind::Local, locals, function->scope());
+    Object* target = function->baseClip();
+    if (m_swfVersion < 6)
+        if (auto* clip = dynamic_cast<StageObject*>(thisValue.objectOrNull()))
+            target = clip;
+    const std::size_t registerCount = body->isFunction2 ? std::max<std::size_t>(body->registerCount, 1) : 4;
+    Activation activation(*this, body->block, body->constantPool, scope, thisValue, target, registerCount);
+    Object* thisObject = thisValue.objectOrNull();
+    activation.setHomePrototype(home ? home : (thisObject ? thisObject->prototype() : nullptr));
+
+    ArrayObject* arguments = newArray(std::vector<Value>(args.begin(), args.end()));
+    arguments->defineValue("callee", Value(function), PropertyFlag::Hidden);
+    auto registers = activation.registers();
+    if (!body->isFunction2) {
+        locals->defineValue("arguments", Value(arguments), PropertyFlag::DontEnum);
+        for (std::size_t i = 0; i < body->parameters.size(); ++i)
+            locals->set(*this, body->parameters[i].name, argument(args, i));
+    } else {
+        const std::uint16_t flags = body->flags;
+        std::size_t next = 1;
+        auto preload = [&](const Value& value) {
+            if (next < registers.size())
+                registers[next] = value;
+            ++next;
+        };
+        if (flags & Function2Flag::PreloadThis)
+            preload(thisValue);
+        if (flags & Function2Flag::PreloadArguments)
+            preload(Value(arguments));
+        else if (!(flags & Function2Flag::SuppressArguments))
+            locals->defineValue("arguments", Value(arguments), PropertyFlag::DontEnum);
+        if (flags & Function2Flag::PreloadSuper)
+            preload(Value(m_heap.make<SuperObject>(m_prototypes.object, thisValue, activation.homePrototype())));
+        auto* clip = dynamic_cast<StageObject*>(target);
+        if (flags & Function2Flag::PreloadRoot)
+            preload(clip ? Value(clip->rootObject()) : Value());
+        if (flags & Function2Flag::PreloadParent)
+            preload(clip && clip->parentObject() ? Value(clip->parentObject()) : Value());
+        if (flags & Function2Flag::PreloadGlobal)
+            preload(Value(m_global));
+        for (std::size_t i = 0; i < body->parameters.size(); ++i) {
+            const FunctionBody::Parameter& parameter = body->parameters[i];
+            if (parameter.reg != 0) {
+                if (parameter.reg < registers.size())
+                    registers[parameter.reg] = argument(args, i);
+            } else {
+                locals->set(*this, parameter.name, argument(args, i));
+            }
+        }
+    }
+    const RunResult result = Interpreter::run(activation, body->begin, body->begin + body->size);
+    return result.kind == RunResult::Kind::Return ? activation.returnValue : Value();
+}
+
+Value Vm::callMethod(const Value& object, std::string_view name, std::span<const Value> args)
+{
+    Object* holder = toObject(object);
+    if (!holder)
+        return {};
+    FunctionObject* method = asFunction(holder->get(*this, name));
+    if (!method)
+        return {};
+    return call(method, Value(holder), args, findHolder(holder, name));
+}
+
+Value Vm::construct(FunctionObject* constructor, std::span<const Value> args)
+{
+    Object* prototype = constructor->get(*this, "prototype").objectOrNull();
+    Object* instance = constructor->allocator() ? constructor->allocator()(*this, prototype)
+                                                : m_heap.make<Object>(prototype);
+    // The constructor is kept on the instance, hidden, as Flash Player does.
+    instance->defineValue("__constructor__", Value(constructor), PropertyFlag::Hidden);
+    if (m_swfVersion < 7)
+        instance->defineValue("constructor", Value(constructor), PropertyFlag::Hidden);
+    if (NativeFunction native = constructor->nativeConstruct()) {
+        const Value result = native(*this, instance, args);
+        return result.isObject() ? result : Value(instance);
+    }
+    const Value result = call(constructor, Value(instance), args, prototype);
+    if (constructor->native() && result.isObject())
+        return result;
+    return Value(instance);
+}
+
+double Vm::toNumber(const Value& value)
+{
+    switch (value.type()) {
+    case Value::Type::Undefined:
+    case Value::Type::Null:
+        return m_swfVersion >= 7 ? std::nan("") : 0.0;
+    case Value::Type::Boolean:
+        return value.asBoolean() ? 1.0 : 0.0;
+    case Value::Type::Number:
+        return value.asNumber();
+    case Value::Type::String:
+        return stringToNumber(value.asString());
+    case Value::Type::Object: {
+        const Value primitive = toPrimitive(value, PrimitiveHint::Number);
+        return primitive.isObject() ? std::nan("") : toNumber(primitive);
+    }
+    }
+    return std::nan("");
+}
+
+std::string Vm::toString(const Value& value)
+{
+    switch (value.type()) {
+    case Value::Type::Undefined:
+        return m_swfVersion >= 7 ? "undefined" : "";
+    case Value::Type::Null:
+        return "null";
+    case Value::Type::Boolean:
+        return value.asBoolean() ? "true" : "false";
+    case Value::Type::Number:
+        return numberToString(value.asNumber());
+    case Value::Type::String:
+        return value.asString();
+    case Value::Type::Object: {
+        Object* object = value.asObject();
+        if (FunctionObject* method = asFunction(object->get(*this, "toString"))) {
+            const Value result = call(method, value, {}, findHolder(object, "toString"));
+            if (!result.isObject())
+                return toString(result);
+        }
+        return object->typeOfName() == std::string_view("function") ? "[type Function]" : "[type Object]";
+    }
+    }
+    return {};
+}
+
+bool Vm::toBoolean(const Value& value) const
+{
+    switch (value.type()) {
+    case Value::Type::Undefined:
+    case Value::Type::Null:
+        return false;
+    case Value::Type::Boolean:
+        return value.asBoolean();
+    case Value::Type::Number:
+        return value.asNumber() != 0 && !std::isnan(value.asNumber());
+    case Value::Type::String: {
+        // Before SWF 7 a string is true when it reads as a non-zero number.
+        if (m_swfVersion >= 7)
+            return !value.asString().empty();
+        const double number = stringToNumber(value.asString());
+        return number != 0 && !std::isnan(number);
+    }
+    case Value::Type::Object:
+        return true;
+    }
+    return false;
+}
+
+Value Vm::toPrimitive(const Value& value, PrimitiveHint hint)
+{
+    Object* object = value.objectOrNull();
+    if (!object)
+        return value;
+    const bool stringFirst =
+        hint == PrimitiveHint::String || (hint == PrimitiveHint::None && object->isDate());
+    if (stringFirst)
+        return Value(toString(value));
+    if (FunctionObject* valueOf = asFunction(object->get(*this, "valueOf"))) {
+        const Value result = call(valueOf, value, {}, findHolder(object, "valueOf"));
+        if (!result.isObject())
+            return result;
+    }
+    if (hint == PrimitiveHint::Number && object->isStageObject())
+        return value;
+    return Value(toString(value));
+}
+
+Object* Vm::toObject(const Value& value)
+{
+    switch (value.type()) {
+    case Value::Type::Undefined:
+    case Value::Type::Null:
+        return nullptr;
+    case Value::Type::Boolean:
+        return m_heap.make<PrimitiveObject>(m_prototypes.boolean, value);
+    case Value::Type::Number:
+        return m_heap.make<PrimitiveObject>(m_prototypes.number, value);
+    case Value::Type::String:
+        return m_heap.make<PrimitiveObject>(m_prototypes.string, value);
+    case Value::Type::Object:
+        return value.asObject();
+    }
+    return nullptr;
+}
+
+double Vm::toInteger(const Value& value)
+{
+    const double number = toNumber(value);
+    if (std::isnan(number))
+        return 0;
+    return std::trunc(number);
+}
+
+bool Vm::looselyEquals(const Value& a, const Value& b)
+{
+    if (a.type() == b.type()) {
+        if (a.isNumber())
+            return a.asNumber() == b.asNumber();
+        return a.identical(b);
+    }
+    if (a.isNullish() && b.isNullish())
+        return true;
+    if (a.isNullish() || b.isNullish())
+        return false;
+    if (a.isNumber() && b.isString())
+        return a.asNumber() == toNumber(b);
+    if (a.isString() && b.isNumber())
+        return toNumber(a) == b.asNumber();
+    if (a.isBoolean())
+        return looselyEquals(Value(toNumber(a)), b);
+    if (b.isBoolean())
+        return looselyEquals(a, Value(toNumber(b)));
+    if (a.isObject() && !b.isObject()) {
+        const Value primitive = toPrimitive(a);
+        return !primitive.isObject() && looselyEquals(primitive, b);
+    }
+    if (b.isObject() && !a.isObject()) {
+        const Value primitive = toPrimitive(b);
+        return !primitive.isObject() && looselyEquals(a, primitive);
+    }
+    return false;
+}
+
+Value Vm::lessThan(const Value& a, const Value& b)
+{
+    const Value left = toPrimitive(a, PrimitiveHint::Number);
+    const Value right = toPrimitive(b, PrimitiveHint::Number);
+    if (left.isString() && right.isString())
+        return Value(left.asString() < right.asString());
+    const double l = toNumber(left);
+    const double r = toNumber(right);
+    if (std::isnan(l) || std::isnan(r))
+        return {};
+    return Value(l < r);
+}
+
+std::string Vm::typeOf(const Value& value) const
+{
+    switch (value.type()) {
+    case Value::Type::Undefined:
+        return "undefined";
+    case Value::Type::Null:
+        return "null";
+    case Value::Type::Boolean:
+        return "boolean";
+    case Value::Type::Number:
+        return "number";
+    case Value::Type::String:
+        return "string";
+    case Value::Type::Object:
+        return value.asObject()->typeOfName();
+    }
+    return "undefined";
+}
+
+bool Vm::instanceOf(const Value& value, Object* constructor)
+{
+    Object* object = value.objectOrNull();
+    if (!object)
+        return false;
+    Object* prototype = constructor->get(*this, "prototype").objectOrNull();
+    if (!prototype)
+        return false;
+    int depth = 0;
+    for (Object* link = object->prototype(); link && depth < 256; link = link->prototype(), ++depth) {
+        if (link == prototype)
+            return true;
+        for (Object* interface : link->interfaces())
+            if (interface == constructor || interface->get(*this, "prototype").objectOrNull() == prototype)
+                return true;
+    }
+    return false;
+}
+
+Object* Vm::newObject()
+{
+    return m_heap.make<Object>(m_prototypes.object);
+}
+
+ArrayObject* Vm::newArray(std::vector<Value> elements)
+{
+    auto* array = m_heap.make<ArrayObject>(m_prototypes.array);
+    array->assign(std::move(elements));
+    return array;
+}
+
+FunctionObject* Vm::newNative(NativeFunction function, NativeFunction construct, Allocator allocator)
+{
+    return m_heap.make<FunctionObject>(m_prototypes.function, function, construct, allocator);
+}
+
+FunctionObject* Vm::newScriptFunction(std::shared_ptr<const FunctionBody> body, Scope* scope, Object* baseClip)
+{
+    auto* function = m_heap.make<FunctionObject>(m_prototypes.function, std::move(body), scope, baseClip);
+    Object* prototype = newObject();
+    prototype->defineValue("constructor", Value(function), PropertyFlag::DontEnum);
+    function->defineValue("prototype", Value(prototype), PropertyFlag::DontEnum);
+    return function;
+}
+
+FunctionObject* Vm::defineMethod(Object* target, std::string_view name, NativeFunction function,
+                                 std::uint16_t flags)
+{
+    FunctionObject* method = newNative(function);
+    target->defineValue(name, Value(method), flags);
+    return method;
+}
+
+FunctionObject* Vm::defineClass(std::string_view name, Object* prototype, NativeFunction call,
+                                NativeFunction construct, Allocator allocator)
+{
+    FunctionObject* constructor = newNative(call, construct, allocator);
+    constructor->defineValue("prototype", Value(prototype), PropertyFlag::Hidden);
+    prototype->defineValue("constructor", Value(constructor), PropertyFlag::Hidden);
+    if (!name.empty())
+        m_global->defineValue(name, Value(constructor), PropertyFlag::DontEnum);
+    return constructor;
+}
+
+Object* Vm::newError(std::string_view message)
+{
+    Object* error = m_heap.make<Object>(m_prototypes.error);
+    error->set(*this, "message", Value(message));
+    return error;
+}
+
+void Vm::reportUnimplemented(std::string_view what)
+{
+    if (std::find(m_reported.begin(), m_reported.end(), what) != m_reported.end())
+        return;
+    m_reported.emplace_back(what);
+    m_host.diagnostic("not implemented: " + std::string(what));
+}
+
+} // namespace vdn::avm1

@@ -1,0 +1,179 @@
+#pragma once
+
+#include "engine/avm1/ActionBlock.h"
+#include "engine/avm1/FunctionObject.h"
+#include "engine/avm1/Heap.h"
+#include "engine/avm1/Host.h"
+#include "engine/avm1/IntervalTimers.h"
+#include "engine/avm1/NumberFormat.h"
+#include "engine/avm1/Object.h"
+#include "engine/avm1/Value.h"
+
+#include <chrono>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vdn::avm1 {
+
+class ArrayObject;
+class Scope;
+class StageObject;
+
+// The prototypes of the built-in classes, which the VM hands to new objects.
+struct Prototypes {
+    Object* object = nullptr;
+    Object* function = nullptr;
+    Object* array = nullptr;
+    Object* string = nullptr;
+    Object* number = nullptr;
+    Object* boolean = nullptr;
+    Object* date = nullptr;
+    Object* error = nullptr;
+    Object* movieClip = nullptr;
+    // The methods AsBroadcaster.initialize hands out.
+    FunctionObject* broadcasterAddListener = nullptr;
+    FunctionObject* broadcasterRemoveListener = nullptr;
+    FunctionObject* broadcasterBroadcastMessage = nullptr;
+};
+
+enum class PrimitiveHint { None, Number, String };
+
+// The limits a movie runs under. Flash Player stops a script after 15 s and
+// at 256 nested calls unless the movie's ScriptLimits tag says otherwise.
+struct ScriptLimits {
+    int maximumRecursionDepth = 256;
+    std::chrono::milliseconds timeout{15000};
+};
+
+// The ActionScript 1 and 2 virtual machine of one movie: the heap, the
+// global object with the built-in classes, and the entry points the
+// timeline calls.
+class Vm {
+public:
+    // playerVersion: the Flash Player major version the movie sees.
+    Vm(Host& host, int movieSwfVersion, int playerVersion = 32);
+    ~Vm();
+    Vm(const Vm&) = delete;
+    Vm& operator=(const Vm&) = delete;
+
+    [[nodiscard]] Host& host() { return m_host; }
+    [[nodiscard]] Heap& heap() { return m_heap; }
+    [[nodiscard]] Object* global() const { return m_global; }
+    [[nodiscard]] const Prototypes& prototypes() const { return m_prototypes; }
+    [[nodiscard]] Prototypes& prototypes() { return m_prototypes; }
+    [[nodiscard]] IntervalTimers& timers() { return m_timers; }
+
+    // The SWF version of the code running now (the movie's when idle).
+    [[nodiscard]] int swfVersion() const { return m_swfVersion; }
+    [[nodiscard]] bool caseSensitive() const { return m_swfVersion >= 7; }
+    [[nodiscard]] int movieSwfVersion() const { return m_movieSwfVersion; }
+    // "LNX 32,0,0,0", as $version and System.capabilities.version say.
+    [[nodiscard]] std::string playerVersionString() const;
+
+    void setScriptLimits(const ScriptLimits& limits) { m_limits = limits; }
+    [[nodiscard]] const ScriptLimits& scriptLimits() const { return m_limits; }
+
+    // --- Entry points for the timeline. Each catches the script's faults,
+    // reports them and returns: a broken script never stops the movie. ---
+    // Runs a DoAction (or clip-event) block with `target` as its timeline.
+    void runActions(const ActionBlockPtr& block, Object* target);
+    // Calls a method by name if the object has one (onEnterFrame, onPress).
+    void runHandler(Object* object, std::string_view name, std::span<const Value> args = {});
+    // Runs the intervals that are due at the host's current time.
+    void runTimers();
+    // Frees unreachable objects when enough were made since the last time.
+    // Only between runs: no C++ frame may hold an object then.
+    void collectGarbageIfDue();
+    void collectGarbage();
+
+    // --- For the interpreter and the built-ins. These let script errors
+    // pass through (ScriptThrow, VmError). ---
+    // `home` is the prototype the function was found on, for `super`
+    // inside it; by default the prototype of `this`.
+    Value call(FunctionObject* function, const Value& thisValue, std::span<const Value> args,
+               Object* home = nullptr);
+    // Calls object[name] if it is a function; undefined otherwise.
+    Value callMethod(const Value& object, std::string_view name, std::span<const Value> args);
+    // `new constructor(args)`.
+    Value construct(FunctionObject* constructor, std::span<const Value> args);
+
+    [[nodiscard]] double toNumber(const Value& value);
+    [[nodiscard]] std::string toString(const Value& value);
+    [[nodiscard]] bool toBoolean(const Value& value) const;
+    [[nodiscard]] Value toPrimitive(const Value& value, PrimitiveHint hint = PrimitiveHint::None);
+    // The object a method call on this value works with: wrappers for
+    // primitives, nullptr for undefined and null.
+    [[nodiscard]] Object* toObject(const Value& value);
+    [[nodiscard]] std::int32_t toInt32(const Value& value) { return avm1::toInt32(toNumber(value)); }
+    // Integer conversion of ActionToInteger and the string built-ins.
+    [[nodiscard]] double toInteger(const Value& value);
+
+    // ECMA == with Flash Player's rules for the version running.
+    [[nodiscard]] bool looselyEquals(const Value& a, const Value& b);
+    // a < b: true, false, or undefined when a number side is NaN.
+    [[nodiscard]] Value lessThan(const Value& a, const Value& b);
+    // typeof.
+    [[nodiscard]] std::string typeOf(const Value& value) const;
+    // instanceof: is the constructor's prototype on the object's chain.
+    [[nodiscard]] bool instanceOf(const Value& value, Object* constructor);
+
+    // --- Making objects. ---
+    Object* newObject();
+    ArrayObject* newArray(std::vector<Value> elements = {});
+    FunctionObject* newNative(NativeFunction function, NativeFunction construct = nullptr,
+                              Allocator allocator = nullptr);
+    // A built-in method, hidden from enumeration as the player's own are.
+    FunctionObject* defineMethod(Object* target, std::string_view name, NativeFunction function,
+                                 std::uint16_t flags = PropertyFlag::Hidden);
+    // A built-in class: the constructor on _global (unless global is false),
+    // its prototype with `constructor`, the constructor's `prototype`.
+    FunctionObject* defineClass(std::string_view name, Object* prototype, NativeFunction call,
+                                NativeFunction construct = nullptr, Allocator allocator = nullptr);
+    FunctionObject* newScriptFunction(std::shared_ptr<const FunctionBody> body, Scope* scope, Object* baseClip);
+    Object* newError(std::string_view message);
+    // Gives an object a listener list and the three broadcaster methods.
+    void makeBroadcaster(Object* object);
+    // The object on the chain from `object` up that has `name` itself.
+    [[nodiscard]] Object* findHolder(Object* object, std::string_view name);
+
+    // Reports a built-in this VM lacks, once per name.
+    void reportUnimplemented(std::string_view what);
+
+    // --- Bookkeeping for the interpreter. ---
+    [[nodiscard]] std::vector<Value>& stack() { return m_stack; }
+    // Sets the version while code of another movie runs; returns the old one.
+    int enterVersion(int swfVersion);
+    void leaveVersion(int previous) { m_swfVersion = previous; }
+    // Raises VmError(TimeLimit) once the running script is past its limit.
+    void checkTimeLimit();
+    [[nodiscard]] Scope* globalScope() const { return m_globalScope; }
+    // Counts a call level; VmError(Recursion) past the limit.
+    void enterCall();
+    void leaveCall() { --m_callDepth; }
+
+private:
+    void installBuiltins();
+    template <typename Body>
+    void guarded(std::string_view what, Body body);
+
+    Host& m_host;
+    Heap m_heap;
+    int m_movieSwfVersion;
+    int m_playerVersion;
+    int m_swfVersion;
+    ScriptLimits m_limits;
+    Prototypes m_prototypes;
+    Object* m_global = nullptr;
+    Scope* m_globalScope = nullptr;
+    IntervalTimers m_timers;
+    std::vector<Value> m_stack;
+    int m_callDepth = 0;
+    int m_runDepth = 0;
+    std::chrono::steady_clock::time_point m_deadline{};
+    bool m_disabled = false;
+    std::vector<std::string> m_reported;
+};
+
+} // namespace vdn::avm1

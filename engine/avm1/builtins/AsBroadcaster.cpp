@@ -1,0 +1,79 @@
+// AsBroadcaster: listener lists for any object (Key, Mouse, Stage use it too).
+#include "engine/avm1/ArrayObject.h"
+#include "engine/avm1/Builtins.h"
+#include "engine/avm1/FunctionObject.h"
+#include "engine/avm1/Vm.h"
+
+namespace vdn::avm1 {
+
+namespace {
+
+ArrayObject* listenersOf(Vm& vm, Object* self)
+{
+    return self ? dynamic_cast<ArrayObject*>(self->get(vm, "_listeners").objectOrNull()) : nullptr;
+}
+
+Value addListener(Vm& vm, Object* self, std::span<const Value> args)
+{
+    ArrayObject* listeners = listenersOf(vm, self);
+    if (!listeners)
+        return Value(false);
+    const Value& listener = argument(args, 0);
+    for (const Value& existing : listeners->elements(vm))
+        if (existing.identical(listener))
+            return Value(true);
+    listeners->push(listener);
+    return Value(true);
+}
+
+Value removeListener(Vm& vm, Object* self, std::span<const Value> args)
+{
+    ArrayObject* listeners = listenersOf(vm, self);
+    if (!listeners)
+        return Value(false);
+    std::vector<Value> items = listeners->elements(vm);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (items[i].identical(argument(args, 0))) {
+            items.erase(items.begin() + static_cast<std::ptrdiff_t>(i));
+            listeners->assign(std::move(items));
+            return Value(true);
+        }
+    }
+    return Value(false);
+}
+
+// Calls the method on a copy of the list, so listeners may add or remove
+// themselves while the message goes round.
+Value broadcastMessage(Vm& vm, Object* self, std::span<const Value> args)
+{
+    ArrayObject* listeners = listenersOf(vm, self);
+    if (!listeners || args.empty())
+        return {};
+    const std::string name = vm.toString(args[0]);
+    for (const Value& listener : listeners->elements(vm))
+        vm.callMethod(listener, name, args.subspan(1));
+    return Value(true);
+}
+
+Value initialize(Vm& vm, Object*, std::span<const Value> args)
+{
+    Object* target = argument(args, 0).objectOrNull();
+    if (target)
+        vm.makeBroadcaster(target);
+    return {};
+}
+
+} // namespace
+
+void installAsBroadcaster(Vm& vm)
+{
+    Object* broadcaster = vm.newObject();
+    vm.global()->defineValue("AsBroadcaster", Value(broadcaster), PropertyFlag::DontEnum);
+    vm.prototypes().broadcasterAddListener = vm.defineMethod(broadcaster, "addListener", &addListener);
+    vm.prototypes().broadcasterRemoveListener = vm.defineMethod(broadcaster, "removeListener", &removeListener);
+    vm.prototypes().broadcasterBroadcastMessage =
+        vm.defineMethod(broadcaster, "broadcastMessage", &broadcastMessage);
+    vm.defineMethod(broadcaster, "initialize", &initialize);
+}
+
+} // namespace vdn::avm1

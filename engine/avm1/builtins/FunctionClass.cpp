@@ -1,0 +1,52 @@
+// Function: call and apply.
+#include "engine/avm1/ArrayObject.h"
+#include "engine/avm1/Builtins.h"
+#include "engine/avm1/FunctionObject.h"
+#include "engine/avm1/Vm.h"
+
+namespace vdn::avm1 {
+
+namespace {
+
+Value functionConstructor(Vm& vm, Object*, std::span<const Value>)
+{
+    return Value(vm.newObject());
+}
+
+// Without an object for `this`, the function runs with no `this` at all.
+Value functionCall(Vm& vm, Object* self, std::span<const Value> args)
+{
+    auto* function = dynamic_cast<FunctionObject*>(self);
+    if (!function)
+        return {};
+    const Value thisValue = argument(args, 0).isObject() ? argument(args, 0) : Value();
+    return vm.call(function, thisValue, args.empty() ? args : args.subspan(1));
+}
+
+Value functionApply(Vm& vm, Object* self, std::span<const Value> args)
+{
+    auto* function = dynamic_cast<FunctionObject*>(self);
+    if (!function)
+        return {};
+    const Value thisValue = argument(args, 0).isObject() ? argument(args, 0) : Value();
+    std::vector<Value> list;
+    if (Object* array = argument(args, 1).objectOrNull()) {
+        const double length = vm.toNumber(array->get(vm, "length"));
+        // A length set by a script must not make us allocate for it.
+        for (double i = 0; i < length && i < 65535; ++i)
+            list.push_back(array->get(vm, std::to_string(static_cast<std::uint32_t>(i))));
+    }
+    return vm.call(function, thisValue, list);
+}
+
+} // namespace
+
+void installFunctionClass(Vm& vm)
+{
+    Object* prototype = vm.prototypes().function;
+    vm.defineClass("Function", prototype, &functionConstructor);
+    vm.defineMethod(prototype, "call", &functionCall);
+    vm.defineMethod(prototype, "apply", &functionApply);
+}
+
+} // namespace vdn::avm1

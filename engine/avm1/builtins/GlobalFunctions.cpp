@@ -1,0 +1,201 @@
+// The functions of the global object: ASSetPropFlags, the timers, getTimer,
+// number parsing, escape and unescape.
+#include "engine/avm1/ArrayObject.h"
+#include "engine/avm1/Builtins.h"
+#include "engine/avm1/FunctionObject.h"
+#include "engine/avm1/NumberFormat.h"
+#include "engine/avm1/Vm.h"
+
+#include <cmath>
+
+namespace vdn::avm1 {
+
+namespace {
+
+// ASSetPropFlags(object, names, set, clear): names is a comma list, an
+// array, or null for every property the object has.
+Value asSetPropFlags(Vm& vm, Object*, std::span<const Value> args)
+{
+    Object* object = argument(args, 0).objectOrNull();
+    if (!object)
+        return {};
+    const auto setBits = static_cast<std::uint16_t>(vm.toInt32(argument(args, 2)));
+    const auto clearBits = static_cast<std::uint16_t>(vm.toInt32(argument(args, 3)));
+    auto apply = [&](Property& property) {
+        property.flags = static_cast<std::uint16_t>((property.flags & ~clearBits) | setBits);
+    };
+    const Value& names = argument(args, 1);
+    if (names.isNull()) {
+        for (Property& property : object->ownProperties())
+            apply(property);
+        return {};
+    }
+    std::vector<std::string> list;
+    if (auto* array = dynamic_cast<ArrayObject*>(names.objectOrNull())) {
+        for (const Value& name : array->elements(vm))
+            list.push_back(vm.toString(name));
+    } else {
+        const std::string text = vm.toString(names);
+        std::size_t start = 0;
+        while (start <= text.size()) {
+            const std::size_t comma = std::min(text.find(',', start), text.size());
+            list.push_back(text.substr(start, comma - start));
+            start = comma + 1;
+        }
+    }
+    for (const std::string& name : list)
+        if (Property* property = object->findOwn(name, vm.caseSensitive()))
+            apply(*property);
+    return {};
+}
+
+// setInterval(function, ms, args...) or setInterval(object, "method", ms, args...).
+Value addTimer(Vm& vm, std::span<const Value> args, bool repeating)
+{
+    IntervalTimers::Timer timer;
+    timer.repeating = repeating;
+    std::size_t next = 0;
+    if (asFunction(argument(args, 0))) {
+        timer.callee = args[0];
+        next = 1;
+    } else if (argument(args, 0).isObject() && args.size() >= 2) {
+        timer.callee = args[0];
+        timer.methodName = vm.toString(args[1]);
+        next = 2;
+    } else {
+        return {};
+    }
+    if (args.size() <= next)
+        return {};
+    timer.intervalMs = vm.toNumber(args[next]);
+    if (std::isnan(timer.intervalMs))
+        timer.intervalMs = 0;
+    timer.arguments.assign(args.begin() + static_cast<std::ptrdiff_t>(next) + 1, args.end());
+    return Value(vm.timers().add(std::move(timer), vm.host().elapsedMilliseconds()));
+}
+
+Value setInterval(Vm& vm, Object*, std::span<const Value> args)
+{
+    return addTimer(vm, args, true);
+}
+
+Value setTimeout(Vm& vm, Object*, std::span<const Value> args)
+{
+    return addTimer(vm, args, false);
+}
+
+Value clearInterval(Vm& vm, Object*, std::span<const Value> args)
+{
+    vm.timers().remove(vm.toInt32(argument(args, 0)));
+    return {};
+}
+
+Value getTimer(Vm& vm, Object*, std::span<const Value>)
+{
+    return Value(std::floor(vm.host().elapsedMilliseconds()));
+}
+
+Value parseInt(Vm& vm, Object*, std::span<const Value> args)
+{
+    const int radix = argument(args, 1).isUndefined() ? 0 : vm.toInt32(args[1]);
+    return Value(parseIntString(vm.toString(argument(args, 0)), radix));
+}
+
+Value parseFloat(Vm& vm, Object*, std::span<const Value> args)
+{
+    return Value(parseFloatString(vm.toString(argument(args, 0))));
+}
+
+Value isNaN(Vm& vm, Object*, std::span<const Value> args)
+{
+    return Value(std::isnan(vm.toNumber(argument(args, 0))));
+}
+
+Value isFinite(Vm& vm, Object*, std::span<const Value> args)
+{
+    return Value(std::isfinite(vm.toNumber(argument(args, 0))));
+}
+
+// escape keeps letters, digits and "@-_.*+/" as they are (Flash Player's
+// set) and writes every other byte of the UTF-8 text as %XX.
+Value escape(Vm& vm, Object*, std::span<const Value> args)
+{
+    const std::string text = vm.toString(argument(args, 0));
+    std::string out;
+    for (unsigned char c : text) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+            || std::string_view("@-_.*+/").find(static_cast<char>(c)) != std::string_view::npos) {
+            out += static_cast<char>(c);
+        } else {
+            char buffer[4];
+            std::snprintf(buffer, sizeof buffer, "%%%02X", c);
+            out += buffer;
+        }
+    }
+    return Value(std::move(out));
+}
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+Value unescape(Vm& vm, Object*, std::span<const Value> args)
+{
+    const std::string text = vm.toString(argument(args, 0));
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            const int high = hexDigit(text[i + 1]);
+            const int low = hexDigit(text[i + 2]);
+            if (high >= 0 && low >= 0) {
+                out += static_cast<char>(high * 16 + low);
+                i += 2;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return Value(std::move(out));
+}
+
+Value getVersion(Vm& vm, Object*, std::span<const Value>)
+{
+    return Value(vm.playerVersionString());
+}
+
+Value ignored(Vm&, Object*, std::span<const Value>)
+{
+    return {};
+}
+
+} // namespace
+
+void installGlobalFunctions(Vm& vm)
+{
+    Object* global = vm.global();
+    vm.defineMethod(global, "ASSetPropFlags", &asSetPropFlags);
+    vm.defineMethod(global, "setInterval", &setInterval);
+    vm.defineMethod(global, "setTimeout", &setTimeout);
+    vm.defineMethod(global, "clearInterval", &clearInterval);
+    vm.defineMethod(global, "clearTimeout", &clearInterval);
+    vm.defineMethod(global, "getTimer", &getTimer);
+    vm.defineMethod(global, "parseInt", &parseInt);
+    vm.defineMethod(global, "parseFloat", &parseFloat);
+    vm.defineMethod(global, "isNaN", &isNaN);
+    vm.defineMethod(global, "isFinite", &isFinite);
+    vm.defineMethod(global, "escape", &escape);
+    vm.defineMethod(global, "unescape", &unescape);
+    vm.defineMethod(global, "getVersion", &getVersion);
+    vm.defineMethod(global, "updateAfterEvent", &ignored);
+    global->defineValue("NaN", Value(std::nan("")), PropertyFlag::Hidden);
+    global->defineValue("Infinity", Value(HUGE_VAL), PropertyFlag::Hidden);
+}
+
+} // namespace vdn::avm1

@@ -1,0 +1,200 @@
+// The built-in classes without display objects, as tables of calls.
+#include "tests/avm1/VmFixture.h"
+
+#include <cmath>
+
+namespace vdn::avm1::test {
+namespace {
+
+class Builtins : public VmFixture {
+protected:
+    std::string callText(const Value& receiver, std::string_view method, std::vector<Value> args)
+    {
+        return vm().toString(vm().callMethod(receiver, method, args));
+    }
+    Value global(std::string_view name) { return vm().global()->get(vm(), name); }
+    Value construct(std::string_view name, std::vector<Value> args)
+    {
+        return vm().construct(asFunction(global(name)), args);
+    }
+};
+
+TEST_F(Builtins, StringMethods)
+{
+    struct Row {
+        const char* receiver;
+        const char* method;
+        std::vector<Value> args;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"hello", "charAt", {Value(1)}, "e"},
+        {"hello", "charAt", {Value(9)}, ""},
+        {"hello", "charCodeAt", {Value(0)}, "104"},
+        {"hello", "charCodeAt", {Value(9)}, "NaN"},
+        {"hello", "indexOf", {Value("l")}, "2"},
+        {"hello", "indexOf", {Value("l"), Value(3)}, "3"},
+        {"hello", "lastIndexOf", {Value("l")}, "3"},
+        {"hello", "lastIndexOf", {Value("z")}, "-1"},
+        {"hello", "substr", {Value(1), Value(3)}, "ell"},
+        {"hello", "substr", {Value(-3)}, "llo"},
+        {"hello", "substring", {Value(3), Value(1)}, "el"},
+        {"hello", "substring", {Value(-2), Value(2)}, "he"},
+        {"hello", "slice", {Value(-3), Value(-1)}, "ll"},
+        {"hello", "slice", {Value(3), Value(1)}, ""},
+        {"a,b,,c", "split", {Value(",")}, "a,b,,c"},
+        {"abc", "split", {Value("")}, "a,b,c"},
+        {"a-b-c", "split", {Value("-"), Value(2)}, "a,b"},
+        {"MiXeD", "toUpperCase", {}, "MIXED"},
+        {"MiXeD", "toLowerCase", {}, "mixed"},
+        {"ab", "concat", {Value(1), Value(true)}, "ab1true"},
+        {"h\xC3\xA9llo", "charAt", {Value(1)}, "\xC3\xA9"},
+        {"h\xC3\xA9llo", "substr", {Value(1), Value(2)}, "\xC3\xA9l"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.receiver) + "." + row.method);
+        EXPECT_EQ(callText(Value(row.receiver), row.method, row.args), row.expected);
+    }
+    Object* wrapper = vm().toObject(Value("h\xC3\xA9llo"));
+    EXPECT_EQ(vm().toNumber(wrapper->get(vm(), "length")), 5);
+    EXPECT_EQ(vm().toString(vm().call(asFunction(asFunction(global("String"))->get(vm(), "fromCharCode")), Value(),
+                                      std::vector<Value>{Value(72), Value(105)})),
+              "Hi");
+}
+
+TEST_F(Builtins, ArrayMethods)
+{
+    auto numbers = [&](std::initializer_list<Value> values) { return Value(vm().newArray(values)); };
+    struct Row {
+        const char* name;
+        std::function<Value()> receiver;
+        const char* method;
+        std::vector<Value> args;
+        const char* result;
+        const char* after;
+    };
+    const int numeric = 16, descending = 2, caseInsensitive = 1, indexed = 8, unique = 4;
+    const Row rows[] = {
+        {"push", [&] { return numbers({Value(1)}); }, "push", {Value(2), Value(3)}, "3", "1,2,3"},
+        {"pop", [&] { return numbers({Value(1), Value(2)}); }, "pop", {}, "2", "1"},
+        {"shift", [&] { return numbers({Value(1), Value(2)}); }, "shift", {}, "1", "2"},
+        {"unshift", [&] { return numbers({Value(2)}); }, "unshift", {Value(0), Value(1)}, "3", "0,1,2"},
+        {"slice", [&] { return numbers({Value(1), Value(2), Value(3), Value(4)}); }, "slice", {Value(1), Value(-1)},
+         "2,3", "1,2,3,4"},
+        {"splice", [&] { return numbers({Value(1), Value(2), Value(3), Value(4)}); }, "splice",
+         {Value(1), Value(2), Value("x")}, "2,3", "1,x,4"},
+        {"concat", [&] { return numbers({Value(1)}); }, "concat", {numbers({Value(2), Value(3)}), Value(4)},
+         "1,2,3,4", "1"},
+        {"join", [&] { return numbers({Value(1), Value(2)}); }, "join", {Value(" - ")}, "1 - 2", "1,2"},
+        {"reverse", [&] { return numbers({Value(1), Value(2), Value(3)}); }, "reverse", {}, "3,2,1", "3,2,1"},
+        {"sort as text", [&] { return numbers({Value(10), Value(9), Value(1)}); }, "sort", {}, "1,10,9", "1,10,9"},
+        {"sort numeric", [&] { return numbers({Value(10), Value(9), Value(1)}); }, "sort", {Value(numeric)},
+         "1,9,10", "1,9,10"},
+        {"sort descending", [&] { return numbers({Value(10), Value(9), Value(1)}); }, "sort",
+         {Value(numeric | descending)}, "10,9,1", "10,9,1"},
+        {"sort ignoring case", [&] { return numbers({Value("b"), Value("A"), Value("c")}); }, "sort",
+         {Value(caseInsensitive)}, "A,b,c", "A,b,c"},
+        {"sort indexed", [&] { return numbers({Value("b"), Value("a"), Value("c")}); }, "sort", {Value(indexed)},
+         "1,0,2", "b,a,c"},
+        {"sort unique with a duplicate", [&] { return numbers({Value("b"), Value("b")}); }, "sort", {Value(unique)},
+         "0", "b,b"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Value receiver = row.receiver();
+        EXPECT_EQ(callText(receiver, row.method, row.args), row.result);
+        EXPECT_EQ(vm().toString(receiver), row.after);
+    }
+}
+
+TEST_F(Builtins, ArrayLengthGrowsAndCuts)
+{
+    Value array = construct("Array", {Value(3)});
+    EXPECT_EQ(vm().toString(array), "undefined,undefined,undefined");
+    Object* object = array.asObject();
+    object->set(vm(), "5", Value("x"));
+    EXPECT_EQ(vm().toNumber(object->get(vm(), "length")), 6);
+    object->set(vm(), "length", Value(2));
+    EXPECT_TRUE(object->get(vm(), "5").isUndefined());
+    EXPECT_EQ(vm().toString(construct("Array", {Value(1), Value(2)})), "1,2");
+}
+
+TEST_F(Builtins, NumberBooleanAndMath)
+{
+    EXPECT_EQ(callText(Value(255), "toString", {Value(16)}), "ff");
+    EXPECT_EQ(vm().toString(vm().call(asFunction(global("Number")), Value(), std::vector<Value>{Value("12")})), "12");
+    EXPECT_EQ(vm().typeOf(construct("Number", {Value(1)})), "object");
+    EXPECT_EQ(callText(construct("Boolean", {Value(1)}), "toString", {}), "true");
+    Object* math = global("Math").asObject();
+    auto mathCall = [&](std::string_view name, std::vector<Value> args) {
+        return vm().toNumber(vm().callMethod(Value(math), name, args));
+    };
+    EXPECT_EQ(mathCall("round", {Value(-2.5)}), -2);
+    EXPECT_EQ(mathCall("round", {Value(2.5)}), 3);
+    EXPECT_EQ(mathCall("max", {}), -INFINITY);
+    EXPECT_TRUE(std::isnan(mathCall("max", {Value(1), Value("x")})));
+    EXPECT_EQ(mathCall("pow", {Value(2), Value(10)}), 1024);
+    const double random = mathCall("random", {});
+    EXPECT_TRUE(random >= 0 && random < 1);
+}
+
+TEST_F(Builtins, DatesComputeCalendarFieldsInUtc)
+{
+    const Value date = construct("Date", {Value(2000), Value(0), Value(1)});
+    EXPECT_EQ(callText(date, "getDay", {}), "6");
+    EXPECT_EQ(callText(date, "toString", {}), "Sat Jan 1 00:00:00 GMT+0000 2000");
+    EXPECT_EQ(callText(date, "getTime", {}), "946684800000");
+    callText(date, "setMonth", {Value(12)});
+    EXPECT_EQ(callText(date, "getFullYear", {}), "2001");
+    EXPECT_EQ(callText(date, "getMonth", {}), "0");
+    const Value leap = construct("Date", {Value(2004), Value(1), Value(29), Value(23), Value(59), Value(59)});
+    EXPECT_EQ(callText(leap, "getDate", {}), "29");
+    EXPECT_EQ(callText(leap, "getSeconds", {}), "59");
+    const Value epoch = construct("Date", {Value(0)});
+    EXPECT_EQ(callText(epoch, "getFullYear", {}), "1970");
+    EXPECT_EQ(callText(construct("Date", {Value(NAN)}), "getDate", {}), "NaN");
+}
+
+TEST_F(Builtins, IntervalsFireOnTheMovieClockUntilCleared)
+{
+    A tick;
+    tick.push({"count"}).push({"count"}).op(ActionCode::GetVariable).op(ActionCode::Increment)
+        .op(ActionCode::SetVariable);
+    A script;
+    script.setVariable("count", 0);
+    script.push({"id"}).push({100}).defineFunction("", {}, tick).push({2, "setInterval"})
+        .op(ActionCode::CallFunction).op(ActionCode::SetVariable);
+    run(script);
+    host.nowMs = 250;
+    vm().runTimers();
+    A read;
+    read.push({"count"}).op(ActionCode::GetVariable).op(ActionCode::Trace);
+    read.push({"id"}).op(ActionCode::GetVariable).push({1, "clearInterval"}).op(ActionCode::CallFunction);
+    EXPECT_EQ(run(read), (Lines{"2"}));
+    host.nowMs = 1000;
+    vm().runTimers();
+    A again;
+    again.push({"count"}).op(ActionCode::GetVariable).op(ActionCode::Trace);
+    EXPECT_EQ(run(again), (Lines{"2"}));
+}
+
+TEST_F(Builtins, BroadcasterCallsEachListener)
+{
+    A script;
+    script.push({"b", 0}).op(ActionCode::InitObject).op(ActionCode::SetVariable);
+    script.push({"b"}).op(ActionCode::GetVariable).push({1, "AsBroadcaster"}).op(ActionCode::GetVariable)
+        .push({"initialize"}).op(ActionCode::CallMethod).op(ActionCode::Pop);
+    A handler;
+    handler.push({"x"}).op(ActionCode::GetVariable).op(ActionCode::Trace);
+    script.push({"l", 0}).op(ActionCode::InitObject).op(ActionCode::SetVariable);
+    script.push({"l"}).op(ActionCode::GetVariable).push({"onPing"}).defineFunction("", {"x"}, handler)
+        .op(ActionCode::SetMember);
+    script.push({"l"}).op(ActionCode::GetVariable).push({1, "b"}).op(ActionCode::GetVariable).push({"addListener"})
+        .op(ActionCode::CallMethod).op(ActionCode::Pop);
+    script.push({"hi", "onPing", 2, "b"}).op(ActionCode::GetVariable).push({"broadcastMessage"})
+        .op(ActionCode::CallMethod).op(ActionCode::Pop);
+    EXPECT_EQ(run(script), (Lines{"hi"}));
+}
+
+} // namespace
+} // namespace vdn::avm1::test

@@ -1,0 +1,208 @@
+// The action loop: SWF 4 and SWF 5 rules, branches, functions and their
+// registers, exceptions, with, enumeration.
+#include "engine/avm1/FunctionObject.h"
+#include "tests/avm1/VmFixture.h"
+
+namespace vdn::avm1::test {
+namespace {
+
+class Interpreter : public VmFixture {};
+
+TEST_F(Interpreter, Swf4ArithmeticIsNumericAndTruthIsOneOrZero)
+{
+    makeVm(4);
+    A script;
+    script.push({"1", "2"}).op(ActionCode::Add).op(ActionCode::Trace);
+    script.push({3, 3}).op(ActionCode::Equals).op(ActionCode::Trace);
+    script.push({1, 0}).op(ActionCode::Divide).op(ActionCode::Trace);
+    script.push({"b", "a"}).op(ActionCode::StringLess).op(ActionCode::Trace);
+    EXPECT_EQ(run(script), (Lines{"3", "1", "#ERROR#", "0"}));
+}
+
+TEST_F(Interpreter, Swf5AddJoinsStringsAndEqualsGivesBooleans)
+{
+    makeVm(5);
+    A script;
+    script.push({"1", 2}).op(ActionCode::Add2).op(ActionCode::Trace);
+    script.push({1, 2}).op(ActionCode::Add2).op(ActionCode::Trace);
+    script.push({3, "3"}).op(ActionCode::Equals2).op(ActionCode::Trace);
+    script.push({3, "3"}).op(ActionCode::StrictEquals).op(ActionCode::Trace);
+    script.push({1, 0}).op(ActionCode::Divide).op(ActionCode::Trace);
+    script.push({ActionAssembler::Undefined{}}).op(ActionCode::Trace);
+    EXPECT_EQ(run(script), (Lines{"12", "3", "true", "false", "Infinity", "undefined"}));
+}
+
+TEST_F(Interpreter, LoopsWithBranches)
+{
+    A script;
+    script.setVariable("i", 0).setVariable("sum", 0);
+    script.label("top");
+    script.push({"i"}).op(ActionCode::GetVariable).push({10}).op(ActionCode::Less2).op(ActionCode::Not).ifTrue("end");
+    script.push({"i"}).push({"i"}).op(ActionCode::GetVariable).op(ActionCode::Increment).op(ActionCode::SetVariable);
+    script.push({"sum"}).push({"sum"}).op(ActionCode::GetVariable).push({"i"}).op(ActionCode::GetVariable)
+        .op(ActionCode::Add2).op(ActionCode::SetVariable);
+    script.jump("top");
+    script.label("end");
+    script.push({"sum"}).op(ActionCode::GetVariable).op(ActionCode::Trace);
+    EXPECT_EQ(run(script), (Lines{"55"}));
+}
+
+TEST_F(Interpreter, RecursiveFunctionsWithParametersAndReturn)
+{
+    A body;
+    body.push({"n"}).op(ActionCode::GetVariable).push({2}).op(ActionCode::Less2).ifTrue("base");
+    body.push({"n"}).op(ActionCode::GetVariable).push({1}).op(ActionCode::Subtract);
+    body.push({1, "factorial"}).op(ActionCode::CallFunction);
+    body.push({"n"}).op(ActionCode::GetVariable).op(ActionCode::Multiply).op(ActionCode::Return);
+    body.label("base").push({1}).op(ActionCode::Return);
+    A script;
+    script.defineFunction("factorial", {"n"}, body);
+    script.push({10, 1, "factorial"}).op(ActionCode::CallFunction).op(ActionCode::Trace);
+    EXPECT_EQ(run(script), (Lines{"3628800"}));
+}
+
+TEST_F(Interpreter, Function2PutsParametersAndPreloadsInRegisters)
+{
+    // function (a, b) with this in r1, arguments in r2, a in r3, b as a local.
+    A body;
+    body.push({ActionAssembler::Register{3}, "b"}).op(ActionCode::GetVariable).op(ActionCode::Add2);
+    body.push({ActionAssembler::Register{2}, "length"}).op(ActionCode::GetMember).op(ActionCode::Add2);
+    body.push({ActionAssembler::Register{1}, "base"}).op(ActionCode::GetMember).op(ActionCode::Add2);
+    body.op(ActionCode::Return);
+    A script;
+    script.push({"o"}).push({0}).op(ActionCode::InitObject).op(ActionCode::SetVariable);
+    script.push({"o"}).op(ActionCode::GetVariable).push({"base", 1000}).op(ActionCode::SetMember);
+    script.push({"o"}).op(ActionCode::GetVariable).push({"sum"});
+    script.defineFunction2("", 4, Function2Flag::PreloadThis | Function2Flag::PreloadArguments, {{3, "a"}, {0, "b"}},
+                           body);
+    script.op(ActionCode::SetMember);
+    script.push({20, 10, 2, "o"}).op(ActionCode::GetVariable).push({"sum"}).op(ActionCode::CallMethod)
+        .op(ActionCode::Trace);
+    EXPECT_EQ(run(script), (Lines{"1032"}));
+}
+
+TEST_F(Interpreter, ClosuresKeepTheScopeTheyWereMadeIn)
+{
+    // function counter() { var n = 0; return function () { n++; return n; }; }
+    A inner;
+    inner.push({"n"}).push({"n"}).op(ActionCode::GetVariable).op(ActionCode::Increment).op(ActionCode::SetVariable);
+    inner.push({"n"}).op(ActionCode::GetVariable).op(ActionCode::Return);
+    A outer;
+    outer.push({"n", 0}).op(ActionCode::DefineLocal);
+    outer.defineFunction("", {}, inner).op(ActionCode::Return);
+    A script;
+    script.defineFunction("counter", {}, outer);
+    script.push({"c"}).push({0, "counter"}).op(ActionCode::CallFunction).op(ActionCode::SetVariable);
+    script.push({0, "c"}).op(ActionCode::CallFunction).op(ActionCode::Pop);
+    script.push({0, "c"}).op(ActionCode::CallFunction).op(ActionCode::Trace);
+    script.push({"n"}).op(ActionCode::GetVariable).op(ActionCode::Trace);
+    EXPECT_EQ(run(script), (Lines{"2", "undefined"}));
+}
+
+TEST_F(Interpreter, CatchFinallyAndUncaughtExceptions)
+{
+    A throwing;
+    throwing.trace("try").push({"boom"}).op(ActionCode::Throw).trace("not reached");
+    A catching;
+    catching.push({"e"}).op(ActionCode::GetVariable).op(ActionCode::Trace);
+    A finishing;
+    finishing.trace("finally");
+    A script;
+    script.tryBlock(throwing, &catching, &finishing, "e");
+    // A throw with only a finally goes on after it, out of the script.
+    script.tryBlock(throwing, nullptr, &finishing, "");
+    script.trace("after");
+    EXPECT_EQ(run(script), (Lines{"try", "boom", "finally", "try", "finally", "Warning: Uncaught exception, boom"}));
+}
+
+TEST_F(Interpreter, ReturnInsideTryRunsTheFinallyBlock)
+{
+    A tryBody;
+    tryBody.push({"from try"}).op(ActionCode::Return);
+    A finallyBody;
+    finallyBody.trace("finally");
+    A body;
+    body.tryBlock(tryBody, nullptr, &finallyBody, "");
+    body.push({"not reached"}).op(ActionCode::Return);
+    A script;
+    script.defineFunction("f", {}, body);
+    script.push({0, "f"}).op(ActionCode::CallFunction).op(ActionCode::Trace);
+    EXPECT_EQ(run(script), (Lines{"finally", "from try"}));
+}
+
+TEST_F(Interpreter, CatchIntoARegisterAndBreakOutOfTry)
+{
+    A throwing;
+    throwing.push({7}).op(ActionCode::Throw);
+    A catching;
+    catching.push({ActionAssembler::Register{0}}).op(ActionCode::Trace);
+    A script;
+    script.tryBlock(throwing, &catching, nullptr, "", 0);
+    EXPECT_EQ(run(script), (Lines{"7"}));
+}
+
+TEST_F(Interpreter, WithLooksUpTheObjectFirst)
+{
+    A body;
+    body.push({"a"}).op(ActionCode::GetVariable).op(ActionCode::Trace);
+    body.push({"a", 5}).op(ActionCode::SetVariable);
+    A script;
+    script.setVariable("a", "outer");
+    script.push({"o"}).push({"a", "inner", 1}).op(ActionCode::InitObject).op(ActionCode::SetVariable);
+    script.push({"o"}).op(ActionCode::GetVariable).with(body);
+    script.push({"a"}).op(ActionCode::GetVariable).op(ActionCode::Trace);
+    script.push({"o"}).op(ActionCode::GetVariable).push({"a"}).op(ActionCode::GetMember).op(ActionCode::Trace);
+    EXPECT_EQ(run(script), (Lines{"inner", "outer", "5"}));
+}
+
+TEST_F(Interpreter, EnumerationVisitsNewestPropertiesFirstAndSkipsHiddenOnes)
+{
+    A script;
+    script.push({"o", 0}).op(ActionCode::InitObject).op(ActionCode::SetVariable);
+    for (const char* name : {"first", "second", "third"})
+        script.push({"o"}).op(ActionCode::GetVariable).push({name, 1}).op(ActionCode::SetMember);
+    script.push({0, 1, "second", "o"}).op(ActionCode::GetVariable).push({4, "ASSetPropFlags"})
+        .op(ActionCode::CallFunction).op(ActionCode::Pop);
+    script.push({"o"}).op(ActionCode::GetVariable).op(ActionCode::Enumerate2);
+    script.label("top").storeRegister(0).push({ActionAssembler::Null{}}).op(ActionCode::Equals2).ifTrue("end");
+    script.push({ActionAssembler::Register{0}}).op(ActionCode::Trace).jump("top");
+    script.label("end");
+    EXPECT_EQ(run(script), (Lines{"third", "first"}));
+}
+
+TEST_F(Interpreter, ConstructorsAndExtendsBuildPrototypeChains)
+{
+    // A = function () { this.a = 1; }; B = function () { super(); this.b = 2; }; B extends A.
+    A constructorA;
+    constructorA.push({"this"}).op(ActionCode::GetVariable).push({"a", 1}).op(ActionCode::SetMember);
+    A constructorB;
+    constructorB.push({0, "super"}).op(ActionCode::GetVariable).push({ActionAssembler::Undefined{}})
+        .op(ActionCode::CallMethod).op(ActionCode::Pop);
+    constructorB.push({"this"}).op(ActionCode::GetVariable).push({"b", 2}).op(ActionCode::SetMember);
+    A script;
+    script.push({"A"}).defineFunction("", {}, constructorA).op(ActionCode::SetVariable);
+    script.push({"B"}).defineFunction("", {}, constructorB).op(ActionCode::SetVariable);
+    script.push({"B"}).op(ActionCode::GetVariable).push({"A"}).op(ActionCode::GetVariable).op(ActionCode::Extends);
+    script.push({"x", 0, "B"}).op(ActionCode::NewObject).op(ActionCode::SetVariable);
+    script.push({"x"}).op(ActionCode::GetVariable).push({"a"}).op(ActionCode::GetMember).op(ActionCode::Trace);
+    script.push({"x"}).op(ActionCode::GetVariable).push({"b"}).op(ActionCode::GetMember).op(ActionCode::Trace);
+    script.push({"x"}).op(ActionCode::GetVariable).push({"A"}).op(ActionCode::GetVariable)
+        .op(ActionCode::InstanceOf).op(ActionCode::Trace);
+    script.push({"A"}).op(ActionCode::GetVariable).push({"x"}).op(ActionCode::GetVariable)
+        .op(ActionCode::CastOp).op(ActionCode::TypeOf).op(ActionCode::Trace);
+    makeVm(6);
+    EXPECT_EQ(run(script), (Lines{"1", "2", "true", "object"}));
+}
+
+TEST_F(Interpreter, NamesIgnoreCaseBeforeSwf7)
+{
+    A script;
+    script.setVariable("Score", 1).push({"score"}).op(ActionCode::GetVariable).op(ActionCode::Trace);
+    makeVm(6);
+    EXPECT_EQ(run(script), (Lines{"1"}));
+    makeVm(7);
+    EXPECT_EQ(run(script), (Lines{"undefined"}));
+}
+
+} // namespace
+} // namespace vdn::avm1::test

@@ -1,0 +1,118 @@
+// What a hostile or broken movie must not get: refused URLs, runaway
+// scripts, deep recursion, malformed records.
+#include "tests/avm1/VmFixture.h"
+
+#include <algorithm>
+
+namespace vdn::avm1::test {
+namespace {
+
+class UntrustedCode : public VmFixture {
+protected:
+    bool diagnosed(std::string_view fragment) const
+    {
+        return std::any_of(host.diagnostics.begin(), host.diagnostics.end(),
+                           [&](const std::string& line) { return line.find(fragment) != std::string::npos; });
+    }
+};
+
+TEST_F(UntrustedCode, RefusesScriptAndFileUrls)
+{
+    A script;
+    for (const char* url : {"javascript:alert(1)", "  JavaScript:alert(1)", "vbscript:x", "file:///etc/passwd",
+                            "FILE:/etc/passwd"})
+        script.getUrl(url, "_blank");
+    script.getUrl("http://example.com/page", "_blank");
+    script.getUrl("movie.swf", "_level1");
+    script.getUrl("FSCommand:quit", "");
+    script.push({"javascript:x", "_self"}).record(static_cast<std::uint8_t>(ActionCode::GetUrl2), {0});
+    run(script);
+    ASSERT_EQ(host.requests.size(), 2u);
+    EXPECT_EQ(host.requests[0].url, "http://example.com/page");
+    EXPECT_EQ(host.requests[0].kind, UrlRequest::Kind::Open);
+    EXPECT_EQ(host.requests[1].kind, UrlRequest::Kind::LoadMovie);
+    EXPECT_EQ(host.fscommands, (Lines{"quit|"}));
+    EXPECT_TRUE(diagnosed("refused"));
+}
+
+TEST_F(UntrustedCode, StopsInfiniteRecursionAndKeepsRunning)
+{
+    A body;
+    body.push({0, "f"}).op(ActionCode::CallFunction).op(ActionCode::Return);
+    A script;
+    script.defineFunction("f", {}, body);
+    script.push({0, "f"}).op(ActionCode::CallFunction).op(ActionCode::Pop);
+    script.trace("not reached");
+    EXPECT_TRUE(run(script).empty());
+    EXPECT_TRUE(diagnosed("levels of recursion"));
+    A next;
+    next.trace("next script");
+    EXPECT_EQ(run(next), (Lines{"next script"}));
+}
+
+TEST_F(UntrustedCode, StopsARunawayLoopAtTheTimeLimit)
+{
+    vm().setScriptLimits({256, std::chrono::milliseconds(50)});
+    A script;
+    script.label("top").jump("top");
+    run(script);
+    EXPECT_TRUE(diagnosed("time limit"));
+}
+
+TEST_F(UntrustedCode, MalformedRecordsEndTheScriptWithAReport)
+{
+    struct Row {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        const char* report;
+    };
+    const Row rows[] = {
+        {"branch before the block", {0x99, 2, 0, 0x00, 0x80, 0}, "leaves its action block"},
+        {"branch past the block", {0x99, 2, 0, 0xFF, 0x7F, 0}, "leaves its action block"},
+        {"record longer than the block", {0x96, 50, 0, 0, 'a'}, "bytes declared"},
+        {"length cut off", {0x96, 1}, "length cut off"},
+        {"push cut off", {0x96, 3, 0, 6, 1, 2, 0}, "malformed"},
+        {"function body past the block", {0x9B, 5, 0, 0, 0, 0, 0xFF, 0x00, 0}, "past its action block"},
+        {"constant pool count past its record", {0x88, 2, 0, 0xFF, 0x00, 0}, "malformed"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        host.diagnostics.clear();
+        runBytes(row.bytes);
+        EXPECT_TRUE(diagnosed(row.report)) << (host.diagnostics.empty() ? "" : host.diagnostics[0]);
+    }
+}
+
+TEST_F(UntrustedCode, ConstantIndexPastThePoolPushesUndefined)
+{
+    A script;
+    script.constantPool({"zero"});
+    script.push({ActionAssembler::Constant{0}}).op(ActionCode::Trace);
+    script.push({ActionAssembler::Constant{7}}).op(ActionCode::Trace);
+    EXPECT_EQ(run(script), (Lines{"zero", "undefined"}));
+    EXPECT_TRUE(diagnosed("past the pool"));
+}
+
+TEST_F(UntrustedCode, PrototypeCyclesDoNotHangLookups)
+{
+    A script;
+    script.push({"o", 0}).op(ActionCode::InitObject).op(ActionCode::SetVariable);
+    script.push({"o"}).op(ActionCode::GetVariable).push({"__proto__", "o"}).op(ActionCode::GetVariable)
+        .op(ActionCode::SetMember);
+    script.push({"o"}).op(ActionCode::GetVariable).push({"missing"}).op(ActionCode::GetMember).op(ActionCode::Trace);
+    run(script);
+    EXPECT_TRUE(diagnosed("prototype chain"));
+}
+
+TEST_F(UntrustedCode, HugeArrayIndexesAndArgumentCountsAllocateNothingLarge)
+{
+    A script;
+    script.push({"a", 0}).op(ActionCode::InitArray).op(ActionCode::SetVariable);
+    script.push({"a"}).op(ActionCode::GetVariable).push({"4000000000", 1}).op(ActionCode::SetMember);
+    script.push({"a"}).op(ActionCode::GetVariable).push({"length"}).op(ActionCode::GetMember).op(ActionCode::Trace);
+    script.push({1e9, "parseInt"}).op(ActionCode::CallFunction).op(ActionCode::Pop);
+    EXPECT_EQ(run(script), (Lines{"4000000001"}));
+}
+
+} // namespace
+} // namespace vdn::avm1::test
