@@ -2,6 +2,7 @@
 
 #include "common/VirtualKey.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 
 #include <algorithm>
@@ -9,6 +10,13 @@
 namespace vdn {
 
 namespace {
+
+std::int16_t virtualKeyOf(const QKeyEvent& event)
+{
+    // Only there is the native scan code an X11 key code.
+    static const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+    return virtualKeyFor(event.key(), event.modifiers(), x11 ? event.nativeScanCode() : 0);
+}
 
 bool printable(const QString& text)
 {
@@ -30,10 +38,11 @@ void KeyCaptureBox::takeFocusFrom(QWidget& source, std::function<bool()> redirec
 
 void KeyCaptureBox::keyPressEvent(QKeyEvent* event)
 {
-    std::int16_t keyCode = virtualKeyFor(event->key(), event->modifiers());
+    const std::int16_t pressed = virtualKeyOf(*event);
+    std::int16_t keyCode = pressed;
     if (keyCode != 0 && m_keyDown)
         m_keyDown(keyCode);
-    if (keyCode != 0 || virtualKeyFor(event->key(), event->modifiers()) == 0) {
+    if (keyCode != 0 || pressed == 0) {
         QLineEdit::keyPressEvent(event);
         return;
     }

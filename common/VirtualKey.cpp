@@ -37,9 +37,22 @@ std::int16_t keypadKey(int qtKey)
     }
 }
 
-} // namespace
+// The top-row keys by their place on the keyboard.
+std::int16_t topRowKey(std::uint32_t x11Keycode)
+{
+    constexpr std::uint32_t KeyOne = 10;
+    constexpr std::uint32_t KeyZero = 19;
+    constexpr std::uint32_t KeyFullStop = 60;
+    if (x11Keycode >= KeyOne && x11Keycode < KeyZero)
+        return vk::digit(static_cast<int>(x11Keycode - KeyOne) + 1);
+    if (x11Keycode == KeyZero)
+        return vk::digit(0);
+    if (x11Keycode == KeyFullStop)
+        return vk::Period;
+    return 0;
+}
 
-std::int16_t virtualKeyFor(int qtKey, Qt::KeyboardModifiers modifiers)
+std::int16_t codeOfQtKey(int qtKey, Qt::KeyboardModifiers modifiers)
 {
     const bool keypad = modifiers.testFlag(Qt::KeypadModifier);
     if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
@@ -56,6 +69,15 @@ std::int16_t virtualKeyFor(int qtKey, Qt::KeyboardModifiers modifiers)
         if (key == qtKey)
             return code;
     return 0;
+}
+
+} // namespace
+
+std::int16_t virtualKeyFor(int qtKey, Qt::KeyboardModifiers modifiers, std::uint32_t x11Keycode)
+{
+    if (const std::int16_t code = codeOfQtKey(qtKey, modifiers))
+        return code;
+    return modifiers.testFlag(Qt::KeypadModifier) ? 0 : topRowKey(x11Keycode);
 }
 
 } // namespace vdn

@@ -23,8 +23,14 @@ inline constexpr std::int16_t Period = 190;
 
 // The virtual-key code of a Qt key; 0 for a key that has none. Ctrl, Shift
 // and Alt do not change the code of a key (Ctrl+F is F), but the keypad
-// modifier does. With Shift held the top-row keys arrive as the layout's
-// symbols ("!", "\"", ...), which have codes of their own.
-[[nodiscard]] std::int16_t virtualKeyFor(int qtKey, Qt::KeyboardModifiers modifiers);
+// modifier does.
+//
+// With Shift held, and on layouts such as AZERTY without it, the top-row keys
+// arrive as the layout's symbols ("!", "&", ...); their code is still that of
+// the digit on the key, as on Windows. Qt knows only the symbol, so the key is
+// told by its X11 key code where the caller has one (0 where not): the evdev
+// codes every Linux X server uses, 10 to 19 for 1 to 9 and 0, 60 for the
+// full stop.
+[[nodiscard]] std::int16_t virtualKeyFor(int qtKey, Qt::KeyboardModifiers modifiers, std::uint32_t x11Keycode = 0);
 
 } // namespace vdn

@@ -1,8 +1,9 @@
 #!/bin/sh
 # The windowed player driven from the keyboard under a window manager: Space
 # stops and plays, Shift 4 5 J jumps to frame 45 as the caption shows, U opens
-# the URL window under the main window, Esc exits and writes the resume
-# record, and a second start without a movie continues at that frame.
+# the URL window under the main window, T starts the settings tool, Esc
+# exits and writes the resume record, and a second start without a movie
+# continues at that frame.
 #   player_keys.sh PLAYER MOVIE
 set -u
 . "$(dirname "$0")/lib.sh"
@@ -66,6 +67,16 @@ xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --syn
 left=30
 while xdotool search --onlyvisible --pid $first 2>/dev/null | grep -qx "$url"; do
     vdn_tick $left || vdn_fail "the URL window stayed when the main window was activated"
+    left=$((left - 1))
+done
+
+# T starts the settings tool from the player's own folder.
+printf '#!/bin/sh\ntouch "%s"\n' "$VDN_TMP/settings tool started" >"$program/Veldorine3set"
+chmod +x "$program/Veldorine3set"
+xdotool key t
+left=30
+until [ -e "$VDN_TMP/settings tool started" ]; do
+    vdn_tick $left || vdn_fail "T did not start the settings tool"
     left=$((left - 1))
 done
 

@@ -16,6 +16,7 @@ TEST(VirtualKeys, QtKeysMapToTheCodesOfTheKeyTables)
         int key;
         Qt::KeyboardModifiers modifiers;
         std::int16_t code;
+        std::uint32_t x11Keycode = 0;
     };
     const Row rows[] = {
         {"letter", Qt::Key_J, Qt::NoModifier, 74},
@@ -38,11 +39,17 @@ TEST(VirtualKeys, QtKeysMapToTheCodesOfTheKeyTables)
         {"Shift", Qt::Key_Shift, Qt::ShiftModifier, 16},
         {"Backspace", Qt::Key_Backspace, Qt::NoModifier, 8},
         {"F1", Qt::Key_F1, Qt::NoModifier, 112},
-        {"a shifted symbol has no code of a command", Qt::Key_Exclam, Qt::ShiftModifier, 0},
+        {"Shift+1 is told by its key", Qt::Key_Exclam, Qt::ShiftModifier, 49, 10},
+        {"Shift+0", Qt::Key_ParenRight, Qt::ShiftModifier, 48, 19},
+        {"the 1 key of a layout that needs Shift for digits", Qt::Key_Ampersand, Qt::NoModifier, 49, 10},
+        {"Shift and the full stop", Qt::Key_Greater, Qt::ShiftModifier, 190, 60},
+        {"a letter is told by its letter, not its key", Qt::Key_A, Qt::NoModifier, 65, 24},
+        {"a shifted symbol without a key code", Qt::Key_Exclam, Qt::ShiftModifier, 0, 0},
+        {"a symbol of another key", Qt::Key_Exclam, Qt::ShiftModifier, 0, 61},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(virtualKeyFor(row.key, row.modifiers), row.code);
+        EXPECT_EQ(virtualKeyFor(row.key, row.modifiers, row.x11Keycode), row.code);
     }
 }
 
