@@ -225,7 +225,10 @@ TEST_P(X11Test, ReturnsAfterAQtWindowHasRunItsCloseHandler)
     while (qtProgram.waitForReadyRead(0)) {
     }
     EXPECT_EQ(qtProgram.readAllStandardOutput(), "closing\nclosed\n");
-    EXPECT_TRUE(qtProgram.waitForFinished(5000));
+    // The program may have ended while its output was read; waitForFinished
+    // then reports false for a process that is already gone.
+    EXPECT_TRUE(qtProgram.state() == QProcess::NotRunning || qtProgram.waitForFinished(5000));
+    EXPECT_EQ(qtProgram.exitStatus(), QProcess::NormalExit);
 }
 
 INSTANTIATE_TEST_SUITE_P(, X11Test,
