@@ -69,9 +69,10 @@ Bytes largeMovie(swf::Compression compression)
             const int dx = static_cast<int>(std::lround(300 * std::cos(edge * 0.7)));
             const int dy = static_cast<int>(std::lround(300 * std::sin(edge * 1.3)));
             if (edge % 2 == 0)
-                shape.records.push_back(swf::StraightEdgeRecord{{dx}, {dy}});
+                shape.records.emplace_back(std::in_place_type<swf::StraightEdgeRecord>, swf::Twips{dx}, swf::Twips{dy});
             else
-                shape.records.push_back(swf::CurvedEdgeRecord{{dy}, {dx}, {-dx}, {dy}});
+                shape.records.emplace_back(std::in_place_type<swf::CurvedEdgeRecord>, swf::Twips{dy}, swf::Twips{dx},
+                                           swf::Twips{-dx}, swf::Twips{dy});
         }
         movie.tag(swf::TagCode::DefineShape3, swfwriter::defineShapeBody(shape));
     }

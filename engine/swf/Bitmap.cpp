@@ -119,11 +119,67 @@ Bitmap readDefineBitsJpeg(Reader& body, JpegTag tag, std::span<const std::uint8_
     return bitmap;
 }
 
+namespace {
+
+// The layout of DefineBitsLossless data: an optional colour table, then
+// rows of pixels.
+struct LosslessLayout {
+    std::uint8_t format = 0;
+    bool withAlpha = false;
+    std::size_t tableEntries = 0;
+    std::size_t rowBytes = 0;
+
+    [[nodiscard]] std::size_t tableBytes() const { return tableEntries * (withAlpha ? 4 : 3); }
+};
+
+std::vector<std::uint32_t> readColorTable(Reader& data, const LosslessLayout& layout)
+{
+    std::vector<std::uint32_t> table;
+    table.reserve(layout.tableEntries);
+    for (std::size_t i = 0; i < layout.tableEntries; ++i) {
+        const auto rgb = data.readBytes(3);
+        table.push_back(layout.withAlpha ? premultipliedPixel(data.readU8(), rgb[0], rgb[1], rgb[2])
+                                         : opaquePixel(rgb[0], rgb[1], rgb[2]));
+    }
+    return table;
+}
+
+std::uint8_t widenFiveBits(unsigned value)
+{
+    return static_cast<std::uint8_t>((value << 3) | (value >> 2));
+}
+
+std::uint32_t readPixel(Reader& row, const LosslessLayout& layout, const std::vector<std::uint32_t>& table)
+{
+    switch (layout.format) {
+    case 3: {
+        // An index beyond the table is transparent black, as players show it.
+        const std::uint8_t index = row.readU8();
+        return index < table.size() ? table[index] : 0;
+    }
+    case 4: {
+        const std::uint8_t high = row.readU8();
+        const unsigned value = (high << 8) | row.readU8();
+        return opaquePixel(widenFiveBits((value >> 10) & 31), widenFiveBits((value >> 5) & 31),
+                           widenFiveBits(value & 31));
+    }
+    default: {
+        const auto argb = row.readBytes(4);
+        return layout.withAlpha ? premultipliedPixel(argb[0], argb[1], argb[2], argb[3])
+                                : opaquePixel(argb[1], argb[2], argb[3]);
+    }
+    }
+}
+
+} // namespace
+
 Bitmap readDefineBitsLossless(Reader& body, int version)
 {
     Bitmap bitmap;
     bitmap.id = body.readU16();
-    const std::uint8_t format = body.readU8();
+    LosslessLayout layout;
+    layout.format = body.readU8();
+    layout.withAlpha = version >= 2;
     LosslessBitmap image;
     image.width = body.readU16();
     image.height = body.readU16();
@@ -131,26 +187,21 @@ Bitmap readDefineBitsLossless(Reader& body, int version)
     if (pixels > maximumBitmapPixels)
         body.fail(ErrorKind::Unsupported, std::to_string(image.width) + "x" + std::to_string(image.height)
                                               + " bitmap, more than 8192x8192 pixels");
-    const bool withAlpha = version >= 2;
-
-    std::size_t tableEntries = 0;
-    std::size_t rowBytes = 0;
-    switch (format) {
+    switch (layout.format) {
     case 3:
-        tableEntries = std::size_t{body.readU8()} + 1;
-        rowBytes = paddedRow(image.width);
+        layout.tableEntries = std::size_t{body.readU8()} + 1;
+        layout.rowBytes = paddedRow(image.width);
         break;
     case 4:
-        rowBytes = paddedRow(std::size_t{image.width} * 2);
+        layout.rowBytes = paddedRow(std::size_t{image.width} * 2);
         break;
     case 5:
-        rowBytes = std::size_t{image.width} * 4;
+        layout.rowBytes = std::size_t{image.width} * 4;
         break;
     default:
-        body.fail(ErrorKind::Invalid, "bitmap format " + std::to_string(format));
+        body.fail(ErrorKind::Invalid, "bitmap format " + std::to_string(layout.format));
     }
-    const std::size_t tableBytes = tableEntries * (withAlpha ? 4 : 3);
-    const std::size_t expected = tableBytes + rowBytes * image.height;
+    const std::size_t expected = layout.tableBytes() + layout.rowBytes * image.height;
     const std::size_t dataOffset = body.offset();
     const Decompressed data = inflateZlib(body.readRest(), expected);
     if (data.data.size() != expected)
@@ -159,33 +210,13 @@ Bitmap readDefineBitsLossless(Reader& body, int version)
                               + std::to_string(expected) + " bytes, its data holds "
                               + std::to_string(data.data.size()));
 
-    Reader pixelsIn(data.data, dataOffset, body.context());
-    std::vector<std::uint32_t> table;
-    table.reserve(tableEntries);
-    for (std::size_t i = 0; i < tableEntries; ++i) {
-        const auto rgb = pixelsIn.readBytes(3);
-        table.push_back(withAlpha ? premultipliedPixel(pixelsIn.readU8(), rgb[0], rgb[1], rgb[2])
-                                  : opaquePixel(rgb[0], rgb[1], rgb[2]));
-    }
+    Reader dataReader(data.data, dataOffset, body.context());
+    const std::vector<std::uint32_t> table = readColorTable(dataReader, layout);
     image.pixels.reserve(pixels);
     for (std::size_t y = 0; y < image.height; ++y) {
-        Reader row = pixelsIn.subReader(rowBytes, body.context());
-        for (std::size_t x = 0; x < image.width; ++x) {
-            if (format == 3) {
-                // An index beyond the table is transparent black, as players show it.
-                const std::uint8_t index = row.readU8();
-                image.pixels.push_back(index < table.size() ? table[index] : 0);
-            } else if (format == 4) {
-                const std::uint8_t high = row.readU8();
-                const std::uint16_t value = static_cast<std::uint16_t>((high << 8) | row.readU8());
-                const auto widen = [](unsigned five) { return static_cast<std::uint8_t>((five << 3) | (five >> 2)); };
-                image.pixels.push_back(opaquePixel(widen((value >> 10) & 31), widen((value >> 5) & 31), widen(value & 31)));
-            } else {
-                const auto argb = row.readBytes(4);
-                image.pixels.push_back(withAlpha ? premultipliedPixel(argb[0], argb[1], argb[2], argb[3])
-                                                 : opaquePixel(argb[1], argb[2], argb[3]));
-            }
-        }
+        Reader row = dataReader.subReader(layout.rowBytes, body.context());
+        for (std::size_t x = 0; x < image.width; ++x)
+            image.pixels.push_back(readPixel(row, layout, table));
     }
     bitmap.image = std::move(image);
     return bitmap;

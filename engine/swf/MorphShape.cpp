@@ -69,7 +69,7 @@ MorphLineStyle readMorphLineStyle(Reader& reader, int version)
     style.end.width.value = reader.readU16();
     bool hasFill = false;
     if (version >= 2) {
-        readLineStyle2Flags(reader, style.start, hasFill);
+        hasFill = readLineStyle2Flags(reader, style.start);
         const Twips endWidth = style.end.width;
         style.end = style.start;
         style.end.width = endWidth;

@@ -74,8 +74,7 @@ LineStyle readLineStyle(Reader& reader, int shapeVersion)
         style.fill = SolidFill{readShapeColor(reader, shapeVersion)};
         return style;
     }
-    bool hasFill = false;
-    readLineStyle2Flags(reader, style, hasFill);
+    const bool hasFill = readLineStyle2Flags(reader, style);
     style.fill = hasFill ? readFillStyle(reader, shapeVersion) : FillStyle{SolidFill{readRgba(reader)}};
     return style;
 }
@@ -123,11 +122,11 @@ GradientHeader readGradientHeader(Reader& reader)
     return header;
 }
 
-void readLineStyle2Flags(Reader& reader, LineStyle& style, bool& hasFill)
+bool readLineStyle2Flags(Reader& reader, LineStyle& style)
 {
     style.startCap = capStyle(reader.readUB(2));
     const std::uint32_t join = reader.readUB(2);
-    hasFill = reader.readFlag();
+    const bool hasFill = reader.readFlag();
     style.noHorizontalScale = reader.readFlag();
     style.noVerticalScale = reader.readFlag();
     style.pixelHinting = reader.readFlag();
@@ -137,6 +136,7 @@ void readLineStyle2Flags(Reader& reader, LineStyle& style, bool& hasFill)
     style.join = join == 1 ? JoinStyle::Bevel : join == 2 ? JoinStyle::Miter : JoinStyle::Round;
     if (style.join == JoinStyle::Miter)
         style.miterLimitFactor = reader.readFixed8();
+    return hasFill;
 }
 
 std::size_t readStyleCount(Reader& reader, bool extendedAllowed)

@@ -103,7 +103,8 @@ struct GradientHeader {
     unsigned count = 0;
 };
 GradientHeader readGradientHeader(Reader& reader);
-void readLineStyle2Flags(Reader& reader, LineStyle& style, bool& hasFill);
+// Reads the LINESTYLE2 flags (and miter limit) into style; returns HasFillFlag.
+bool readLineStyle2Flags(Reader& reader, LineStyle& style);
 // The count byte of a style array and its 0xFF escape to a UI16.
 std::size_t readStyleCount(Reader& reader, bool extendedAllowed);
 BitmapFill bitmapFillOfType(std::uint8_t type);

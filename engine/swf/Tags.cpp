@@ -99,6 +99,7 @@ std::string_view knownTagName(TagCode code)
         return "DebugID";
     case TagCode::EnableDebugger2:
         return "EnableDebugger2";
+    case TagCode::ScriptLimits:
         return "ScriptLimits";
     case TagCode::SetTabIndex:
         return "SetTabIndex";

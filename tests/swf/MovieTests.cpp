@@ -217,6 +217,29 @@ TEST(Movie, MalformedFilesFailWithKindAndOffset)
     }
 }
 
+// An error names the tag by its format name, whichever tag it is.
+TEST(Movie, ErrorsNameTheTag)
+{
+    const std::pair<std::uint16_t, const char*> rows[] = {
+        {0, "End"},
+        {26, "PlaceObject2"},
+        {39, "DefineSprite"},
+        {65, "ScriptLimits"},
+        {69, "FileAttributes"},
+        {86, "DefineSceneAndFrameLabelData"},
+        {93, "EnableTelemetry"},
+        {200, "unknown tag"},
+    };
+    for (const auto& [code, name] : rows) {
+        SCOPED_TRACE(name);
+        MovieWriter movie = stage(8);
+        // A short header claiming 10 bytes, with none there.
+        movie.raw(std::vector<std::uint8_t>{static_cast<std::uint8_t>((code << 6) | 10), static_cast<std::uint8_t>(code >> 2)});
+        expectFormatError([&] { parseMovie(movie.finish(Compression::None, EndTag::Omit)); },
+                          {ErrorKind::Truncated, headerLength, name});
+    }
+}
+
 // A compressed file may declare an uncompressed length far beyond what its
 // data holds; the reader must keep to the real data, not reserve the claim.
 TEST(Movie, DeclaredLengthFarBeyondTheDataCostsOnlyTheData)
