@@ -90,6 +90,9 @@ QBrush gradientBrush(const swf::GradientFill& fill, const ColorMatrix& color)
         break;
     }
     gradient.setStops(gradientStops(fill.gradient, color));
+    // Flash Player mixes the stops' straight colours and alpha apart; mixing
+    // premultiplied colours (Qt's default) brightens a fade to transparent.
+    gradient.setInterpolationMode(QGradient::ComponentInterpolation);
     gradient.setSpread(spreadOf(fill.gradient.spread));
     QBrush brush(gradient);
     brush.setTransform(toQTransform(fill.matrix));

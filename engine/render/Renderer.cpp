@@ -345,6 +345,16 @@ void Renderer::strokeLayer(QPainter& painter, const QPainterPath& path, const sw
     pen.setJoinStyle(joinOf(line.join));
     if (line.miterLimitFactor)
         pen.setMiterLimit(*line.miterLimitFactor);
+    if (m_quality == Quality::Low) {
+        // Without antialiasing, a line whose edge falls exactly between two
+        // pixel centres takes the pixel above or left of it in Flash
+        // Player, where Qt takes the one below or right: nudge it a hair.
+        painter.save();
+        painter.setTransform(state.transform * QTransform::fromTranslate(-1.0 / 64, -1.0 / 64));
+        painter.strokePath(path, pen);
+        painter.restore();
+        return;
+    }
     painter.strokePath(path, pen);
 }
 
