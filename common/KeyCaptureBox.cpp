@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 
 #include <algorithm>
+#include <limits>
 
 namespace vdn {
 
@@ -25,7 +26,12 @@ bool printable(const QString& text)
 
 } // namespace
 
-KeyCaptureBox::KeyCaptureBox(QWidget* parent) : QLineEdit(parent) { setFrame(false); }
+KeyCaptureBox::KeyCaptureBox(QWidget* parent) : QLineEdit(parent)
+{
+    setFrame(false);
+    // The box collects everything typed since it was last emptied.
+    setMaxLength(std::numeric_limits<int>::max());
+}
 
 void KeyCaptureBox::takeFocusFrom(QWidget& source, std::function<bool()> redirect)
 {

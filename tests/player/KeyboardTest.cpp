@@ -184,6 +184,14 @@ TEST_F(Keyboard, TypedFrameNumbersJumpWithJ)
     }
 }
 
+TEST_F(Keyboard, TheBoxHasNoLengthLimit)
+{
+    start();
+    window->keyCaptureBox().setText(QString(40000, QLatin1Char('a')));
+    pressCharacter('a');
+    EXPECT_EQ(boxText().size(), 40001);
+}
+
 TEST_F(Keyboard, AFailingMemberEndsTheHandlerQuietly)
 {
     start("/a.swf");
@@ -223,7 +231,7 @@ TEST_F(Keyboard, TStartsTheSettingsToolAndIgnoresAFailure)
 
 TEST_F(Keyboard, ZRunsTheStartUpAgainUnderTheGuard)
 {
-    start("/a.swf");
+    start("/a.swf").show();
     ini().writeString(SettingsSection::Veldorine3, SettingsKey::ScreenMode, "2");
     writeOption(PlayerOption::GameMode, "1");
     control->log.clear();
@@ -231,6 +239,7 @@ TEST_F(Keyboard, ZRunsTheStartUpAgainUnderTheGuard)
     EXPECT_EQ(control->callsTo("ScaleMode"), QStringList{"put ScaleMode 2"});
     EXPECT_TRUE(control->callsTo("Movie").filter("put").isEmpty());
     EXPECT_EQ(window->gameModeOn(), 1);
+    EXPECT_TRUE(window->isVisible());
 
     // A failure inside the start-up skips its later steps and nothing else.
     writeOption(PlayerOption::GameMode, "0");
