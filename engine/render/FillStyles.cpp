@@ -3,6 +3,7 @@
 #include <QLinearGradient>
 #include <QRadialGradient>
 
+#include <array>
 #include <cmath>
 
 namespace vdn::render {
@@ -12,10 +13,13 @@ namespace {
 // Half the side of the gradient square, in twips.
 constexpr double gradientExtent = 16384.0;
 
-// Qt mixes stop colours in the colours' own (sRGB) space. For a gradient
-// that asks for linear light, stops in between carry the linear mix, close
-// enough that the steps between them do not show.
-constexpr int linearRgbSteps = 16;
+// Flash Player draws a gradient from a table of 256 colours, one per ratio,
+// which each pair of neighbouring records fills from the first's ratio to
+// the second's. A pair whose ratios do not increase fills nothing, and no
+// pair goes back below the highest ratio filled so far (as the suite's
+// movies with repeated and backward ratios show); the ratios before the
+// first record and after the highest keep the first and the last colour. The table, as 256 stops, makes Qt draw the same.
+constexpr int tableSize = 256;
 
 double toLinear(double channel)
 {
@@ -26,38 +30,55 @@ double toLinear(double channel)
 double fromLinear(double channel)
 {
     channel = channel <= 0.0031308 ? channel * 12.92 : 1.055 * std::pow(channel, 1 / 2.4) - 0.055;
-    return std::clamp(channel * 255.0, 0.0, 255.0);
+    return std::clamp(channel, 0.0, 1.0);
 }
 
-QColor mixLinear(const QColor& a, const QColor& b, double t)
+QColor mix(const QColor& a, const QColor& b, double t, swf::InterpolationMode mode)
 {
-    const auto mix = [t](int x, int y) { return fromLinear(toLinear(x) + (toLinear(y) - toLinear(x)) * t); };
-    return QColor::fromRgbF(mix(a.red(), b.red()) / 255.0, mix(a.green(), b.green()) / 255.0,
-                            mix(a.blue(), b.blue()) / 255.0, (a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+    const double alpha = a.alphaF() + (b.alphaF() - a.alphaF()) * t;
+    if (mode == swf::InterpolationMode::LinearRgb) {
+        const auto channel = [t](int x, int y) { return fromLinear(toLinear(x) + (toLinear(y) - toLinear(x)) * t); };
+        return QColor::fromRgbF(channel(a.red(), b.red()), channel(a.green(), b.green()),
+                                channel(a.blue(), b.blue()), alpha);
+    }
+    const auto channel = [t](int x, int y) { return (x + (y - x) * t) / 255.0; };
+    return QColor::fromRgbF(channel(a.red(), b.red()), channel(a.green(), b.green()), channel(a.blue(), b.blue()),
+                            alpha);
 }
 
 QGradientStops gradientStops(const swf::Gradient& gradient, const ColorMatrix& color)
 {
-    QGradientStops stops;
-    for (const swf::GradientRecord& record : gradient.records) {
-        double position = record.ratio / 255.0;
-        // Ratios must not go backwards; a file whose ratios do is drawn as
-        // if each repeated the highest one before it.
-        if (!stops.isEmpty())
-            position = std::max(position, stops.back().first);
-        const QColor stopColor = color.apply(record.color);
-        if (gradient.interpolation == swf::InterpolationMode::LinearRgb && !stops.isEmpty()) {
-            const QGradientStop previous = stops.back();
-            for (int step = 1; step < linearRgbSteps; ++step) {
-                const double t = double(step) / linearRgbSteps;
-                stops.append({previous.first + (position - previous.first) * t,
-                              mixLinear(previous.second, stopColor, t)});
-            }
-        }
-        stops.append({position, stopColor});
+    if (gradient.records.empty())
+        return {{0.0, Qt::transparent}, {1.0, Qt::transparent}};
+    std::array<QColor, tableSize> table;
+    QColor previous = color.apply(gradient.records.front().color);
+    int previousRatio = gradient.records.front().ratio;
+    int highestRatio = previousRatio;
+    std::fill(table.begin(), table.begin() + previousRatio + 1, previous);
+    for (std::size_t i = 1; i < gradient.records.size(); ++i) {
+        const QColor next = color.apply(gradient.records[i].color);
+        const int ratio = gradient.records[i].ratio;
+        for (int entry = std::max(previousRatio, highestRatio); entry <= ratio && ratio > previousRatio; ++entry)
+            table[entry] = mix(previous, next, double(entry - previousRatio) / (ratio - previousRatio),
+                               gradient.interpolation);
+        highestRatio = std::max(highestRatio, ratio);
+        previous = next;
+        previousRatio = ratio;
     }
-    if (stops.isEmpty())
-        stops.append({0.0, Qt::transparent});
+    std::fill(table.begin() + highestRatio + 1, table.end(), previous);
+    // Each entry covers its own stretch of the square without blending into
+    // the next, as a lookup in the table does.
+    constexpr double hair = 1e-7;
+    QGradientStops stops;
+    stops.reserve(2 * tableSize);
+    for (int entry = 0; entry < tableSize; ++entry) {
+        // Entry n sits at n / 255 of the square and reaches halfway to its
+        // neighbours.
+        const double from = std::max(0.0, (entry - 0.5) / (tableSize - 1));
+        const double to = std::min(1.0, (entry + 0.5) / (tableSize - 1));
+        stops.append({entry == 0 ? 0.0 : from + hair, table[entry]});
+        stops.append({to, table[entry]});
+    }
     return stops;
 }
 

@@ -113,6 +113,7 @@ TEST(Render, GradientsSpanTheirSquareThroughTheirMatrix)
         const char* name;
         swf::Matrix matrix;
         std::initializer_list<Probe> probes;
+        std::vector<swf::GradientRecord> records = {{0, {255, 0, 0, 255}}, {255, {0, 0, 255, 255}}};
     };
     // The square is 32768 twips wide; scaled to the 100-pixel shape.
     const double scale = 2000.0 / 32768.0;
@@ -129,12 +130,16 @@ TEST(Render, GradientsSpanTheirSquareThroughTheirMatrix)
         {"across", across, {{1, 50, Red}, {98, 50, Blue}, {50, 50, 0xFF80007F}}},
         {"down", down, {{50, 1, Red}, {50, 98, Blue}}},
         {"half width pads", half, {{10, 50, Red}, {20, 50, Red}, {80, 50, Blue}, {90, 50, Blue}}},
+        {"a repeated last ratio pads with the first of its records", half, {{90, 50, Blue}},
+         {{0, {255, 0, 0, 255}}, {255, {0, 0, 255, 255}}, {255, {0, 255, 0, 255}}}},
+        {"a record whose ratio goes back paints nothing", across, {{50, 50, 0xFF80007F}, {98, 50, Blue}},
+         {{0, {255, 0, 0, 255}}, {255, {0, 0, 255, 255}}, {128, {0, 255, 0, 255}}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         swf::GradientFill gradient;
         gradient.matrix = row.matrix;
-        gradient.gradient.records = {{0, {255, 0, 0, 255}}, {255, {0, 0, 255, 255}}};
+        gradient.gradient.records = row.records;
         swf::Shape shape;
         shape.id = 1;
         shape.styles.fills = {gradient};
