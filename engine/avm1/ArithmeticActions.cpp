@@ -16,8 +16,11 @@ template <typename Operation>
 Flow numericBinary(Activation& activation, Operation operation)
 {
     Vm& vm = activation.vm();
-    const double right = vm.toNumber(activation.pop());
-    const double left = vm.toNumber(activation.pop());
+    const Value rightValue = activation.pop();
+    const Value leftValue = activation.pop();
+    // The left operand converts first: its valueOf runs before the right one's.
+    const double left = vm.toNumber(leftValue);
+    const double right = vm.toNumber(rightValue);
     activation.push(Value(operation(left, right)));
     return Flow::Continue;
 }
@@ -40,8 +43,10 @@ Flow actionMultiply(Activation& a, ActionRecord&)
 Flow actionDivide(Activation& activation, ActionRecord&)
 {
     Vm& vm = activation.vm();
-    const double right = vm.toNumber(activation.pop());
-    const double left = vm.toNumber(activation.pop());
+    const Value rightValue = activation.pop();
+    const Value leftValue = activation.pop();
+    const double left = vm.toNumber(leftValue);
+    const double right = vm.toNumber(rightValue);
     // SWF 4 players show a division by zero as this text.
     if (right == 0 && activation.swfVersion() < 5)
         activation.push(Value("#ERROR#"));
@@ -58,8 +63,9 @@ Flow actionModulo(Activation& a, ActionRecord&)
 Flow actionAdd2(Activation& activation, ActionRecord&)
 {
     Vm& vm = activation.vm();
-    const Value right = vm.toPrimitive(activation.pop());
+    const Value rightValue = activation.pop();
     const Value left = vm.toPrimitive(activation.pop());
+    const Value right = vm.toPrimitive(rightValue);
     if (left.isString() || right.isString())
         activation.push(Value(vm.toString(left) + vm.toString(right)));
     else
@@ -70,8 +76,10 @@ Flow actionAdd2(Activation& activation, ActionRecord&)
 Flow actionEquals(Activation& activation, ActionRecord&)
 {
     Vm& vm = activation.vm();
-    const double right = vm.toNumber(activation.pop());
-    const double left = vm.toNumber(activation.pop());
+    const Value rightValue = activation.pop();
+    const Value leftValue = activation.pop();
+    const double left = vm.toNumber(leftValue);
+    const double right = vm.toNumber(rightValue);
     activation.push(activation.truth(left == right));
     return Flow::Continue;
 }
@@ -79,8 +87,10 @@ Flow actionEquals(Activation& activation, ActionRecord&)
 Flow actionLess(Activation& activation, ActionRecord&)
 {
     Vm& vm = activation.vm();
-    const double right = vm.toNumber(activation.pop());
-    const double left = vm.toNumber(activation.pop());
+    const Value rightValue = activation.pop();
+    const Value leftValue = activation.pop();
+    const double left = vm.toNumber(leftValue);
+    const double right = vm.toNumber(rightValue);
     activation.push(activation.truth(left < right));
     return Flow::Continue;
 }
@@ -120,8 +130,9 @@ Flow actionGreater(Activation& activation, ActionRecord&)
 Flow actionAnd(Activation& activation, ActionRecord&)
 {
     Vm& vm = activation.vm();
-    const bool right = vm.toBoolean(activation.pop());
+    const Value rightValue = activation.pop();
     const bool left = vm.toBoolean(activation.pop());
+    const bool right = vm.toBoolean(rightValue);
     activation.push(activation.truth(left && right));
     return Flow::Continue;
 }
@@ -129,8 +140,9 @@ Flow actionAnd(Activation& activation, ActionRecord&)
 Flow actionOr(Activation& activation, ActionRecord&)
 {
     Vm& vm = activation.vm();
-    const bool right = vm.toBoolean(activation.pop());
+    const Value rightValue = activation.pop();
     const bool left = vm.toBoolean(activation.pop());
+    const bool right = vm.toBoolean(rightValue);
     activation.push(activation.truth(left || right));
     return Flow::Continue;
 }
@@ -157,8 +169,9 @@ template <typename Operation>
 Flow bitwise(Activation& activation, Operation operation)
 {
     Vm& vm = activation.vm();
-    const std::int32_t right = vm.toInt32(activation.pop());
+    const Value rightValue = activation.pop();
     const std::int32_t left = vm.toInt32(activation.pop());
+    const std::int32_t right = vm.toInt32(rightValue);
     activation.push(Value(static_cast<double>(operation(left, right))));
     return Flow::Continue;
 }
@@ -193,15 +206,20 @@ Flow actionBitRShift(Activation& a, ActionRecord&)
 Flow actionBitURShift(Activation& activation, ActionRecord&)
 {
     Vm& vm = activation.vm();
-    const std::int32_t right = vm.toInt32(activation.pop());
+    const Value rightValue = activation.pop();
     const std::uint32_t left = toUint32(vm.toNumber(activation.pop()));
-    activation.push(Value(static_cast<double>(left >> (right & 31))));
+    const std::uint32_t shifted = left >> (vm.toInt32(rightValue) & 31);
+    // Players up to SWF 8 read the result back as a signed number.
+    if (activation.swfVersion() <= 8)
+        activation.push(Value(static_cast<double>(static_cast<std::int32_t>(shifted))));
+    else
+        activation.push(Value(static_cast<double>(shifted)));
     return Flow::Continue;
 }
 
 Flow actionToInteger(Activation& activation, ActionRecord&)
 {
-    activation.push(Value(activation.vm().toInteger(activation.pop())));
+    activation.push(Value(static_cast<double>(activation.vm().toInt32(activation.pop()))));
     return Flow::Continue;
 }
 

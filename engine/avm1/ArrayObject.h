@@ -8,39 +8,42 @@
 
 namespace vdn::avm1 {
 
-// An Array: the elements by index, apart from the property table, and a
-// length that follows the highest index written and cuts the elements off
-// when a script lowers it. Elements past a sparse gap too large to hold
-// densely live in the property table as ordinary names ("1000000").
+// An Array. As in Flash Player, the elements are ordinary properties named
+// "0", "1", ... (so they enumerate, hide and delete like any other); only
+// `length` is the array's own: writing an index at or past it moves it, and
+// lowering it deletes the elements beyond. The length is a signed 32-bit
+// number, as the player keeps it.
 class ArrayObject : public Object {
 public:
     explicit ArrayObject(Object* prototype) : Object(prototype) {}
 
-    [[nodiscard]] std::uint32_t length() const { return m_length; }
-    void setLength(Vm& vm, double length);
-    // The element at `index`, undefined for a hole.
-    [[nodiscard]] Value element(Vm& vm, std::uint32_t index);
-    void setElement(Vm& vm, std::uint32_t index, const Value& value);
+    [[nodiscard]] std::int32_t length() const { return m_length; }
+    void setLength(std::int32_t length);
+    // The element the array itself holds at `index` (its prototype's do not
+    // count, as the player's methods see it); undefined for a hole.
+    [[nodiscard]] Value element(std::int32_t index);
+    void setElement(std::int32_t index, const Value& value);
+    void removeElement(std::int32_t index);
     void push(const Value& value);
-    // The elements as values, holes as undefined.
-    [[nodiscard]] std::vector<Value> elements(Vm& vm);
-    // Replaces everything with these elements.
-    void assign(std::vector<Value> values);
+    // The elements from 0 to length - 1, holes as undefined.
+    [[nodiscard]] std::vector<Value> elements();
+    // Replaces every element with these.
+    void assign(const std::vector<Value>& values);
 
-    void trace(Tracer& tracer) const override;
+    // How many elements the methods read or move at most. A script can set a
+    // length of two billion in one statement; walking that many would hang
+    // the player inside one call, out of reach of the script time limit.
+    static constexpr std::int32_t MaximumElements = 1 << 18;
 
-    // "12" gives 12; anything that is not a canonical array index gives nothing.
-    [[nodiscard]] static std::optional<std::uint32_t> parseIndex(std::string_view name);
+    // "12" gives 12; a name that is not an index from 0 to 2^31 - 1 nothing.
+    [[nodiscard]] static std::optional<std::int32_t> parseIndex(std::string_view name);
 
 protected:
     bool lookupExtra(Vm& vm, std::string_view name, Value& out) override;
     bool assignExtra(Vm& vm, std::string_view name, const Value& value) override;
-    bool removeExtra(Vm& vm, std::string_view name) override;
-    void extraNames(Vm& vm, std::vector<std::string>& names) override;
 
 private:
-    std::vector<std::optional<Value>> m_dense;
-    std::uint32_t m_length = 0;
+    std::int32_t m_length = 0;
 };
 
 } // namespace vdn::avm1

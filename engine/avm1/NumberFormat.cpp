@@ -151,11 +151,16 @@ std::string numberToStringRadix(double value, int radix)
     return out;
 }
 
-double stringToNumber(std::string_view text)
+double stringToNumber(std::string_view text, int swfVersion)
 {
     text = skipSpace(text);
     if (text.empty())
         return std::numeric_limits<double>::quiet_NaN();
+    if (swfVersion < 6) {
+        const std::size_t length = decimalPrefixLength(text);
+        return length != 0 && length == text.size() ? parseDecimal(text)
+                                                    : std::numeric_limits<double>::quiet_NaN();
+    }
     if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
         std::uint32_t result = 0;
         for (char c : text.substr(2)) {

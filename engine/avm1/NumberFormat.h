@@ -16,11 +16,11 @@ std::string numberToString(double value);
 std::string numberToStringRadix(double value, int radix);
 
 // A string read as a number by the implicit conversion (not parseInt or
-// parseFloat): leading white space is skipped, "0x1F" is hexadecimal (as a
-// signed 32-bit value), a leading 0 with only octal digits after it is
-// octal, otherwise the whole rest must be a decimal number; anything else,
-// and the empty string, is NaN.
-double stringToNumber(std::string_view text);
+// parseFloat): leading white space is skipped; from SWF 6 on "0x1F" is
+// hexadecimal (as a signed 32-bit value) and a leading 0 with only octal
+// digits after it is octal; otherwise the whole rest must be a decimal
+// number. Anything else, and the empty string, is NaN.
+double stringToNumber(std::string_view text, int swfVersion = 8);
 
 // ECMA ToInt32 / ToUint32: NaN and infinities give 0, the rest wraps modulo 2^32.
 std::int32_t toInt32(double value);

@@ -114,13 +114,34 @@ void Object::defineAccessor(std::string_view name, FunctionObject* getter, Funct
     property->setter = setter;
 }
 
+// A removed property stays in the table, unlinked and marked, until
+// removed ones make up half of it: deleting one by one (an array shifted in
+// a loop) must not copy the whole table each time.
 bool Object::removeOwn(std::string_view name, bool caseSensitive)
 {
     Property* property = findOwn(name, caseSensitive);
     if (!property)
         return false;
-    m_properties.erase(m_properties.begin() + (property - m_properties.data()));
-    rebuildIndex();
+    const auto index = static_cast<std::int32_t>(property - m_properties.data());
+    auto head = m_index.find(name);
+    if (head->second == index) {
+        if (property->nextSameKey >= 0)
+            head->second = property->nextSameKey;
+        else
+            m_index.erase(head);
+    } else {
+        std::int32_t previous = head->second;
+        while (m_properties[static_cast<std::size_t>(previous)].nextSameKey != index)
+            previous = m_properties[static_cast<std::size_t>(previous)].nextSameKey;
+        m_properties[static_cast<std::size_t>(previous)].nextSameKey = property->nextSameKey;
+    }
+    property->removed = true;
+    property->value = Value();
+    property->getter = nullptr;
+    property->setter = nullptr;
+    property->nextSameKey = -1;
+    if (++m_removedCount > 16 && m_removedCount * 2 > m_properties.size())
+        rebuildIndex();
     return true;
 }
 
@@ -129,8 +150,11 @@ void Object::rebuildIndex()
     m_index.clear();
     std::vector<Property> properties = std::move(m_properties);
     m_properties.clear();
-    m_properties.reserve(properties.size());
+    m_properties.reserve(properties.size() - m_removedCount);
+    m_removedCount = 0;
     for (Property& property : properties) {
+        if (property.removed)
+            continue;
         property.nextSameKey = -1;
         const auto index = static_cast<std::int32_t>(m_properties.size());
         auto [it, inserted] = m_index.try_emplace(property.name, index);
@@ -270,6 +294,8 @@ std::vector<std::string> Object::enumerableNames(Vm& vm)
         std::vector<std::string> own;
         holder->extraNames(vm, own);
         for (auto it = holder->m_properties.rbegin(); it != holder->m_properties.rend(); ++it) {
+            if (it->removed)
+                continue;
             if (!visibleToVersion(it->flags, vm.swfVersion()))
                 continue;
             if (it->flags & PropertyFlag::DontEnum) {

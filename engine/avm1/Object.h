@@ -38,6 +38,8 @@ struct Property {
     std::uint16_t flags = 0;
     // The next property whose name differs from this one only in letter case.
     std::int32_t nextSameKey = -1;
+    // Deleted; the slot goes when the table is next compacted.
+    bool removed = false;
 
     [[nodiscard]] bool isAccessor() const { return getter != nullptr; }
 };
@@ -84,6 +86,7 @@ public:
     void defineAccessor(std::string_view name, FunctionObject* getter, FunctionObject* setter,
                         std::uint16_t flags = 0);
     bool removeOwn(std::string_view name, bool caseSensitive);
+    // In the order they were added; skip the ones marked removed.
     [[nodiscard]] const std::vector<Property>& ownProperties() const { return m_properties; }
     [[nodiscard]] std::vector<Property>& ownProperties() { return m_properties; }
 
@@ -129,6 +132,7 @@ private:
     Object* m_prototype;
     std::vector<Property> m_properties;
     std::unordered_map<std::string, std::int32_t, CaseInsensitiveHash, CaseInsensitiveEqual> m_index;
+    std::size_t m_removedCount = 0;
     std::vector<Watcher> m_watchers;
     std::vector<Object*> m_interfaces;
 };

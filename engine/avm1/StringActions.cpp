@@ -15,9 +15,10 @@ namespace {
 Flow actionStringAdd(Activation& activation, ActionRecord&)
 {
     Vm& vm = activation.vm();
-    const std::string right = vm.toString(activation.pop());
+    const Value rightValue = activation.pop();
     std::string left = vm.toString(activation.pop());
-    activation.push(Value(left + right));
+    left += vm.toString(rightValue);
+    activation.push(Value(std::move(left)));
     return Flow::Continue;
 }
 
@@ -25,8 +26,9 @@ template <typename Compare>
 Flow stringCompare(Activation& activation, Compare compare)
 {
     Vm& vm = activation.vm();
-    const std::string right = vm.toString(activation.pop());
+    const Value rightValue = activation.pop();
     const std::string left = vm.toString(activation.pop());
+    const std::string right = vm.toString(rightValue);
     activation.push(activation.truth(compare(left, right)));
     return Flow::Continue;
 }

@@ -209,12 +209,16 @@ Value Vm::call(FunctionObject* function, const Value& thisValue, std::span<const
     struct CallGuard {
         Vm& vm;
         int version;
+        FunctionObject* caller;
         ~CallGuard()
         {
             vm.leaveCall();
             vm.leaveVersion(version);
+            vm.m_currentFunction = caller;
         }
-    } guard{*this, enterVersion(body->block->swfVersion)};
+    } guard{*this, enterVersion(body->block->swfVersion), m_currentFunction};
+    FunctionObject* caller = m_currentFunction;
+    m_currentFunction = function;
 
     Object* locals = m_heap.make<Object>(nullptr);
     Scope* scope = m_heap.make<Scope>(Scope::Kind::Local, locals, function->scope());
@@ -229,6 +233,7 @@ Value Vm::call(FunctionObject* function, const Value& thisValue, std::span<const
 
     ArrayObject* arguments = newArray(std::vector<Value>(args.begin(), args.end()));
     arguments->defineValue("callee", Value(function), PropertyFlag::Hidden);
+    arguments->defineValue("caller", caller ? Value(caller) : Value::null(), PropertyFlag::Hidden);
     auto registers = activation.registers();
     if (!body->isFunction2) {
         locals->defineValue("arguments", Value(arguments), PropertyFlag::DontEnum);
@@ -312,7 +317,7 @@ double Vm::toNumber(const Value& value)
     case Value::Type::Number:
         return value.asNumber();
     case Value::Type::String:
-        return stringToNumber(value.asString());
+        return stringToNumber(value.asString(), m_swfVersion);
     case Value::Type::Object: {
         const Value primitive = toPrimitive(value, PrimitiveHint::Number);
         return primitive.isObject() ? std::nan("") : toNumber(primitive);
@@ -361,7 +366,7 @@ bool Vm::toBoolean(const Value& value) const
         // Before SWF 7 a string is true when it reads as a non-zero number.
         if (m_swfVersion >= 7)
             return !value.asString().empty();
-        const double number = stringToNumber(value.asString());
+        const double number = stringToNumber(value.asString(), m_swfVersion);
         return number != 0 && !std::isnan(number);
     }
     case Value::Type::Object:
@@ -504,7 +509,7 @@ Object* Vm::newObject()
 ArrayObject* Vm::newArray(std::vector<Value> elements)
 {
     auto* array = m_heap.make<ArrayObject>(m_prototypes.array);
-    array->assign(std::move(elements));
+    array->assign(elements);
     return array;
 }
 

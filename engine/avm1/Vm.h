@@ -170,6 +170,8 @@ private:
     IntervalTimers m_timers;
     std::vector<Value> m_stack;
     int m_callDepth = 0;
+    // The script function running now, for arguments.caller.
+    FunctionObject* m_currentFunction = nullptr;
     int m_runDepth = 0;
     std::chrono::steady_clock::time_point m_deadline{};
     bool m_disabled = false;

@@ -108,10 +108,14 @@ TEST_F(UntrustedCode, HugeArrayIndexesAndArgumentCountsAllocateNothingLarge)
 {
     A script;
     script.push({"a", 0}).op(ActionCode::InitArray).op(ActionCode::SetVariable);
-    script.push({"a"}).op(ActionCode::GetVariable).push({"4000000000", 1}).op(ActionCode::SetMember);
+    script.push({"a"}).op(ActionCode::GetVariable).push({"2000000000", 1}).op(ActionCode::SetMember);
     script.push({"a"}).op(ActionCode::GetVariable).push({"length"}).op(ActionCode::GetMember).op(ActionCode::Trace);
+    for (const char* method : {"reverse", "shift", "join"})
+        script.push({0, "a"}).op(ActionCode::GetVariable).push({method}).op(ActionCode::CallMethod)
+            .op(ActionCode::Pop);
     script.push({1e9, "parseInt"}).op(ActionCode::CallFunction).op(ActionCode::Pop);
-    EXPECT_EQ(run(script), (Lines{"4000000001"}));
+    script.trace("done");
+    EXPECT_EQ(run(script), (Lines{"2000000001", "done"}));
 }
 
 } // namespace

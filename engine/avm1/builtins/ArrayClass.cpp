@@ -22,16 +22,14 @@ constexpr int ReturnIndexedArray = 8;
 constexpr int Numeric = 16;
 } // namespace SortOption
 
-// What a generic method may read of an object that is not an array: its
-// length property, capped so a script's `length = 1e9` is not a loop of 1e9.
-constexpr double MaximumGenericLength = 1 << 20;
+constexpr double MaximumGenericLength = ArrayObject::MaximumElements;
 
 std::vector<Value> elementsOf(Vm& vm, Object* self)
 {
     if (!self)
         return {};
     if (auto* array = dynamic_cast<ArrayObject*>(self))
-        return array->elements(vm);
+        return array->elements();
     std::vector<Value> out;
     const double length = std::min(vm.toInteger(self->get(vm, "length")), MaximumGenericLength);
     for (double i = 0; i < length; ++i)
@@ -44,7 +42,7 @@ void storeElements(Vm& vm, Object* self, std::vector<Value> items)
     if (!self)
         return;
     if (auto* array = dynamic_cast<ArrayObject*>(self)) {
-        array->assign(std::move(items));
+        array->assign(items);
         return;
     }
     for (std::size_t i = 0; i < items.size(); ++i)
@@ -57,15 +55,10 @@ Value arrayConstruct(Vm& vm, Object* self, std::span<const Value> args)
     auto* array = dynamic_cast<ArrayObject*>(self);
     if (!array)
         return Value(self);
-    if (args.size() == 1 && args[0].isNumber()) {
-        const double length = args[0].asNumber();
-        if (length >= 0 && length == std::trunc(length))
-            array->setLength(vm, length);
-        else
-            array->assign({args[0]});
-    } else {
+    if (args.size() == 1 && args[0].isNumber())
+        array->setLength(toInt32(args[0].asNumber()));
+    else
         array->assign(std::vector<Value>(args.begin(), args.end()));
-    }
     return Value(array);
 }
 
@@ -92,10 +85,10 @@ Value push(Vm& vm, Object* self, std::span<const Value> args)
 Value pop(Vm& vm, Object* self, std::span<const Value>)
 {
     if (auto* array = dynamic_cast<ArrayObject*>(self)) {
-        if (array->length() == 0)
+        if (array->length() <= 0)
             return {};
-        const Value last = array->element(vm, array->length() - 1);
-        array->setLength(vm, array->length() - 1);
+        const Value last = array->element(array->length() - 1);
+        array->setLength(array->length() - 1);
         return last;
     }
     std::vector<Value> items = elementsOf(vm, self);
@@ -107,8 +100,25 @@ Value pop(Vm& vm, Object* self, std::span<const Value>)
     return last;
 }
 
+// shift and unshift move each element by deleting it and writing it at its
+// new place (a hole becomes an undefined element), which is the order a
+// for..in loop sees afterwards.
 Value shift(Vm& vm, Object* self, std::span<const Value>)
 {
+    if (auto* array = dynamic_cast<ArrayObject*>(self)) {
+        const std::int32_t length = std::min(array->length(), ArrayObject::MaximumElements);
+        if (length <= 0)
+            return {};
+        const Value first = array->element(0);
+        for (std::int32_t i = 1; i < length; ++i) {
+            const Value value = array->element(i);
+            array->removeElement(i - 1);
+            array->setElement(i - 1, value);
+        }
+        array->removeElement(length - 1);
+        array->setLength(length - 1);
+        return first;
+    }
     std::vector<Value> items = elementsOf(vm, self);
     if (items.empty())
         return {};
@@ -120,6 +130,19 @@ Value shift(Vm& vm, Object* self, std::span<const Value>)
 
 Value unshift(Vm& vm, Object* self, std::span<const Value> args)
 {
+    if (auto* array = dynamic_cast<ArrayObject*>(self)) {
+        const std::int32_t length = std::clamp(array->length(), 0, ArrayObject::MaximumElements);
+        const auto count = static_cast<std::int32_t>(args.size());
+        for (std::int32_t i = length - 1; i >= 0; --i) {
+            const Value value = array->element(i);
+            array->removeElement(i);
+            array->setElement(i + count, value);
+        }
+        for (std::int32_t i = 0; i < count; ++i)
+            array->setElement(i, args[static_cast<std::size_t>(i)]);
+        array->setLength(length + count);
+        return Value(static_cast<double>(length + count));
+    }
     std::vector<Value> items = elementsOf(vm, self);
     items.insert(items.begin(), args.begin(), args.end());
     const double length = static_cast<double>(items.size());
@@ -151,7 +174,7 @@ Value slice(Vm& vm, Object* self, std::span<const Value> args)
 
 Value splice(Vm& vm, Object* self, std::span<const Value> args)
 {
-    if (args.empty())
+    if (args.empty() || args[0].isUndefined())
         return {};
     std::vector<Value> items = elementsOf(vm, self);
     const std::size_t start = clampIndex(vm, args[0], items.size(), 0);
@@ -173,7 +196,7 @@ Value concat(Vm& vm, Object* self, std::span<const Value> args)
     std::vector<Value> items = elementsOf(vm, self);
     for (const Value& value : args) {
         if (auto* array = dynamic_cast<ArrayObject*>(value.objectOrNull())) {
-            std::vector<Value> more = array->elements(vm);
+            std::vector<Value> more = array->elements();
             items.insert(items.end(), more.begin(), more.end());
         } else {
             items.push_back(value);
@@ -205,8 +228,21 @@ Value arrayToString(Vm& vm, Object* self, std::span<const Value>)
     return Value(joinElements(vm, self, ","));
 }
 
+// Swaps the ends inwards; a hole swapped becomes an undefined element.
 Value reverse(Vm& vm, Object* self, std::span<const Value>)
 {
+    if (auto* array = dynamic_cast<ArrayObject*>(self)) {
+        const std::int32_t length = std::min(array->length(), ArrayObject::MaximumElements);
+        for (std::int32_t low = 0, high = length - 1; low < high; ++low, --high) {
+            const Value lowValue = array->element(low);
+            const Value highValue = array->element(high);
+            array->removeElement(low);
+            array->removeElement(high);
+            array->setElement(low, highValue);
+            array->setElement(high, lowValue);
+        }
+        return Value(self);
+    }
     std::vector<Value> items = elementsOf(vm, self);
     std::reverse(items.begin(), items.end());
     storeElements(vm, self, std::move(items));
@@ -292,14 +328,14 @@ Value sortOn(Vm& vm, Object* self, std::span<const Value> args)
     std::vector<std::string> fields;
     std::vector<int> fieldOptions;
     if (auto* list = dynamic_cast<ArrayObject*>(argument(args, 0).objectOrNull())) {
-        for (const Value& field : list->elements(vm))
+        for (const Value& field : list->elements())
             fields.push_back(vm.toString(field));
     } else if (!argument(args, 0).isUndefined()) {
         fields.push_back(vm.toString(args[0]));
     }
     int options = 0;
     if (auto* list = dynamic_cast<ArrayObject*>(argument(args, 1).objectOrNull())) {
-        for (const Value& option : list->elements(vm))
+        for (const Value& option : list->elements())
             fieldOptions.push_back(vm.toInt32(option));
     } else if (!argument(args, 1).isUndefined()) {
         options = vm.toInt32(args[1]);

@@ -13,33 +13,35 @@ ArrayObject* listenersOf(Vm& vm, Object* self)
     return self ? dynamic_cast<ArrayObject*>(self->get(vm, "_listeners").objectOrNull()) : nullptr;
 }
 
+// Takes the first listener equal (==) to `listener` off the list.
+bool takeOff(Vm& vm, ArrayObject& listeners, const Value& listener)
+{
+    std::vector<Value> items = listeners.elements();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (vm.looselyEquals(items[i], listener)) {
+            items.erase(items.begin() + static_cast<std::ptrdiff_t>(i));
+            listeners.assign(items);
+            return true;
+        }
+    }
+    return false;
+}
+
+// A listener already on the list moves to its end.
 Value addListener(Vm& vm, Object* self, std::span<const Value> args)
 {
     ArrayObject* listeners = listenersOf(vm, self);
     if (!listeners)
         return Value(false);
-    const Value& listener = argument(args, 0);
-    for (const Value& existing : listeners->elements(vm))
-        if (existing.identical(listener))
-            return Value(true);
-    listeners->push(listener);
+    takeOff(vm, *listeners, argument(args, 0));
+    listeners->push(argument(args, 0));
     return Value(true);
 }
 
 Value removeListener(Vm& vm, Object* self, std::span<const Value> args)
 {
     ArrayObject* listeners = listenersOf(vm, self);
-    if (!listeners)
-        return Value(false);
-    std::vector<Value> items = listeners->elements(vm);
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (items[i].identical(argument(args, 0))) {
-            items.erase(items.begin() + static_cast<std::ptrdiff_t>(i));
-            listeners->assign(std::move(items));
-            return Value(true);
-        }
-    }
-    return Value(false);
+    return Value(listeners && takeOff(vm, *listeners, argument(args, 0)));
 }
 
 // Calls the method on a copy of the list, so listeners may add or remove
@@ -50,7 +52,7 @@ Value broadcastMessage(Vm& vm, Object* self, std::span<const Value> args)
     if (!listeners || args.empty())
         return {};
     const std::string name = vm.toString(args[0]);
-    for (const Value& listener : listeners->elements(vm))
+    for (const Value& listener : listeners->elements())
         vm.callMethod(listener, name, args.subspan(1));
     return Value(true);
 }
@@ -63,12 +65,16 @@ Value initialize(Vm& vm, Object*, std::span<const Value> args)
     return {};
 }
 
+Value constructBroadcaster(Vm&, Object* self, std::span<const Value>)
+{
+    return Value(self);
+}
+
 } // namespace
 
 void installAsBroadcaster(Vm& vm)
 {
-    Object* broadcaster = vm.newObject();
-    vm.global()->defineValue("AsBroadcaster", Value(broadcaster), PropertyFlag::DontEnum);
+    FunctionObject* broadcaster = vm.defineClass("AsBroadcaster", vm.newObject(), &constructBroadcaster);
     vm.prototypes().broadcasterAddListener = vm.defineMethod(broadcaster, "addListener", &addListener);
     vm.prototypes().broadcasterRemoveListener = vm.defineMethod(broadcaster, "removeListener", &removeListener);
     vm.prototypes().broadcasterBroadcastMessage =

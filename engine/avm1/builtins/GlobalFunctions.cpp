@@ -27,12 +27,13 @@ Value asSetPropFlags(Vm& vm, Object*, std::span<const Value> args)
     const Value& names = argument(args, 1);
     if (names.isNull()) {
         for (Property& property : object->ownProperties())
-            apply(property);
+            if (!property.removed)
+                apply(property);
         return {};
     }
     std::vector<std::string> list;
     if (auto* array = dynamic_cast<ArrayObject*>(names.objectOrNull())) {
-        for (const Value& name : array->elements(vm))
+        for (const Value& name : array->elements())
             list.push_back(vm.toString(name));
     } else {
         const std::string text = vm.toString(names);

@@ -36,8 +36,6 @@ Value isPropertyEnumerable(Vm& vm, Object* self, std::span<const Value> args)
     const std::string name = vm.toString(argument(args, 0));
     if (Property* property = self->findOwn(name, vm.caseSensitive()))
         return Value(!(property->flags & PropertyFlag::DontEnum));
-    if (auto* array = dynamic_cast<ArrayObject*>(self))
-        return Value(array->hasOwn(vm, name) && name != "length");
     return Value(false);
 }
 
