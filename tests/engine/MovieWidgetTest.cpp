@@ -1,5 +1,6 @@
 #include "engine/MovieWidget.h"
 #include "engine/WindowTwips.h"
+#include "tests/engine/TestMovies.h"
 #include "tests/swfwriter/MovieWriter.h"
 
 #include <QCoreApplication>
@@ -231,6 +232,35 @@ TEST_F(MovieWidgetTest, ADownloadThatFailsIsReported)
     control.put(dispid::Movie, server.address("/page"));
     ASSERT_TRUE(failed.wait(10000));
     EXPECT_EQ(intOf(control, dispid::TotalFrames), 0);
+}
+
+TEST_F(MovieWidgetTest, DrawsTheStageFittedByTheScaleModeOnTheBackground)
+{
+    swfwriter::MovieWriter movie(6, swfwriter::pixelRect(100, 100));
+    movie.setBackgroundColor({0, 0, 255});
+    test::defineRectangle(movie, 1, {255, 0, 0, 255}, 0, 0, 50, 50);
+    test::place(movie, 1, 1);
+    movie.showFrame();
+    const auto file = movie.finish(swf::Compression::None);
+    const QString path = writeFile(folder.filePath("red.swf"),
+                                   QByteArray(reinterpret_cast<const char*>(file.data()), qsizetype(file.size())));
+    control.resize(200, 100);
+    control.put(dispid::Movie, path);
+    struct Row {
+        int scaleMode;
+        QPoint red;
+        QPoint background;
+    };
+    // Show all centres the square stage in the wide control; exact fit
+    // stretches it across.
+    const Row rows[] = {{0, {75, 25}, {25, 25}}, {2, {90, 25}, {110, 25}}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.scaleMode);
+        control.put(dispid::ScaleMode, row.scaleMode);
+        const QImage picture = control.grab().toImage();
+        EXPECT_EQ(picture.pixel(row.red), qRgb(255, 0, 0));
+        EXPECT_EQ(picture.pixel(row.background), qRgb(0, 0, 255));
+    }
 }
 
 } // namespace
