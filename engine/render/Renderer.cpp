@@ -89,9 +89,12 @@ void blendByHand(QImage& target, const QImage& layer, QPoint origin, swf::BlendM
                 continue;
             const QRgb dest = out[x];
             const auto channel = [&](int d, int s) {
-                const int blended = mode == swf::BlendMode::Subtract ? std::max(d - s, 0) : qAlpha(dest) - d;
-                // Mixed with what was there by the layer's coverage.
-                return (blended * alpha + d * (255 - alpha)) / 255;
+                // Subtract takes the layer's colour, already weighted by its
+                // coverage, from what is there; Invert turns what is there
+                // inside out where the layer covers it.
+                if (mode == swf::BlendMode::Subtract)
+                    return std::max(d - s, 0);
+                return ((qAlpha(dest) - d) * alpha + d * (255 - alpha)) / 255;
             };
             out[x] = qRgba(channel(qRed(dest), qRed(source)), channel(qGreen(dest), qGreen(source)),
                            channel(qBlue(dest), qBlue(source)), qAlpha(dest));
@@ -152,7 +155,7 @@ void Renderer::render(QImage& target, const core::MovieClip& root, const QTransf
     const swf::Rect& stage = m_movie->header.frameSize;
     const QTransform twipsToStage = QTransform::fromTranslate(-stage.xMin.value, -stage.yMin.value) *
                                     QTransform::fromScale(1.0 / swf::Twips::perPixel, 1.0 / swf::Twips::perPixel);
-    const DrawState state{twipsToStage * stageToDevice, {}, false};
+    const DrawState state{twipsToStage * stageToDevice, {}, false, false};
     drawRange(painter, root.displayList().begin(), root.displayList().end(), state);
 }
 
@@ -242,15 +245,20 @@ void Renderer::drawObject(QPainter& painter, const core::DisplayObject& object, 
     if (!placement.visible)
         return;
     const DrawState state{toQTransform(placement.matrix) * parent.transform,
-                          parent.color.after(ColorMatrix::of(placement.colorTransform)), parent.asMask};
+                          parent.color.after(ColorMatrix::of(placement.colorTransform)), parent.asMask,
+                          parent.inBlendLayer};
     if (placement.blendMode == swf::BlendMode::Normal || state.asMask) {
         drawContent(painter, object, state);
         return;
     }
+    const bool cutsOut = placement.blendMode == swf::BlendMode::Alpha || placement.blendMode == swf::BlendMode::Erase;
+    if (cutsOut && !parent.inBlendLayer)
+        return; // with no layer below to cut, Flash Player draws nothing of it
     // Blend modes apply to the object as a whole, drawn apart first.
     Layer layer = newLayer(painter, deviceBounds(object, state.transform));
     DrawState inLayer = state;
     inLayer.transform *= QTransform::fromTranslate(-layer.origin.x(), -layer.origin.y());
+    inLayer.inBlendLayer = true;
     {
         QPainter layerPainter(&layer.image);
         beginPainter(layerPainter);

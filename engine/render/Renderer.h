@@ -40,6 +40,9 @@ private:
         QTransform transform; // twips of the object to device pixels
         ColorMatrix color;
         bool asMask = false; // coverage only: every fill opaque
+        // Drawing into the layer of an ancestor with a blend mode, the only
+        // place the Alpha and Erase modes have something to act on.
+        bool inBlendLayer = false;
     };
     using ListIterator = core::MovieClip::DisplayList::const_iterator;
 
