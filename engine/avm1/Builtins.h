@@ -18,5 +18,6 @@ void installErrorClass(Vm& vm);
 void installSystemObject(Vm& vm);
 void installAsBroadcaster(Vm& vm);
 void installGlobalFunctions(Vm& vm);
+void installMovieClipClass(Vm& vm);
 
 } // namespace vdn::avm1

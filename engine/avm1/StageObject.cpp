@@ -1,6 +1,9 @@
 #include "engine/avm1/StageObject.h"
 
+#include "engine/avm1/NumberFormat.h"
 #include "engine/avm1/Vm.h"
+
+#include <cmath>
 
 #include <array>
 #include <cstdlib>
@@ -55,6 +58,15 @@ std::optional<DisplayProperty> displayPropertyByName(std::string_view name)
         if (equalsIgnoringCase(name, propertyNames[i]))
             return static_cast<DisplayProperty>(i);
     return std::nullopt;
+}
+
+void StageObject::gotoFrameValue(Vm& vm, const Value& frame, bool andPlay, std::int32_t bias)
+{
+    const double number = frame.isString() ? stringToNumber(frame.asString()) : vm.toNumber(frame);
+    if (std::isfinite(number))
+        gotoFrame(static_cast<std::int32_t>(number) - 1 + bias, andPlay);
+    else if (frame.isString())
+        gotoLabel(frame.asString(), andPlay);
 }
 
 std::string StageObject::targetPath()

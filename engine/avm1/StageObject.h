@@ -72,6 +72,9 @@ public:
     // Timeline: frames count from 0 here. A label that does not exist
     // leaves the playhead where it is.
     virtual void gotoFrame(std::int32_t frame, bool andPlay) = 0;
+    // A frame as scripts give it: a number counts from 1, a string is a
+    // frame number or a label.
+    void gotoFrameValue(Vm& vm, const Value& frame, bool andPlay, std::int32_t bias = 0);
     virtual void gotoLabel(std::string_view label, bool andPlay) = 0;
     virtual void play() = 0;
     virtual void stop() = 0;
@@ -82,6 +85,10 @@ public:
     [[nodiscard]] virtual std::optional<std::int32_t> frameOfLabel(std::string_view label) = 0;
     // Runs the actions of a frame of this clip now (ActionCall).
     virtual void callFrame(std::int32_t frame) = 0;
+
+    // The depth the script sees: the timeline's depth less 16384, as
+    // getDepth() reports it.
+    [[nodiscard]] virtual std::int32_t depth() = 0;
 
     // duplicateMovieClip / removeMovieClip.
     virtual void duplicate(std::string_view newName, std::int32_t depth) = 0;

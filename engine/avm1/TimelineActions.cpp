@@ -79,30 +79,20 @@ Flow actionGoToLabel(Activation& activation, ActionRecord& record)
     return onTarget(activation, [&](StageObject& clip) { clip.gotoLabel(label, false); });
 }
 
-// A frame given as a value: a number counts from 1, a string is a frame
-// number or a label, and "path:frame" names the clip too.
+// A frame given as a value; "path:frame" names the clip too.
 void gotoFrameValue(Activation& activation, const Value& frame, bool andPlay, std::int32_t bias)
 {
-    Vm& vm = activation.vm();
     StageObject* clip = currentClip(activation);
-    if (!frame.isString()) {
-        const double number = vm.toNumber(frame);
-        if (clip && std::isfinite(number))
-            clip->gotoFrame(static_cast<std::int32_t>(number) - 1 + bias, andPlay);
-        return;
+    Value local = frame;
+    if (frame.isString()) {
+        const std::string& text = frame.asString();
+        if (const auto colon = text.rfind(':'); colon != std::string::npos) {
+            clip = clipFromValue(activation, Value(text.substr(0, colon)));
+            local = Value(text.substr(colon + 1));
+        }
     }
-    std::string_view text = frame.asString();
-    if (const auto colon = text.rfind(':'); colon != std::string_view::npos) {
-        clip = clipFromValue(activation, Value(text.substr(0, colon)));
-        text = text.substr(colon + 1);
-    }
-    if (!clip)
-        return;
-    const double number = stringToNumber(text);
-    if (std::isfinite(number))
-        clip->gotoFrame(static_cast<std::int32_t>(number) - 1 + bias, andPlay);
-    else
-        clip->gotoLabel(text, andPlay);
+    if (clip)
+        clip->gotoFrameValue(activation.vm(), local, andPlay, bias);
 }
 
 Flow actionGotoFrame2(Activation& activation, ActionRecord& record)

@@ -50,6 +50,7 @@ void Vm::installBuiltins()
     installSystemObject(*this);
     installAsBroadcaster(*this);
     installGlobalFunctions(*this);
+    installMovieClipClass(*this);
 }
 
 std::string Vm::playerVersionString() const
@@ -341,6 +342,9 @@ std::string Vm::toString(const Value& value)
         return value.asString();
     case Value::Type::Object: {
         Object* object = value.asObject();
+        // A display object reads as its target path.
+        if (auto* stage = dynamic_cast<StageObject*>(object))
+            return stage->targetPath();
         if (FunctionObject* method = asFunction(object->get(*this, "toString"))) {
             const Value result = call(method, value, {}, findHolder(object, "toString"));
             if (!result.isObject())

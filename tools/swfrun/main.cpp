@@ -2,6 +2,7 @@
 // the conformance suite and benchmarks. Trace lines go to stdout and
 // nothing else does (but --bench figures, after them); reasons go to stderr.
 
+#include "engine/avm1/ScriptRunner.h"
 #include "engine/core/MoviePlayer.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/StageTransform.h"
@@ -74,7 +75,12 @@ int run(const swfrun::RunOptions& options)
         std::fwrite(line.data(), 1, line.size(), stdout);
         std::fputc('\n', stdout);
     };
-    MoviePlayer player(movie, {}, trace);
+    auto runner = std::make_unique<avm1::ScriptRunner>();
+    avm1::ScriptRunner& scripts = *runner;
+    bool quit = false;
+    scripts.setFsCommandHandler([&quit](std::string_view command, std::string_view) { quit = quit || command == "quit"; });
+    MoviePlayer player(movie, std::move(runner), trace);
+    const double frameMs = 1000.0 / std::max(1.0, movie->header.framesPerSecond());
     const swf::Rect& stage = movie->header.frameSize;
     const QSizeF stagePixels(stage.width().pixels(), stage.height().pixels());
     const QSize size = options.size.value_or(QSize(std::max(1, int(stagePixels.width())),
@@ -86,12 +92,14 @@ int run(const swfrun::RunOptions& options)
 
     Timings timings;
     // The first frame is the one the movie opens on; each further one is a beat.
-    for (int iteration = 1; iteration <= options.frames; ++iteration) {
+    for (int iteration = 1; iteration <= options.frames && !quit; ++iteration) {
         if (iteration > 1) {
             clock.restart();
             player.tick();
             timings.advanceNs += clock.nsecsElapsed();
         }
+        // Script time moves by exactly one frame per iteration.
+        scripts.advanceClock(frameMs);
         if (options.bench) {
             clock.restart();
             draw();

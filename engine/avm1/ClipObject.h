@@ -1,0 +1,62 @@
+#pragma once
+
+#include "engine/avm1/StageObject.h"
+
+#include <cstdint>
+#include <string>
+
+namespace vdn::core {
+class MovieClip;
+}
+
+namespace vdn::avm1 {
+
+class ScriptRunner;
+
+// The script object of one of the core's movie clips. It keeps the clip's
+// path as well as the clip: a clip the timeline removed and placed again
+// under the same name is found again, as Flash Player's references do.
+class ClipObject : public StageObject {
+public:
+    ClipObject(Object* prototype, ScriptRunner& runner, core::MovieClip* clip);
+
+    // The clip, or null once it left the stage and nothing took its place.
+    [[nodiscard]] core::MovieClip* clip();
+    // Called by the runner when the clip went away.
+    void detach();
+    [[nodiscard]] const core::MovieClip* identity() const { return m_clip; }
+
+    [[nodiscard]] bool isMovieClip() const override { return true; }
+    [[nodiscard]] bool isOnStage() const override;
+    [[nodiscard]] std::string instanceName() const override;
+    [[nodiscard]] StageObject* parentObject() override;
+    [[nodiscard]] StageObject* childByName(std::string_view name, bool caseSensitive) override;
+    [[nodiscard]] StageObject* rootObject() override;
+    [[nodiscard]] StageObject* levelObject(int level) override;
+
+    Value displayProperty(Vm& vm, DisplayProperty property) override;
+    void setDisplayProperty(Vm& vm, DisplayProperty property, const Value& value) override;
+
+    void gotoFrame(std::int32_t frame, bool andPlay) override;
+    void gotoLabel(std::string_view label, bool andPlay) override;
+    void play() override;
+    void stop() override;
+    void nextFrame() override;
+    void previousFrame() override;
+    [[nodiscard]] std::int32_t framesLoaded() override;
+    [[nodiscard]] std::optional<std::int32_t> frameOfLabel(std::string_view label) override;
+    void callFrame(std::int32_t frame) override;
+    [[nodiscard]] std::int32_t depth() override;
+    void duplicate(std::string_view newName, std::int32_t depth) override;
+    void removeFromStage() override;
+    void startDrag(bool lockCenter, std::optional<std::array<double, 4>> bounds) override;
+    void stopDrag() override;
+
+private:
+    ScriptRunner& m_runner;
+    core::MovieClip* m_clip;
+    std::string m_path;
+    std::string m_name;
+};
+
+} // namespace vdn::avm1

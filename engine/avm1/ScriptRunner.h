@@ -1,0 +1,79 @@
+#pragma once
+
+#include "engine/avm1/ActionBlock.h"
+#include "engine/avm1/Host.h"
+#include "engine/avm1/Vm.h"
+#include "engine/core/ActionRunner.h"
+
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <unordered_map>
+
+namespace vdn::core {
+class MovieClip;
+class MovieContext;
+}
+
+namespace vdn::avm1 {
+
+class ClipObject;
+
+// Runs a movie's actions in the VM: the core's timelines hand each DoAction
+// here, and the player moves the script clock once per frame. It is the
+// VM's host too: trace lines go to the movie's output, URL requests and
+// fscommands to the handlers the player set.
+class ScriptRunner : public core::ActionRunner, private Host {
+public:
+    // playerVersion: the Flash Player version the movie sees (System,
+    // $version, getVersion()).
+    explicit ScriptRunner(int playerVersion = 32);
+    ~ScriptRunner() override;
+
+    void runActions(core::MovieClip& clip, std::span<const std::uint8_t> actions) override;
+    // One frame of the movie's clock went by: intervals that are due run,
+    // then unreachable script objects may be freed.
+    void advanceClock(double milliseconds);
+
+    void setUrlHandler(std::function<void(const UrlRequest&)> handler) { m_urlHandler = std::move(handler); }
+    void setFsCommandHandler(std::function<void(std::string_view, std::string_view)> handler)
+    {
+        m_fsCommandHandler = std::move(handler);
+    }
+
+    // --- For ClipObject. ---
+    // The script object of a clip, made on first use.
+    ClipObject* objectFor(core::MovieClip& clip);
+    [[nodiscard]] core::MovieClip* root() const { return m_root; }
+    // The display lists may have changed: clip pointers are checked again
+    // before the next use.
+    void displayChanged() { m_displayDirty = true; }
+    // Drops the objects of clips that are no longer on the stage.
+    void checkClips();
+    [[nodiscard]] Vm* vm() { return m_vm.get(); }
+
+private:
+    void trace(std::string_view line) override;
+    void diagnostic(std::string_view message) override;
+    double elapsedMilliseconds() override { return m_clockMs; }
+    void requestUrl(const UrlRequest& request) override;
+    void fscommand(std::string_view command, std::string_view arguments) override;
+    void markRoots(Tracer& tracer) override;
+
+    void start(core::MovieClip& clip);
+    ActionBlockPtr blockFor(std::span<const std::uint8_t> actions);
+
+    int m_playerVersion;
+    std::unique_ptr<Vm> m_vm;
+    core::MovieClip* m_root = nullptr;
+    core::MovieContext* m_context = nullptr;
+    double m_clockMs = 0;
+    bool m_displayDirty = true;
+    std::unordered_map<const core::MovieClip*, ClipObject*> m_objects;
+    std::unordered_map<const std::uint8_t*, ActionBlockPtr> m_blocks;
+    std::function<void(const UrlRequest&)> m_urlHandler;
+    std::function<void(std::string_view, std::string_view)> m_fsCommandHandler;
+};
+
+} // namespace vdn::avm1

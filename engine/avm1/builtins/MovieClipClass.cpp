@@ -1,0 +1,126 @@
+// MovieClip: the methods a script calls on a clip, over StageObject.
+#include "engine/avm1/Builtins.h"
+#include "engine/avm1/FunctionObject.h"
+#include "engine/avm1/StageObject.h"
+#include "engine/avm1/Vm.h"
+
+namespace vdn::avm1 {
+
+namespace {
+
+StageObject* clipOf(Object* self)
+{
+    auto* clip = dynamic_cast<StageObject*>(self);
+    return clip && clip->isOnStage() ? clip : nullptr;
+}
+
+Value movieClipConstruct(Vm&, Object* self, std::span<const Value>)
+{
+    return Value(self);
+}
+
+template <bool AndPlay>
+Value gotoFrame(Vm& vm, Object* self, std::span<const Value> args)
+{
+    if (StageObject* clip = clipOf(self); clip && !args.empty())
+        clip->gotoFrameValue(vm, args[0], AndPlay);
+    return {};
+}
+
+Value play(Vm&, Object* self, std::span<const Value>)
+{
+    if (StageObject* clip = clipOf(self))
+        clip->play();
+    return {};
+}
+
+Value stop(Vm&, Object* self, std::span<const Value>)
+{
+    if (StageObject* clip = clipOf(self))
+        clip->stop();
+    return {};
+}
+
+Value nextFrame(Vm&, Object* self, std::span<const Value>)
+{
+    if (StageObject* clip = clipOf(self))
+        clip->nextFrame();
+    return {};
+}
+
+Value prevFrame(Vm&, Object* self, std::span<const Value>)
+{
+    if (StageObject* clip = clipOf(self))
+        clip->previousFrame();
+    return {};
+}
+
+Value getDepth(Vm&, Object* self, std::span<const Value>)
+{
+    StageObject* clip = clipOf(self);
+    return clip ? Value(clip->depth()) : Value();
+}
+
+Value duplicateMovieClip(Vm& vm, Object* self, std::span<const Value> args)
+{
+    if (StageObject* clip = clipOf(self))
+        clip->duplicate(vm.toString(argument(args, 0)), vm.toInt32(argument(args, 1)));
+    return {};
+}
+
+Value removeMovieClip(Vm&, Object* self, std::span<const Value>)
+{
+    if (StageObject* clip = clipOf(self))
+        clip->removeFromStage();
+    return {};
+}
+
+Value startDrag(Vm& vm, Object* self, std::span<const Value> args)
+{
+    StageObject* clip = clipOf(self);
+    if (!clip)
+        return {};
+    std::optional<std::array<double, 4>> bounds;
+    if (args.size() >= 5)
+        bounds = std::array<double, 4>{vm.toNumber(args[1]), vm.toNumber(args[2]), vm.toNumber(args[3]),
+                                       vm.toNumber(args[4])};
+    clip->startDrag(vm.toBoolean(argument(args, 0)), bounds);
+    return {};
+}
+
+Value stopDrag(Vm&, Object* self, std::span<const Value>)
+{
+    if (StageObject* clip = clipOf(self))
+        clip->stopDrag();
+    return {};
+}
+
+// A local movie is loaded whole before it plays.
+Value getBytes(Vm&, Object* self, std::span<const Value>)
+{
+    return clipOf(self) ? Value(1) : Value();
+}
+
+} // namespace
+
+void installMovieClipClass(Vm& vm)
+{
+    Object* prototype = vm.newObject();
+    vm.prototypes().movieClip = prototype;
+    vm.defineClass("MovieClip", prototype, &movieClipConstruct);
+    vm.defineMethod(prototype, "gotoAndPlay", &gotoFrame<true>);
+    vm.defineMethod(prototype, "gotoAndStop", &gotoFrame<false>);
+    vm.defineMethod(prototype, "play", &play);
+    vm.defineMethod(prototype, "stop", &stop);
+    vm.defineMethod(prototype, "nextFrame", &nextFrame);
+    vm.defineMethod(prototype, "prevFrame", &prevFrame);
+    vm.defineMethod(prototype, "getDepth", &getDepth);
+    vm.defineMethod(prototype, "duplicateMovieClip", &duplicateMovieClip);
+    vm.defineMethod(prototype, "removeMovieClip", &removeMovieClip);
+    vm.defineMethod(prototype, "startDrag", &startDrag);
+    vm.defineMethod(prototype, "stopDrag", &stopDrag);
+    vm.defineMethod(prototype, "getBytesLoaded", &getBytes);
+    vm.defineMethod(prototype, "getBytesTotal", &getBytes);
+}
+
+} // namespace vdn::avm1
