@@ -74,10 +74,14 @@ RunOptions parseRunOptions(const QStringList& arguments)
         if (equals >= 0) {
             value = argument.mid(equals + 1);
             argument.truncate(equals);
-        } else if (i + 1 < arguments.size()) {
+        }
+        static const QStringList withValues{"--frames", "--png", "--size", "--scale-mode", "--quality"};
+        if (!withValues.contains(argument))
+            throw UsageError("unknown option " + argument.toStdString());
+        if (equals < 0) {
+            if (i + 1 >= arguments.size())
+                throw UsageError(argument.toStdString() + " needs a value");
             value = arguments[++i];
-        } else {
-            throw UsageError(argument.toStdString() + " needs a value");
         }
         if (argument == "--frames")
             options.frames = parseCount(value, "--frames", maximumFrames);
@@ -87,10 +91,8 @@ RunOptions parseRunOptions(const QStringList& arguments)
             options.size = parseSize(value);
         else if (argument == "--scale-mode")
             options.scaleMode = parseScaleMode(value);
-        else if (argument == "--quality")
-            options.quality = parseQuality(value);
         else
-            throw UsageError("unknown option " + argument.toStdString());
+            options.quality = parseQuality(value);
     }
     if (options.movie.isEmpty())
         throw UsageError("usage: swfrun MOVIE [--frames N] [--png OUT] [--size WxH] [--scale-mode M] "

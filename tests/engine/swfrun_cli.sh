@@ -1,0 +1,49 @@
+#!/bin/sh
+# swfrun's command line: exit status and the one-line reason for each kind
+# of bad input, both option spellings, and the picture it writes.
+# Usage: swfrun_cli.sh SWFRUN DEMO_MOVIE
+swfrun=$1
+demo=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+# expect NAME STATUS STDERR_PATTERN -- ARGS...
+expect() {
+    name=$1 status=$2 pattern=$3
+    shift 4
+    "$swfrun" "$@" >"$work/out" 2>"$work/err"
+    actual=$?
+    reason=$(grep -v '^QStandardPaths' "$work/err")
+    if [ "$actual" -ne "$status" ] || ! printf '%s\n' "$reason" | grep -Eq "$pattern" ||
+        [ "$(printf '%s\n' "$reason" | grep -c .)" -gt 1 ]; then
+        echo "FAIL $name: status $actual, stderr: $reason"
+        failures=$((failures + 1))
+    fi
+}
+
+printf 'FWS\001\377\377\377\377' >"$work/cut.swf"
+printf 'this is not a movie' >"$work/text.swf"
+
+expect "missing file" 1 '^swfrun: .*nowhere\.swf: ' -- "$work/nowhere.swf"
+expect "not a movie" 1 '^swfrun: .*text\.swf: .*' -- "$work/text.swf"
+expect "cut header" 1 '^swfrun: .*cut\.swf: .*' -- "$work/cut.swf"
+expect "no movie" 2 '^swfrun: usage: ' --
+expect "unknown option" 2 '^swfrun: unknown option --fast' -- "$demo" --fast
+expect "frames not a number" 2 '^swfrun: --frames takes' -- "$demo" --frames=many
+expect "bad size" 2 '^swfrun: --size takes' -- "$demo" --size 20
+expect "bad scale mode" 2 '^swfrun: --scale-mode takes' -- "$demo" --scale-mode=fit
+expect "value missing" 2 '^swfrun: --png needs a value' -- "$demo" --png
+expect "runs" 0 '^$' -- "$demo" --frames 30 --png "$work/a.png" --size=320x200 --scale-mode exactFit
+expect "equals forms" 0 '^$' -- "$demo" --frames=2 --png="$work/b.png" --scale-mode=1
+
+# The picture has the size asked for, or the stage's.
+if ! head -c 24 "$work/a.png" | od -An -tx1 | tr -d ' \n' | grep -q '00000140000000c8$'; then
+    echo "FAIL picture size: $(head -c 24 "$work/a.png" | od -An -tx1)"
+    failures=$((failures + 1))
+fi
+if ! head -c 24 "$work/b.png" | od -An -tx1 | tr -d ' \n' | grep -q '0000022600000190$'; then
+    echo "FAIL stage-sized picture: $(head -c 24 "$work/b.png" | od -An -tx1)"
+    failures=$((failures + 1))
+fi
+[ "$failures" -eq 0 ]
