@@ -67,6 +67,7 @@ void readAlpha(Reader& body, EncodedBitmap& bitmap)
     if (pixels > maximumBitmapPixels)
         body.fail(ErrorKind::Unsupported, std::to_string(bitmap.width) + "x" + std::to_string(bitmap.height)
                                               + " bitmap, more than 8192x8192 pixels");
+    body.charge(pixels, 1, "alpha values");
     Decompressed alpha = inflateZlib(compressed, pixels);
     if (alpha.data.size() == pixels)
         bitmap.alpha = std::move(alpha.data);
@@ -105,6 +106,7 @@ Bitmap readDefineBitsJpeg(Reader& body, JpegTag tag, std::span<const std::uint8_
             image.deblocking = body.readU16() / 256.0;
     }
     const auto stored = body.readBytes(imageLength);
+    body.charge(stored.size() + jpegTables.size(), 1, "bytes of image data");
     image.format = formatOf(stored);
     if (image.format != ImageFormat::Jpeg)
         image.data.assign(stored.begin(), stored.end());
@@ -201,6 +203,7 @@ Bitmap readDefineBitsLossless(Reader& body, int version)
     default:
         body.fail(ErrorKind::Invalid, "bitmap format " + std::to_string(layout.format));
     }
+    body.charge(pixels, sizeof(std::uint32_t), "pixels");
     const std::size_t expected = layout.tableBytes() + layout.rowBytes * image.height;
     const std::size_t dataOffset = body.offset();
     const Decompressed data = inflateZlib(body.readRest(), expected);

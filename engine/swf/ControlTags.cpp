@@ -9,6 +9,7 @@ namespace {
 std::vector<std::uint8_t> restOf(Reader& body)
 {
     const auto bytes = body.readRest();
+    body.charge(bytes.size(), 1, "bytes of tag data");
     return {bytes.begin(), bytes.end()};
 }
 

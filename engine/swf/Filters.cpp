@@ -74,7 +74,7 @@ GradientFilter readGradientFilter(Reader& reader, GradientFilter::Kind kind)
     GradientFilter filter;
     filter.kind = kind;
     const std::size_t count = reader.readU8();
-    reader.requireCount(count, 5, "gradient filter colours");
+    reader.reserveRecords(filter.stops, count, 5, "gradient filter colours");
     filter.stops.resize(count);
     for (GradientFilterStop& stop : filter.stops)
         stop.color = readRgba(reader);
@@ -92,8 +92,7 @@ ConvolutionFilter readConvolution(Reader& reader)
     filter.divisor = reader.readFloat();
     filter.bias = reader.readFloat();
     const std::size_t count = std::size_t{filter.matrixX} * filter.matrixY;
-    reader.requireCount(count, 4, "convolution matrix values");
-    filter.matrix.reserve(count);
+    reader.reserveRecords(filter.matrix, count, 4, "convolution matrix values");
     for (std::size_t i = 0; i < count; ++i)
         filter.matrix.push_back(reader.readFloat());
     filter.defaultColor = readRgba(reader);
@@ -143,9 +142,8 @@ std::vector<Filter> readFilterList(Reader& reader)
 {
     const std::size_t count = reader.readU8();
     // The smallest filter, a blur, takes 10 bytes with its type byte.
-    reader.requireCount(count, 10, "filters");
     std::vector<Filter> filters;
-    filters.reserve(count);
+    reader.reserveRecords(filters, count, 10, "filters");
     for (std::size_t i = 0; i < count; ++i)
         filters.push_back(readFilter(reader));
     return filters;

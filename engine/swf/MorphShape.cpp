@@ -14,11 +14,10 @@ constexpr std::size_t minimumMorphLineBytes = 12;
 void readMorphGradients(Reader& reader, GradientFill& start, GradientFill& end)
 {
     const GradientHeader header = readGradientHeader(reader);
-    reader.requireCount(header.count, 10, "morph gradient records");
     for (GradientFill* fill : {&start, &end}) {
         fill->gradient.spread = header.spread;
         fill->gradient.interpolation = header.interpolation;
-        fill->gradient.records.reserve(header.count);
+        reader.reserveRecords(fill->gradient.records, header.count, 5, "morph gradient records");
     }
     for (unsigned i = 0; i < header.count; ++i) {
         for (GradientFill* fill : {&start, &end}) {
@@ -105,13 +104,11 @@ MorphShape readDefineMorphShape(Reader& body, int version)
     const std::size_t offsetBase = body.offset();
 
     const std::size_t fillCount = readStyleCount(body, true);
-    body.requireCount(fillCount, minimumMorphFillBytes, "morph fill styles");
-    shape.fills.reserve(fillCount);
+    body.reserveRecords(shape.fills, fillCount, minimumMorphFillBytes, "morph fill styles");
     for (std::size_t i = 0; i < fillCount; ++i)
         shape.fills.push_back(readMorphFillStyle(body));
     const std::size_t lineCount = readStyleCount(body, true);
-    body.requireCount(lineCount, minimumMorphLineBytes, "morph line styles");
-    shape.lines.reserve(lineCount);
+    body.reserveRecords(shape.lines, lineCount, minimumMorphLineBytes, "morph line styles");
     for (std::size_t i = 0; i < lineCount; ++i)
         shape.lines.push_back(readMorphLineStyle(body, version));
 

@@ -42,7 +42,7 @@ private:
         if (readDefinition(tag) || readMovieAttribute(tag))
             return;
         if (isKnownTag(tag.code) && !isIgnorableTag(tag.code))
-            m_timeline.addTag(keepUnparsed(tag.code, tag.body));
+            addTag(tag.body, keepUnparsed(tag.code, tag.body));
     }
 
     bool readControlTag(Tag& tag)
@@ -50,28 +50,29 @@ private:
         Reader& body = tag.body;
         switch (static_cast<TagCode>(tag.code)) {
         case TagCode::ShowFrame:
+            body.charge(1, sizeof(Frame), "frames");
             m_timeline.showFrame();
             return true;
         case TagCode::FrameLabel:
             m_timeline.addLabel(readFrameLabel(body));
             return true;
         case TagCode::PlaceObject:
-            m_timeline.addTag(readPlaceObject(body, 1, swfVersion()));
+            addTag(body, readPlaceObject(body, 1, swfVersion()));
             return true;
         case TagCode::PlaceObject2:
-            m_timeline.addTag(readPlaceObject(body, 2, swfVersion()));
+            addTag(body, readPlaceObject(body, 2, swfVersion()));
             return true;
         case TagCode::PlaceObject3:
-            m_timeline.addTag(readPlaceObject(body, 3, swfVersion()));
+            addTag(body, readPlaceObject(body, 3, swfVersion()));
             return true;
         case TagCode::RemoveObject:
-            m_timeline.addTag(readRemoveObject(body, 1));
+            addTag(body, readRemoveObject(body, 1));
             return true;
         case TagCode::RemoveObject2:
-            m_timeline.addTag(readRemoveObject(body, 2));
+            addTag(body, readRemoveObject(body, 2));
             return true;
         case TagCode::DoAction:
-            m_timeline.addTag(readDoAction(body));
+            addTag(body, readDoAction(body));
             return true;
         case TagCode::StartSound:
         case TagCode::StartSound2:
@@ -79,20 +80,25 @@ private:
         case TagCode::SoundStreamHead2:
         case TagCode::SoundStreamBlock:
         case TagCode::VideoFrame:
-            m_timeline.addTag(keepUnparsed(tag.code, body));
+            addTag(body, keepUnparsed(tag.code, body));
             return true;
         default:
             return false;
         }
     }
 
-    void define(std::uint16_t id, Character&& character) { m_movie.characters.try_emplace(id, std::move(character)); }
+    void addTag(const Reader& body, ControlTag&& tag)
+    {
+        body.charge(1, sizeof(ControlTag), "timeline tags");
+        m_timeline.addTag(std::move(tag));
+    }
 
     template<typename Definition>
-    void define(Definition&& definition)
+    void define(const Reader& body, Definition&& definition)
     {
+        body.charge(1, sizeof(Character), "characters");
         const std::uint16_t id = definition.id;
-        define(id, Character{std::forward<Definition>(definition)});
+        m_movie.characters.try_emplace(id, std::forward<Definition>(definition));
     }
 
     bool readDefinition(Tag& tag)
@@ -100,54 +106,55 @@ private:
         Reader& body = tag.body;
         switch (static_cast<TagCode>(tag.code)) {
         case TagCode::DefineShape:
-            define(readDefineShape(body, 1));
+            define(body, readDefineShape(body, 1));
             return true;
         case TagCode::DefineShape2:
-            define(readDefineShape(body, 2));
+            define(body, readDefineShape(body, 2));
             return true;
         case TagCode::DefineShape3:
-            define(readDefineShape(body, 3));
+            define(body, readDefineShape(body, 3));
             return true;
         case TagCode::DefineShape4:
-            define(readDefineShape(body, 4));
+            define(body, readDefineShape(body, 4));
             return true;
         case TagCode::DefineMorphShape:
-            define(readDefineMorphShape(body, 1));
+            define(body, readDefineMorphShape(body, 1));
             return true;
         case TagCode::DefineMorphShape2:
-            define(readDefineMorphShape(body, 2));
+            define(body, readDefineMorphShape(body, 2));
             return true;
         case TagCode::JPEGTables:
             // Only the first counts; the bytes are copied because DefineBits
             // merges them into every image that uses them.
             if (m_jpegTables.empty()) {
                 const auto bytes = body.readRest();
+                body.charge(bytes.size(), 1, "bytes of JPEG tables");
                 m_jpegTables.assign(bytes.begin(), bytes.end());
             }
             return true;
         case TagCode::DefineBits:
-            define(readDefineBitsJpeg(body, JpegTag::DefineBits, m_jpegTables));
+            define(body, readDefineBitsJpeg(body, JpegTag::DefineBits, m_jpegTables));
             return true;
         case TagCode::DefineBitsJPEG2:
-            define(readDefineBitsJpeg(body, JpegTag::DefineBitsJPEG2, {}));
+            define(body, readDefineBitsJpeg(body, JpegTag::DefineBitsJPEG2, {}));
             return true;
         case TagCode::DefineBitsJPEG3:
-            define(readDefineBitsJpeg(body, JpegTag::DefineBitsJPEG3, {}));
+            define(body, readDefineBitsJpeg(body, JpegTag::DefineBitsJPEG3, {}));
             return true;
         case TagCode::DefineBitsJPEG4:
-            define(readDefineBitsJpeg(body, JpegTag::DefineBitsJPEG4, {}));
+            define(body, readDefineBitsJpeg(body, JpegTag::DefineBitsJPEG4, {}));
             return true;
         case TagCode::DefineBitsLossless:
-            define(readDefineBitsLossless(body, 1));
+            define(body, readDefineBitsLossless(body, 1));
             return true;
         case TagCode::DefineBitsLossless2:
-            define(readDefineBitsLossless(body, 2));
+            define(body, readDefineBitsLossless(body, 2));
             return true;
         case TagCode::DefineSprite:
-            define(readDefineSprite(body));
+            define(body, readDefineSprite(body));
             return true;
         case TagCode::DoInitAction:
-            m_timeline.addTag(readDoInitAction(body));
+            addTag(body, readDoInitAction(body));
             return true;
         default:
             return false;
@@ -205,11 +212,13 @@ private:
 
 } // namespace
 
-std::shared_ptr<const MovieDefinition> parseMovie(std::span<const std::uint8_t> file)
+std::shared_ptr<const MovieDefinition> parseMovie(std::span<const std::uint8_t> file, std::size_t memoryLimit)
 {
     const MovieFile movieFile = openMovieFile(file);
     auto movie = std::make_shared<MovieDefinition>();
+    MemoryBudget budget(memoryLimit);
     Reader body(movieFile.body, bodyOffset, "header");
+    body.setBudget(&budget);
     movie->header = readHeader(body, movieFile);
     Reader stream = body.subReader(body.remaining(), {});
     movie->frames = TimelineParser(*movie, true).readTags(stream, movie->header.frameCount);

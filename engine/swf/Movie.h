@@ -4,6 +4,7 @@
 #include "engine/swf/Color.h"
 #include "engine/swf/ControlTags.h"
 #include "engine/swf/Header.h"
+#include "engine/swf/MemoryBudget.h"
 #include "engine/swf/MovieAttributes.h"
 #include "engine/swf/Rect.h"
 
@@ -45,7 +46,9 @@ struct MovieDefinition {
     }
 };
 
-// Reads a whole movie file. Throws FormatError.
-std::shared_ptr<const MovieDefinition> parseMovie(std::span<const std::uint8_t> file);
+// Reads a whole movie file. Throws FormatError; Unsupported when the movie
+// would take more than memoryLimit bytes once read (see MemoryBudget).
+std::shared_ptr<const MovieDefinition> parseMovie(std::span<const std::uint8_t> file,
+                                                  std::size_t memoryLimit = defaultMemoryLimit);
 
 } // namespace vdn::swf

@@ -29,9 +29,8 @@ ScriptLimits readScriptLimits(Reader& body)
 std::vector<ExportedAsset> readExportAssets(Reader& body)
 {
     const std::size_t count = body.readU16();
-    body.requireCount(count, 3, "exported assets");
     std::vector<ExportedAsset> assets;
-    assets.reserve(count);
+    body.reserveRecords(assets, count, 3, "exported assets");
     for (std::size_t i = 0; i < count; ++i) {
         ExportedAsset asset;
         asset.characterId = body.readU16();
@@ -45,8 +44,7 @@ SceneAndFrameLabelData readSceneAndFrameLabelData(Reader& body)
 {
     SceneAndFrameLabelData data;
     const std::size_t sceneCount = body.readEncodedU32();
-    body.requireCount(sceneCount, 2, "scenes");
-    data.scenes.reserve(sceneCount);
+    body.reserveRecords(data.scenes, sceneCount, 2, "scenes");
     for (std::size_t i = 0; i < sceneCount; ++i) {
         Scene scene;
         scene.firstFrame = body.readEncodedU32();
@@ -54,8 +52,7 @@ SceneAndFrameLabelData readSceneAndFrameLabelData(Reader& body)
         data.scenes.push_back(std::move(scene));
     }
     const std::size_t labelCount = body.readEncodedU32();
-    body.requireCount(labelCount, 2, "frame labels");
-    data.labels.reserve(labelCount);
+    body.reserveRecords(data.labels, labelCount, 2, "frame labels");
     for (std::size_t i = 0; i < labelCount; ++i) {
         SceneLabel label;
         label.frame = body.readEncodedU32();

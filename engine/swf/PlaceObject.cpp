@@ -29,6 +29,7 @@ ClipActions readClipActions(Reader& reader, int swfVersion)
         if (events & ClipEvent::KeyPress)
             record.keyCode = body.readU8();
         const auto bytes = body.readRest();
+        reader.charge(1, sizeof(ClipActionRecord) + bytes.size(), "clip actions");
         record.actions.assign(bytes.begin(), bytes.end());
         actions.records.push_back(std::move(record));
     }

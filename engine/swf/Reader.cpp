@@ -28,6 +28,14 @@ void Reader::failShort(std::size_t count, std::string_view what) const
          std::to_string(count) + " bytes of " + std::string(what) + " needed, " + std::to_string(remaining()) + " left");
 }
 
+void Reader::failOverBudget(std::size_t count, std::string_view what) const
+{
+    const std::size_t limit = m_budget->limit();
+    const std::string size = limit >= (1u << 20) ? std::to_string(limit >> 20) + " MiB" : std::to_string(limit) + " bytes";
+    fail(ErrorKind::Unsupported,
+         std::to_string(count) + " " + std::string(what) + " would take the movie past the " + size + " it may use once read");
+}
+
 void Reader::requireCount(std::size_t count, std::size_t minimumBytesEach, std::string_view what) const
 {
     // Divide rather than multiply: count * minimumBytesEach may overflow.
@@ -135,7 +143,9 @@ void Reader::skip(std::size_t count)
 Reader Reader::subReader(std::size_t length, std::string_view context)
 {
     const std::size_t start = offset();
-    return Reader(readBytes(length), start, context);
+    Reader sub(readBytes(length), start, context);
+    sub.m_budget = m_budget;
+    return sub;
 }
 
 std::uint32_t Reader::readUB(unsigned bitCount)

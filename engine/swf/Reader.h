@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/swf/FormatError.h"
+#include "engine/swf/MemoryBudget.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -54,7 +55,8 @@ public:
     void skip(std::size_t count);
 
     // The next `length` bytes as a reader of their own, with `context` as
-    // the name in its messages; this reader moves past them.
+    // the name in its messages and this reader's memory budget; this reader
+    // moves past them.
     Reader subReader(std::size_t length, std::string_view context);
 
     std::uint32_t readUB(unsigned bitCount);
@@ -69,6 +71,26 @@ public:
     // items in the message ("300 fill styles, 41 bytes left").
     void requireCount(std::size_t count, std::size_t minimumBytesEach, std::string_view what) const;
 
+    // The memory budget the records read from here take from; none (no
+    // accounting) unless set. Readers made by subReader() share it.
+    void setBudget(MemoryBudget* budget) { m_budget = budget; }
+    // Takes count * bytesEach from the budget, or fails (Unsupported)
+    // naming `what`.
+    void charge(std::size_t count, std::size_t bytesEach, std::string_view what) const
+    {
+        if (m_budget && !m_budget->take(count, bytesEach)) [[unlikely]]
+            failOverBudget(count, what);
+    }
+    // requireCount, then charge for `count` elements of `vector`, then
+    // reserve them: the steps before reading an array of records.
+    template<typename Vector>
+    void reserveRecords(Vector& vector, std::size_t count, std::size_t minimumBytesEach, std::string_view what) const
+    {
+        requireCount(count, minimumBytesEach, what);
+        charge(count, sizeof(typename Vector::value_type), what);
+        vector.reserve(count);
+    }
+
     [[noreturn]] void fail(ErrorKind kind, const std::string& detail) const;
     // The same, naming an earlier offset (the start of the faulty field).
     [[noreturn]] void failAt(std::size_t offset, ErrorKind kind, const std::string& detail) const;
@@ -81,12 +103,14 @@ private:
             failShort(count, what);
     }
     [[noreturn]] void failShort(std::size_t count, std::string_view what) const;
+    [[noreturn]] void failOverBudget(std::size_t count, std::string_view what) const;
     std::uint8_t nextByte() { return m_data[m_position++]; }
 
     std::span<const std::uint8_t> m_data;
     std::size_t m_position = 0;
     std::size_t m_baseOffset = 0;
     std::string_view m_context;
+    MemoryBudget* m_budget = nullptr;
     std::uint8_t m_bitBuffer = 0;
     unsigned m_bitsLeft = 0;
 };

@@ -23,12 +23,14 @@ public:
         // the data and a count needs no separate check.
         while (m_reader.bitsLeft() >= 6) {
             if (m_reader.readFlag()) {
+                m_reader.charge(1, sizeof(ShapeRecord), "shape records");
                 records.push_back(readEdge());
                 continue;
             }
             const std::uint32_t flags = m_reader.readUB(5);
             if (flags == 0)
                 break;
+            m_reader.charge(1, sizeof(ShapeRecord), "shape records");
             records.push_back(readStyleChange(flags));
         }
         return records;

@@ -31,8 +31,7 @@ Gradient readGradient(Reader& reader, int shapeVersion)
     const GradientHeader header = readGradientHeader(reader);
     const std::size_t count = header.count;
     Gradient gradient{header.spread, header.interpolation, {}};
-    reader.requireCount(count, shapeVersion >= 3 ? 5 : 4, "gradient records");
-    gradient.records.reserve(count);
+    reader.reserveRecords(gradient.records, count, shapeVersion >= 3 ? 5 : 4, "gradient records");
     for (std::size_t i = 0; i < count; ++i) {
         GradientRecord record;
         record.ratio = reader.readU8();
@@ -151,14 +150,12 @@ ShapeStyles readShapeStyles(Reader& reader, int shapeVersion)
     // The 0xFF escape to a 16-bit count came with DefineShape2 for fills;
     // lines have it in every version.
     const std::size_t fillCount = readStyleCount(reader, shapeVersion >= 2);
-    reader.requireCount(fillCount, minimumFillStyleBytes, "fill styles");
-    styles.fills.reserve(fillCount);
+    reader.reserveRecords(styles.fills, fillCount, minimumFillStyleBytes, "fill styles");
     for (std::size_t i = 0; i < fillCount; ++i)
         styles.fills.push_back(readFillStyle(reader, shapeVersion));
 
     const std::size_t lineCount = readStyleCount(reader, true);
-    reader.requireCount(lineCount, minimumLineStyleBytes, "line styles");
-    styles.lines.reserve(lineCount);
+    reader.reserveRecords(styles.lines, lineCount, minimumLineStyleBytes, "line styles");
     for (std::size_t i = 0; i < lineCount; ++i)
         styles.lines.push_back(readLineStyle(reader, shapeVersion));
     return styles;
