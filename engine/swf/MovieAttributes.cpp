@@ -40,25 +40,29 @@ std::vector<ExportedAsset> readExportAssets(Reader& body)
     return assets;
 }
 
+namespace {
+
+std::vector<NamedFrame> readNamedFrames(Reader& body, std::string_view what)
+{
+    const std::size_t count = body.readEncodedU32();
+    std::vector<NamedFrame> frames;
+    body.reserveRecords(frames, count, 2, what);
+    for (std::size_t i = 0; i < count; ++i) {
+        NamedFrame named;
+        named.frame = body.readEncodedU32();
+        named.name = body.readString();
+        frames.push_back(std::move(named));
+    }
+    return frames;
+}
+
+} // namespace
+
 SceneAndFrameLabelData readSceneAndFrameLabelData(Reader& body)
 {
     SceneAndFrameLabelData data;
-    const std::size_t sceneCount = body.readEncodedU32();
-    body.reserveRecords(data.scenes, sceneCount, 2, "scenes");
-    for (std::size_t i = 0; i < sceneCount; ++i) {
-        Scene scene;
-        scene.firstFrame = body.readEncodedU32();
-        scene.name = body.readString();
-        data.scenes.push_back(std::move(scene));
-    }
-    const std::size_t labelCount = body.readEncodedU32();
-    body.reserveRecords(data.labels, labelCount, 2, "frame labels");
-    for (std::size_t i = 0; i < labelCount; ++i) {
-        SceneLabel label;
-        label.frame = body.readEncodedU32();
-        label.name = body.readString();
-        data.labels.push_back(std::move(label));
-    }
+    data.scenes = readNamedFrames(body, "scenes");
+    data.labels = readNamedFrames(body, "frame labels");
     return data;
 }
 

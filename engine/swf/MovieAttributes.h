@@ -38,24 +38,18 @@ struct ExportedAsset {
 };
 
 // DefineSceneAndFrameLabelData (SWF 9): scenes and labels of the main
-// timeline, for the other VM; frames count from 0.
-struct Scene {
-    std::uint32_t firstFrame = 0;
-    std::string name;
-
-    bool operator==(const Scene&) const = default;
-};
-
-struct SceneLabel {
+// timeline, for the other VM; frames count from 0, a scene's frame is its
+// first.
+struct NamedFrame {
     std::uint32_t frame = 0;
     std::string name;
 
-    bool operator==(const SceneLabel&) const = default;
+    bool operator==(const NamedFrame&) const = default;
 };
 
 struct SceneAndFrameLabelData {
-    std::vector<Scene> scenes;
-    std::vector<SceneLabel> labels;
+    std::vector<NamedFrame> scenes;
+    std::vector<NamedFrame> labels;
 
     bool operator==(const SceneAndFrameLabelData&) const = default;
 };

@@ -234,15 +234,12 @@ std::vector<std::uint8_t> exportAssetsBody(const std::vector<swf::ExportedAsset>
 std::vector<std::uint8_t> sceneAndFrameLabelDataBody(const swf::SceneAndFrameLabelData& data)
 {
     BitWriter out;
-    out.encodedU32(static_cast<std::uint32_t>(data.scenes.size()));
-    for (const swf::Scene& scene : data.scenes) {
-        out.encodedU32(scene.firstFrame);
-        out.string(scene.name);
-    }
-    out.encodedU32(static_cast<std::uint32_t>(data.labels.size()));
-    for (const swf::SceneLabel& label : data.labels) {
-        out.encodedU32(label.frame);
-        out.string(label.name);
+    for (const auto* frames : {&data.scenes, &data.labels}) {
+        out.encodedU32(static_cast<std::uint32_t>(frames->size()));
+        for (const swf::NamedFrame& named : *frames) {
+            out.encodedU32(named.frame);
+            out.string(named.name);
+        }
     }
     return out.take();
 }
