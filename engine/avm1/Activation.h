@@ -62,6 +62,10 @@ public:
     [[nodiscard]] Object* homePrototype() const { return m_home; }
     void setHomePrototype(Object* home) { m_home = home; }
 
+    // The DefineFunction2 flags of the running function (0 outside one).
+    [[nodiscard]] std::uint16_t functionFlags() const { return m_functionFlags; }
+    void setFunctionFlags(std::uint16_t flags) { m_functionFlags = flags; }
+
     Value returnValue;
 
 private:
@@ -74,6 +78,7 @@ private:
     Object* m_target;
     Object* m_baseClip;
     Object* m_home = nullptr;
+    std::uint16_t m_functionFlags = 0;
     std::vector<Value> m_registers;
     std::size_t m_stackBase;
 };

@@ -73,13 +73,12 @@ Flow actionAdd2(Activation& activation, ActionRecord&)
     return Flow::Continue;
 }
 
+// The SWF 4 comparisons convert the right operand first.
 Flow actionEquals(Activation& activation, ActionRecord&)
 {
     Vm& vm = activation.vm();
-    const Value rightValue = activation.pop();
-    const Value leftValue = activation.pop();
-    const double left = vm.toNumber(leftValue);
-    const double right = vm.toNumber(rightValue);
+    const double right = vm.toNumber(activation.pop());
+    const double left = vm.toNumber(activation.pop());
     activation.push(activation.truth(left == right));
     return Flow::Continue;
 }
@@ -87,10 +86,8 @@ Flow actionEquals(Activation& activation, ActionRecord&)
 Flow actionLess(Activation& activation, ActionRecord&)
 {
     Vm& vm = activation.vm();
-    const Value rightValue = activation.pop();
-    const Value leftValue = activation.pop();
-    const double left = vm.toNumber(leftValue);
-    const double right = vm.toNumber(rightValue);
+    const double right = vm.toNumber(activation.pop());
+    const double left = vm.toNumber(activation.pop());
     activation.push(activation.truth(left < right));
     return Flow::Continue;
 }

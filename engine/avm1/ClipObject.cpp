@@ -74,6 +74,8 @@ StageObject* ClipObject::parentObject()
 
 StageObject* ClipObject::childByName(std::string_view name, bool)
 {
+    if (name.empty())
+        return nullptr;
     core::MovieClip* clip = this->clip();
     core::MovieClip* child = clip ? clip->childClip(name) : nullptr;
     return child ? m_runner.objectFor(*child) : nullptr;

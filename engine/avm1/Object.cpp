@@ -47,6 +47,8 @@ bool Object::CaseInsensitiveEqual::operator()(std::string_view a, std::string_vi
 
 bool visibleToVersion(std::uint16_t flags, int swfVersion)
 {
+    if ((flags & PropertyFlag::Version5) && swfVersion < 5)
+        return false;
     if ((flags & PropertyFlag::Version6) && swfVersion < 6)
         return false;
     if ((flags & PropertyFlag::Version7) && swfVersion < 7)

@@ -21,6 +21,8 @@ namespace PropertyFlag {
 constexpr std::uint16_t DontEnum = 1 << 0;
 constexpr std::uint16_t DontDelete = 1 << 1;
 constexpr std::uint16_t ReadOnly = 1 << 2;
+// Ours, not a player bit: the few globals SWF 4 movies do not have.
+constexpr std::uint16_t Version5 = 1 << 3;
 constexpr std::uint16_t Version6 = 1 << 7;
 constexpr std::uint16_t Version7 = 1 << 10;
 constexpr std::uint16_t Version8 = 1 << 12;

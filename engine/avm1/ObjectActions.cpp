@@ -132,10 +132,10 @@ Flow actionInitObject(Activation& activation, ActionRecord&)
     return Flow::Continue;
 }
 
-// The names go on the stack above a null, the first to visit on top.
+// The names go on the stack above an undefined, the first to visit on top.
 void pushNames(Activation& activation, Object* object)
 {
-    activation.push(Value::null());
+    activation.push(Value());
     if (!object)
         return;
     const std::vector<std::string> names = object->enumerableNames(activation.vm());

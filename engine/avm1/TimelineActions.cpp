@@ -144,7 +144,7 @@ Flow actionSetTarget2(Activation& activation, ActionRecord&)
 
 std::optional<DisplayProperty> propertyIndex(Vm& vm, const Value& index)
 {
-    const double number = vm.toNumber(index);
+    const double number = std::trunc(vm.toNumber(index));
     if (!(number >= 0 && number < DisplayPropertyCount))
         return std::nullopt;
     return static_cast<DisplayProperty>(static_cast<int>(number));

@@ -1,6 +1,7 @@
 #include "engine/avm1/Variables.h"
 
 #include "engine/avm1/Activation.h"
+#include "engine/avm1/FunctionObject.h"
 #include "engine/avm1/Scope.h"
 #include "engine/avm1/StageObject.h"
 #include "engine/avm1/SuperObject.h"
@@ -39,12 +40,22 @@ bool lookupSpecialName(Activation& activation, std::string_view name, Value& out
     auto is = [&](std::string_view special) {
         return caseSensitive ? name == special : sameNameIgnoringCase(name, special);
     };
+    const std::uint16_t flags = activation.functionFlags();
     if (is("this")) {
-        out = activation.thisValue();
+        // A function that suppresses `this` or keeps it in a register sees
+        // its timeline under the name.
+        if (flags & (Function2Flag::SuppressThis | Function2Flag::PreloadThis))
+            out = activation.target() ? Value(activation.target()) : Value();
+        else
+            out = activation.thisValue();
         return true;
     }
     if (is("_global") && activation.swfVersion() >= 6) {
         out = Value(vm.global());
+        return true;
+    }
+    if (is("super") && (flags & (Function2Flag::SuppressSuper | Function2Flag::PreloadSuper))) {
+        out = Value();
         return true;
     }
     if (is("super") && activation.swfVersion() >= 6 && activation.thisValue().isObject()) {
@@ -90,7 +101,12 @@ Object* rootOf(Object* start)
     return start;
 }
 
-Value lookupFirstSegment(Activation& activation, Object* start, std::string_view segment, bool dotSyntax)
+// Where a dot path's first name is looked up: the scope chain, or the
+// start object only.
+enum class FirstName { InScopes, OnStart };
+
+Value lookupFirstSegment(Activation& activation, Object* start, std::string_view segment, bool dotSyntax,
+                         FirstName first)
 {
     Vm& vm = activation.vm();
     if (sameNameIgnoringCase(segment, "_root"))
@@ -99,14 +115,12 @@ Value lookupFirstSegment(Activation& activation, Object* start, std::string_view
         return Value(start);
     if (sameNameIgnoringCase(segment, "_global"))
         return Value(vm.global());
-    if (dotSyntax && start == activation.target())
+    if (dotSyntax && first == FirstName::InScopes && start == activation.target())
         return lookupInScopes(activation, segment);
     return start->get(vm, segment);
 }
 
-} // namespace
-
-Value resolveTargetPath(Activation& activation, Object* start, std::string_view path)
+Value resolvePath(Activation& activation, Object* start, std::string_view path, FirstName firstName)
 {
     Vm& vm = activation.vm();
     if (!start)
@@ -143,13 +157,34 @@ Value resolveTargetPath(Activation& activation, Object* start, std::string_view 
             end = path.size();
         const std::string_view segment = path.substr(i, end - i);
         if (!segment.empty()) {
-            current = first ? lookupFirstSegment(activation, object, segment, dotSyntax)
+            current = first ? lookupFirstSegment(activation, object, segment, dotSyntax, firstName)
                             : object->get(vm, segment);
             first = false;
         }
         i = end < path.size() ? end + 1 : end;
     }
     return current;
+}
+
+// A dot path whose first name is an ordinary variable is tried on each
+// scope that has that name, innermost first, until one leads to a value:
+// "a.b.c" finds _global.a.b.c when the timeline's own a has no b.c.
+bool isScopedDotPath(std::string_view path)
+{
+    if (path.empty() || path[0] == '/' || path.find('/') != std::string_view::npos || path.compare(0, 2, "..") == 0)
+        return false;
+    const std::string_view first = path.substr(0, path.find_first_of(".:"));
+    for (std::string_view special : {"_root", "this", "_global", "_parent"})
+        if (sameNameIgnoringCase(first, special))
+            return false;
+    return !first.empty() && first.compare(0, 6, "_level") != 0;
+}
+
+} // namespace
+
+Value resolveTargetPath(Activation& activation, Object* start, std::string_view path)
+{
+    return resolvePath(activation, start, path, FirstName::InScopes);
 }
 
 Value getVariable(Activation& activation, std::string_view name)
@@ -160,6 +195,21 @@ Value getVariable(Activation& activation, std::string_view name)
     Object* start = activation.target() ? activation.target() : activation.vm().global();
     if (!splitPath(name, path, variable))
         return resolveTargetPath(activation, start, name);
+    if (isScopedDotPath(path) && start == activation.target()) {
+        Vm& vm = activation.vm();
+        const std::string_view first = path.substr(0, path.find_first_of(".:"));
+        for (Scope* scope = activation.scope(); scope; scope = scope->parent()) {
+            Object* object = scope->object();
+            if (!object || !object->has(vm, first))
+                continue;
+            if (Object* holder = resolvePath(activation, object, path, FirstName::OnStart).objectOrNull()) {
+                Value value = holder->get(vm, variable);
+                if (!value.isUndefined())
+                    return value;
+            }
+        }
+        return {};
+    }
     Value holder = resolveTargetPath(activation, start, path);
     if (Object* object = holder.objectOrNull())
         return object->get(activation.vm(), variable);

@@ -36,7 +36,8 @@ void Vm::installBuiltins()
 {
     m_prototypes.object = m_heap.make<Object>(nullptr);
     m_prototypes.function = m_heap.make<Object>(m_prototypes.object);
-    m_global = m_heap.make<Object>(m_prototypes.object);
+    // _global is a bare object: no prototype, so Object's methods are not globals.
+    m_global = m_heap.make<Object>(nullptr);
     m_globalScope = m_heap.make<Scope>(Scope::Kind::Global, m_global, nullptr);
     installObjectClass(*this);
     installFunctionClass(*this);
@@ -242,20 +243,25 @@ Value Vm::call(FunctionObject* function, const Value& thisValue, std::span<const
             locals->set(*this, body->parameters[i].name, argument(args, i));
     } else {
         const std::uint16_t flags = body->flags;
+        activation.setFunctionFlags(flags);
         std::size_t next = 1;
         auto preload = [&](const Value& value) {
             if (next < registers.size())
                 registers[next] = value;
             ++next;
         };
+        // A preloaded register keeps its place even when the value is
+        // suppressed; then it holds undefined.
         if (flags & Function2Flag::PreloadThis)
-            preload(thisValue);
+            preload((flags & Function2Flag::SuppressThis) ? Value() : thisValue);
         if (flags & Function2Flag::PreloadArguments)
             preload(Value(arguments));
         else if (!(flags & Function2Flag::SuppressArguments))
             locals->defineValue("arguments", Value(arguments), PropertyFlag::DontEnum);
         if (flags & Function2Flag::PreloadSuper)
-            preload(Value(m_heap.make<SuperObject>(m_prototypes.object, thisValue, activation.homePrototype())));
+            preload((flags & Function2Flag::SuppressSuper)
+                        ? Value()
+                        : Value(m_heap.make<SuperObject>(m_prototypes.object, thisValue, activation.homePrototype())));
         auto* clip = dynamic_cast<StageObject*>(target);
         if (flags & Function2Flag::PreloadRoot)
             preload(clip ? Value(clip->rootObject()) : Value());
@@ -318,6 +324,11 @@ double Vm::toNumber(const Value& value)
     case Value::Type::Number:
         return value.asNumber();
     case Value::Type::String:
+        // SWF 4 reads the number at the front of a string, and 0 when none.
+        if (m_swfVersion < 5) {
+            const double number = parseFloatString(value.asString());
+            return std::isnan(number) ? 0.0 : number;
+        }
         return stringToNumber(value.asString(), m_swfVersion);
     case Value::Type::Object: {
         const Value primitive = toPrimitive(value, PrimitiveHint::Number);
@@ -388,12 +399,14 @@ Value Vm::toPrimitive(const Value& value, PrimitiveHint hint)
         hint == PrimitiveHint::String || (hint == PrimitiveHint::None && object->isDate());
     if (stringFirst)
         return Value(toString(value));
-    if (FunctionObject* valueOf = asFunction(object->get(*this, "valueOf"))) {
-        const Value result = call(valueOf, value, {}, findHolder(object, "valueOf"));
-        if (!result.isObject())
-            return result;
-    }
-    if (hint == PrimitiveHint::Number && object->isStageObject())
+    FunctionObject* valueOf = asFunction(object->get(*this, "valueOf"));
+    // An object without a valueOf method (_global) reads as undefined.
+    if (!valueOf)
+        return {};
+    const Value result = call(valueOf, value, {}, findHolder(object, "valueOf"));
+    if (!result.isObject())
+        return result;
+    if (hint == PrimitiveHint::Number)
         return value;
     return Value(toString(value));
 }
@@ -427,14 +440,24 @@ double Vm::toInteger(const Value& value)
 bool Vm::looselyEquals(const Value& a, const Value& b)
 {
     if (a.type() == b.type()) {
+        // Flash Player takes two NaNs as equal here, unlike ECMA.
         if (a.isNumber())
-            return a.asNumber() == b.asNumber();
+            return a.asNumber() == b.asNumber() || (std::isnan(a.asNumber()) && std::isnan(b.asNumber()));
+        // SWF 5 compares two different objects by their values.
+        if (a.isObject() && m_swfVersion <= 5 && a.asObject() != b.asObject()) {
+            const Value left = toPrimitive(a, PrimitiveHint::Number);
+            const Value right = toPrimitive(b, PrimitiveHint::Number);
+            return !left.isObject() && !right.isObject() && looselyEquals(left, right);
+        }
         return a.identical(b);
     }
     if (a.isNullish() && b.isNullish())
         return true;
-    if (a.isNullish() || b.isNullish())
-        return false;
+    // An object without valueOf (_global) reads as undefined, so equals null.
+    if (a.isNullish() || b.isNullish()) {
+        const Value& other = a.isNullish() ? b : a;
+        return other.isObject() && !other.asObject()->isStageObject() && toPrimitive(other).isNullish();
+    }
     if (a.isNumber() && b.isString())
         return a.asNumber() == toNumber(b);
     if (a.isString() && b.isNumber())
@@ -456,8 +479,14 @@ bool Vm::looselyEquals(const Value& a, const Value& b)
 
 Value Vm::lessThan(const Value& a, const Value& b)
 {
+    // An object whose valueOf gives an object compares as false at once,
+    // before the other side converts; a display object reads as NaN.
     const Value left = toPrimitive(a, PrimitiveHint::Number);
+    if (left.isObject())
+        return left.asObject()->isStageObject() ? Value() : Value(false);
     const Value right = toPrimitive(b, PrimitiveHint::Number);
+    if (right.isObject())
+        return right.asObject()->isStageObject() ? Value() : Value(false);
     if (left.isString() && right.isString())
         return Value(left.asString() < right.asString());
     const double l = toNumber(left);

@@ -76,7 +76,7 @@ TEST_F(Conversion, LooseEqualityFollowsTheAbstractRules)
         {"'0x10' == 16", Value("0x10"), Value(16), true},
         {"true == 1", Value(true), Value(1), true},
         {"true == '1'", Value(true), Value("1"), true},
-        {"NaN == NaN", Value(NAN), Value(NAN), false},
+        {"NaN == NaN", Value(NAN), Value(NAN), true},
         {"'a' == 'a'", Value("a"), Value("a"), true},
         {"object == itself", Value(object), Value(object), true},
         {"object == another", Value(object), Value(vm().newObject()), false},

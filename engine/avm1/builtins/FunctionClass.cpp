@@ -8,8 +8,11 @@ namespace vdn::avm1 {
 
 namespace {
 
-Value functionConstructor(Vm& vm, Object*, std::span<const Value>)
+// Function(x) hands back an object given to it.
+Value functionConstructor(Vm& vm, Object*, std::span<const Value> args)
 {
+    if (Object* object = argument(args, 0).objectOrNull())
+        return Value(object);
     return Value(vm.newObject());
 }
 

@@ -107,25 +107,31 @@ Value parseFloat(Vm& vm, Object*, std::span<const Value> args)
     return Value(parseFloatString(vm.toString(argument(args, 0))));
 }
 
+// isNaN and isFinite read a missing or undefined argument as NaN whatever
+// the movie's version.
+double numberOrNaN(Vm& vm, const Value& value)
+{
+    return value.isUndefined() ? std::nan("") : vm.toNumber(value);
+}
+
 Value isNaN(Vm& vm, Object*, std::span<const Value> args)
 {
-    return Value(std::isnan(vm.toNumber(argument(args, 0))));
+    return Value(std::isnan(numberOrNaN(vm, argument(args, 0))));
 }
 
 Value isFinite(Vm& vm, Object*, std::span<const Value> args)
 {
-    return Value(std::isfinite(vm.toNumber(argument(args, 0))));
+    return Value(std::isfinite(numberOrNaN(vm, argument(args, 0))));
 }
 
-// escape keeps letters, digits and "@-_.*+/" as they are (Flash Player's
-// set) and writes every other byte of the UTF-8 text as %XX.
+// escape keeps letters and digits as they are and writes every other byte
+// of the UTF-8 text as %XX.
 Value escape(Vm& vm, Object*, std::span<const Value> args)
 {
     const std::string text = vm.toString(argument(args, 0));
     std::string out;
     for (unsigned char c : text) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-            || std::string_view("@-_.*+/").find(static_cast<char>(c)) != std::string_view::npos) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
             out += static_cast<char>(c);
         } else {
             char buffer[4];
@@ -195,8 +201,9 @@ void installGlobalFunctions(Vm& vm)
     vm.defineMethod(global, "unescape", &unescape);
     vm.defineMethod(global, "getVersion", &getVersion);
     vm.defineMethod(global, "updateAfterEvent", &ignored);
-    global->defineValue("NaN", Value(std::nan("")), PropertyFlag::Hidden);
-    global->defineValue("Infinity", Value(HUGE_VAL), PropertyFlag::Hidden);
+    // SWF 4 movies have no such globals: there they read undefined.
+    global->defineValue("NaN", Value(std::nan("")), PropertyFlag::Hidden | PropertyFlag::Version5);
+    global->defineValue("Infinity", Value(HUGE_VAL), PropertyFlag::Hidden | PropertyFlag::Version5);
 }
 
 } // namespace vdn::avm1

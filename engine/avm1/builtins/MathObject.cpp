@@ -16,10 +16,14 @@ double number(Vm& vm, std::span<const Value> args, std::size_t index)
     return index < args.size() ? vm.toNumber(args[index]) : std::nan("");
 }
 
+// A second argument converts too (its valueOf runs), though unused.
 template <double (*Function)(double)>
 Value unary(Vm& vm, Object*, std::span<const Value> args)
 {
-    return Value(Function(number(vm, args, 0)));
+    const double x = number(vm, args, 0);
+    if (args.size() > 1)
+        (void)vm.toNumber(args[1]);
+    return Value(Function(x));
 }
 
 double flashAbs(double x)
@@ -86,15 +90,17 @@ Value pow(Vm& vm, Object*, std::span<const Value> args)
     return Value(std::pow(number(vm, args, 0), number(vm, args, 1)));
 }
 
+// min and max compare two values: with one argument the other is missing
+// and the result NaN; with none it is the identity of the comparison.
 template <bool Maximum>
 Value extreme(Vm& vm, Object*, std::span<const Value> args)
 {
-    double result = Maximum ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
-    for (const Value& value : args) {
-        const double x = vm.toNumber(value);
-        if (std::isnan(x))
-            return Value(std::nan(""));
-        result = Maximum ? std::max(result, x) : std::min(result, x);
+    if (args.empty())
+        return Value(Maximum ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity());
+    double result = vm.toNumber(args[0]);
+    for (std::size_t i = 1; i < std::max<std::size_t>(args.size(), 2); ++i) {
+        const double x = i < args.size() ? vm.toNumber(args[i]) : std::nan("");
+        result = (std::isnan(result) || std::isnan(x)) ? std::nan("") : (Maximum ? std::max(result, x) : std::min(result, x));
     }
     return Value(result);
 }
