@@ -5,8 +5,6 @@
 namespace vdn {
 namespace {
 
-using test::RecordingControl;
-
 using Startup = test::PlayerFixture;
 
 TEST_F(Startup, PutsTheCommandLineIntoMovie)
