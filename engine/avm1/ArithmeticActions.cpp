@@ -73,7 +73,7 @@ Flow actionAdd2(Activation& activation, ActionRecord&)
     return Flow::Continue;
 }
 
-// The SWF 4 comparisons convert the right operand first.
+// Equals converts the right operand first (Less, like the rest, the left).
 Flow actionEquals(Activation& activation, ActionRecord&)
 {
     Vm& vm = activation.vm();
@@ -86,8 +86,9 @@ Flow actionEquals(Activation& activation, ActionRecord&)
 Flow actionLess(Activation& activation, ActionRecord&)
 {
     Vm& vm = activation.vm();
-    const double right = vm.toNumber(activation.pop());
+    const Value rightValue = activation.pop();
     const double left = vm.toNumber(activation.pop());
+    const double right = vm.toNumber(rightValue);
     activation.push(activation.truth(left < right));
     return Flow::Continue;
 }

@@ -20,7 +20,10 @@ void collectClips(const core::MovieClip& clip, std::unordered_set<const core::Mo
 
 } // namespace
 
-ScriptRunner::ScriptRunner(int playerVersion) : m_playerVersion(playerVersion) {}
+ScriptRunner::ScriptRunner(int playerVersion, std::chrono::milliseconds timeout)
+    : m_playerVersion(playerVersion), m_timeout(timeout)
+{
+}
 
 ScriptRunner::~ScriptRunner() = default;
 
@@ -30,6 +33,13 @@ void ScriptRunner::start(core::MovieClip& clip)
     m_context = &clip.context();
     Host& host = *this;
     m_vm = std::make_unique<Vm>(host, m_context->swfVersion(), m_playerVersion);
+    ScriptLimits limits;
+    limits.timeout = m_timeout;
+    if (const auto& own = m_context->definition().scriptLimits) {
+        limits.maximumRecursionDepth = own->maxRecursionDepth;
+        limits.timeout = std::chrono::seconds(own->scriptTimeoutSeconds);
+    }
+    m_vm->setScriptLimits(limits);
 }
 
 ActionBlockPtr ScriptRunner::blockFor(std::span<const std::uint8_t> actions)

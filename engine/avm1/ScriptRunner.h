@@ -27,8 +27,9 @@ class ClipObject;
 class ScriptRunner : public core::ActionRunner, private Host {
 public:
     // playerVersion: the Flash Player version the movie sees (System,
-    // $version, getVersion()).
-    explicit ScriptRunner(int playerVersion = 32);
+    // $version, getVersion()). timeout: how long one script may run when the
+    // movie sets no ScriptLimits.
+    explicit ScriptRunner(int playerVersion = 32, std::chrono::milliseconds timeout = ScriptLimits().timeout);
     ~ScriptRunner() override;
 
     void runActions(core::MovieClip& clip, std::span<const std::uint8_t> actions) override;
@@ -65,6 +66,7 @@ private:
     ActionBlockPtr blockFor(std::span<const std::uint8_t> actions);
 
     int m_playerVersion;
+    std::chrono::milliseconds m_timeout;
     std::unique_ptr<Vm> m_vm;
     core::MovieClip* m_root = nullptr;
     core::MovieContext* m_context = nullptr;

@@ -75,7 +75,9 @@ int run(const swfrun::RunOptions& options)
         std::fwrite(line.data(), 1, line.size(), stdout);
         std::fputc('\n', stdout);
     };
-    auto runner = std::make_unique<avm1::ScriptRunner>();
+    // Headless, a runaway script gets 5 s rather than a player's 15: nobody
+    // is there to answer the player's "abort the script?" question.
+    auto runner = std::make_unique<avm1::ScriptRunner>(32, std::chrono::seconds(5));
     avm1::ScriptRunner& scripts = *runner;
     bool quit = false;
     scripts.setFsCommandHandler([&quit](std::string_view command, std::string_view) { quit = quit || command == "quit"; });
