@@ -34,6 +34,7 @@ MovieClip::MovieClip(MovieContext& context, const std::vector<swf::Frame>& frame
     , m_frameCount(std::max(frameCount, 0))
     , m_playing(m_frameCount > 0)
 {
+    m_context.addClip(*this);
 }
 
 MovieClip::~MovieClip()
@@ -41,6 +42,7 @@ MovieClip::~MovieClip()
     // Children go first, so each forgets its own queued actions too.
     m_displayList.clear();
     m_context.forget(*this);
+    m_context.removeClip(*this);
 }
 
 std::int32_t MovieClip::framesLoaded() const
@@ -91,27 +93,16 @@ void MovieClip::gotoFrame(std::int32_t frame)
         showFrame(frame);
 }
 
-void MovieClip::advance()
+void MovieClip::stepFrame()
 {
-    std::vector<std::pair<std::uint16_t, MovieClip*>> children;
-    for (const auto& [depth, object] : m_displayList) {
-        if (object->kind() == Kind::MovieClip)
-            children.emplace_back(depth, static_cast<MovieClip*>(object.get()));
-    }
-    if (m_playing && m_frameCount > 0) {
-        if (m_currentFrame + 1 < m_frameCount)
-            showFrame(m_currentFrame + 1);
-        else if (m_atLastFrame == AtLastFrame::Stop)
-            m_playing = false;
-        else if (m_currentFrame != 0)
-            showFrame(0);
-    }
-    for (const auto& [depth, clip] : children) {
-        // A child this timeline removed or replaced just now has gone.
-        const auto found = m_displayList.find(depth);
-        if (found != m_displayList.end() && found->second.get() == clip)
-            clip->advance();
-    }
+    if (!m_playing || m_frameCount == 0)
+        return;
+    if (m_currentFrame + 1 < m_frameCount)
+        showFrame(m_currentFrame + 1);
+    else if (m_atLastFrame == AtLastFrame::Stop)
+        m_playing = false;
+    else if (m_currentFrame != 0)
+        showFrame(0);
 }
 
 void MovieClip::showFrame(std::int32_t frame)
@@ -133,8 +124,14 @@ void MovieClip::showFrame(std::int32_t frame)
     }
     m_currentFrame = frame;
     m_entered = true;
-    reconcile(state);
-    queueFrameActions(frame);
+    removeAndUpdate(state);
+    // Objects of the frames a goto passed come first, by depth; then the
+    // reached frame's own tags in their order.
+    for (const auto& [depth, placement] : state) {
+        if (placement.placedFrame != frame && !m_displayList.contains(depth))
+            create(depth, placement);
+    }
+    runFrameTags(frame, state);
 }
 
 TimelineState MovieClip::currentState() const
@@ -145,7 +142,7 @@ TimelineState MovieClip::currentState() const
     return state;
 }
 
-void MovieClip::reconcile(const TimelineState& state)
+void MovieClip::removeAndUpdate(const TimelineState& state)
 {
     for (auto it = m_displayList.begin(); it != m_displayList.end();) {
         const auto wanted = state.find(it->first);
@@ -162,9 +159,27 @@ void MovieClip::reconcile(const TimelineState& state)
         }
         ++it;
     }
-    for (const auto& [depth, placement] : state) {
-        if (!m_displayList.contains(depth))
-            create(depth, placement);
+}
+
+void MovieClip::runFrameTags(std::int32_t frame, const TimelineState& state)
+{
+    const swf::Frame& tags = frame < framesLoaded() ? m_frames[frame] : emptyFrame();
+    // Init actions run before everything else the frame does.
+    for (const swf::ControlTag& tag : tags.tags) {
+        if (const auto* init = std::get_if<swf::DoInitAction>(&tag)) {
+            if (m_context.firstInitialisation(init->spriteId))
+                m_context.queueActions(*this, init->actions);
+        }
+    }
+    for (const swf::ControlTag& tag : tags.tags) {
+        if (const auto* action = std::get_if<swf::DoAction>(&tag)) {
+            m_context.queueActions(*this, action->actions);
+        } else if (const auto* place = std::get_if<swf::PlaceObject>(&tag)) {
+            const auto wanted = state.find(place->depth);
+            if (wanted != state.end() && wanted->second.placedFrame == frame &&
+                !m_displayList.contains(place->depth))
+                create(place->depth, wanted->second);
+        }
     }
 }
 
@@ -191,22 +206,6 @@ void MovieClip::create(std::uint16_t depth, const Placement& placement)
     m_context.markChanged();
     if (newClip)
         newClip->enterFirstFrame();
-}
-
-void MovieClip::queueFrameActions(std::int32_t frame)
-{
-    if (frame >= framesLoaded())
-        return;
-    for (const swf::ControlTag& tag : m_frames[frame].tags) {
-        if (const auto* init = std::get_if<swf::DoInitAction>(&tag)) {
-            if (m_context.firstInitialisation(init->spriteId))
-                m_context.queueActions(*this, init->actions);
-        }
-    }
-    for (const swf::ControlTag& tag : m_frames[frame].tags) {
-        if (const auto* action = std::get_if<swf::DoAction>(&tag))
-            m_context.queueActions(*this, action->actions);
-    }
 }
 
 } // namespace vdn::core

@@ -24,7 +24,10 @@ enum class AtLastFrame { Loop, Stop };
 // frame's tags have placed, kept across frames; a goto forward applies the
 // frames on the way, a goto backward rebuilds from the first frame and keeps
 // the objects that the rebuilt frame still has (same character, placed by
-// the same tag), so their own playheads and state carry on.
+// the same tag), so their own playheads and state carry on. In the frame
+// reached, actions are queued and new objects placed in the order of the
+// frame's tags; a new clip shows its first frame at once, queueing its
+// actions behind those before it.
 class MovieClip : public DisplayObject {
 public:
     using DisplayList = std::map<std::uint16_t, std::unique_ptr<DisplayObject>>;
@@ -62,17 +65,17 @@ public:
     // and remove. Going to the current frame does nothing. Playing is left
     // as it was: the callers stop or play as their member says.
     void gotoFrame(std::int32_t frame);
-    // One beat of the frame clock: this timeline steps if it is playing,
-    // then the clips that were already on its display list take their beat.
-    // Clips placed during this beat started on their first frame just now
-    // and step on the next beat.
-    void advance();
+    // This timeline's part of a beat of the frame clock: the next frame if
+    // it is playing (after the last, the first, or a stop for a main
+    // timeline that does not loop). The running movie calls it for every
+    // clip, in its order.
+    void stepFrame();
 
 private:
     void showFrame(std::int32_t frame);
-    void reconcile(const TimelineState& state);
+    void removeAndUpdate(const TimelineState& state);
+    void runFrameTags(std::int32_t frame, const TimelineState& state);
     void create(std::uint16_t depth, const Placement& placement);
-    void queueFrameActions(std::int32_t frame);
     [[nodiscard]] TimelineState currentState() const;
 
     MovieContext& m_context;

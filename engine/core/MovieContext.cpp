@@ -1,6 +1,7 @@
 #include "engine/core/MovieContext.h"
 
 #include "engine/core/ActionRunner.h"
+#include "engine/core/MovieClip.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -20,6 +21,33 @@ MovieContext::MovieContext(std::shared_ptr<const swf::MovieDefinition> definitio
                            TraceSink trace)
     : m_definition(std::move(definition)), m_runner(runner), m_trace(std::move(trace))
 {
+}
+
+void MovieContext::addClip(MovieClip& clip)
+{
+    const std::uint64_t key = m_nextClipKey++;
+    m_clips.emplace(key, &clip);
+    m_clipKeys.emplace(&clip, key);
+}
+
+void MovieContext::removeClip(const MovieClip& clip)
+{
+    const auto found = m_clipKeys.find(&clip);
+    if (found == m_clipKeys.end())
+        return;
+    m_clips.erase(found->second);
+    m_clipKeys.erase(found);
+}
+
+void MovieContext::stepClips()
+{
+    std::vector<std::pair<std::uint64_t, MovieClip*>> clips(m_clips.rbegin(), m_clips.rend());
+    for (const auto& [key, clip] : clips) {
+        // A clip removed by one that stepped before it has gone.
+        const auto found = m_clips.find(key);
+        if (found != m_clips.end() && found->second == clip)
+            clip->stepFrame();
+    }
 }
 
 void MovieContext::queueActions(MovieClip& clip, const std::vector<std::uint8_t>& actions)

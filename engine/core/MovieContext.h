@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vdn::core {
@@ -28,6 +30,15 @@ public:
 
     [[nodiscard]] const swf::MovieDefinition& definition() const { return *m_definition; }
     [[nodiscard]] int swfVersion() const { return m_definition->header.version; }
+
+    // Clips take their beats newest first, the main timeline (the oldest)
+    // last, as Flash Player's AVM1 orders them: a clip joins when placed
+    // and leaves when removed.
+    void addClip(MovieClip& clip);
+    void removeClip(const MovieClip& clip);
+    // One beat for every clip there is now; clips placed during it wait
+    // for the next.
+    void stepClips();
 
     void queueActions(MovieClip& clip, const std::vector<std::uint8_t>& actions);
     // Runs what is queued, and what those actions queue in turn.
@@ -56,6 +67,11 @@ private:
     ActionRunner& m_runner;
     TraceSink m_trace;
     std::deque<QueuedActions> m_queue;
+    // By the order they were placed in; the key is never reused, so a clip
+    // placed where a removed one was is not taken for it.
+    std::map<std::uint64_t, MovieClip*> m_clips;
+    std::unordered_map<const MovieClip*, std::uint64_t> m_clipKeys;
+    std::uint64_t m_nextClipKey = 0;
     std::set<std::string> m_reported;
     std::set<std::uint16_t> m_initialised;
     std::uint64_t m_revision = 0;

@@ -43,7 +43,7 @@ bool MoviePlayer::tick()
 {
     const std::int32_t frame = currentFrame();
     const std::uint64_t revision = m_context.revision();
-    m_root->advance();
+    m_context.stepClips();
     m_context.runQueuedActions();
     return frame != currentFrame() || revision != m_context.revision();
 }

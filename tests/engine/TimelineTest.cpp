@@ -97,6 +97,46 @@ TEST(Timeline, PlacingOnAnOccupiedDepthKeepsTheFirstAndWarns)
     EXPECT_EQ(trace, std::vector<std::string>{"Warning: Failed to place object at depth 5."});
 }
 
+// Records which timeline each action block ran for, and on which frame.
+class RecordingRunner : public core::ActionRunner {
+public:
+    explicit RecordingRunner(std::vector<std::string>& log) : m_log(log) {}
+    void runActions(core::MovieClip& clip, std::span<const std::uint8_t>) override
+    {
+        const std::string name = clip.parent() ? clip.placement().name : "root";
+        m_log.push_back(name + " " + std::to_string(clip.currentFrame()));
+    }
+
+private:
+    std::vector<std::string>& m_log;
+};
+
+TEST(Timeline, ActionsRunInFlashPlayersOrder)
+{
+    // A frame's actions and new clips go in tag order; on later beats the
+    // clips step newest first and the main timeline last.
+    auto movie = newMovie();
+    swfwriter::TagWriter clip;
+    doAction(clip, {0x09});
+    clip.showFrame();
+    doAction(clip, {0x09});
+    clip.showFrame();
+    defineSprite(movie, 10, clip);
+    doAction(movie, {0x09});
+    place(movie, 1, 10, {}, "first");
+    place(movie, 2, 10, {}, "second");
+    movie.showFrame();
+    place(movie, 3, 10, {}, "third");
+    doAction(movie, {0x09});
+    movie.showFrame();
+    std::vector<std::string> log;
+    MoviePlayer player(finish(movie), std::make_unique<RecordingRunner>(log));
+    EXPECT_EQ(log, (std::vector<std::string>{"root 0", "first 0", "second 0"}));
+    log.clear();
+    player.tick();
+    EXPECT_EQ(log, (std::vector<std::string>{"second 1", "first 1", "third 0", "root 1"}));
+}
+
 std::vector<std::uint8_t> withString(std::uint8_t code, const std::string& text)
 {
     std::vector<std::uint8_t> bytes{code, static_cast<std::uint8_t>(text.size() + 1), 0};
