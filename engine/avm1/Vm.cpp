@@ -233,12 +233,17 @@ Value Vm::call(FunctionObject* function, const Value& thisValue, std::span<const
     Object* thisObject = thisValue.objectOrNull();
     activation.setHomePrototype(home ? home : (thisObject ? thisObject->prototype() : nullptr));
 
-    ArrayObject* arguments = newArray(std::vector<Value>(args.begin(), args.end()));
-    arguments->defineValue("callee", Value(function), PropertyFlag::Hidden);
-    arguments->defineValue("caller", caller ? Value(caller) : Value::null(), PropertyFlag::Hidden);
+    // Made only for functions that can see it: compilers suppress it in
+    // most DefineFunction2 bodies, and calls are the hot path.
+    auto makeArguments = [&] {
+        ArrayObject* arguments = newArray(std::vector<Value>(args.begin(), args.end()));
+        arguments->defineValue("callee", Value(function), PropertyFlag::Hidden);
+        arguments->defineValue("caller", caller ? Value(caller) : Value::null(), PropertyFlag::Hidden);
+        return Value(arguments);
+    };
     auto registers = activation.registers();
     if (!body->isFunction2) {
-        locals->defineValue("arguments", Value(arguments), PropertyFlag::DontEnum);
+        locals->defineValue("arguments", makeArguments(), PropertyFlag::DontEnum);
         for (std::size_t i = 0; i < body->parameters.size(); ++i)
             locals->set(*this, body->parameters[i].name, argument(args, i));
     } else {
@@ -255,9 +260,9 @@ Value Vm::call(FunctionObject* function, const Value& thisValue, std::span<const
         if (flags & Function2Flag::PreloadThis)
             preload((flags & Function2Flag::SuppressThis) ? Value() : thisValue);
         if (flags & Function2Flag::PreloadArguments)
-            preload(Value(arguments));
+            preload(makeArguments());
         else if (!(flags & Function2Flag::SuppressArguments))
-            locals->defineValue("arguments", Value(arguments), PropertyFlag::DontEnum);
+            locals->defineValue("arguments", makeArguments(), PropertyFlag::DontEnum);
         if (flags & Function2Flag::PreloadSuper)
             preload((flags & Function2Flag::SuppressSuper)
                         ? Value()

@@ -1,0 +1,127 @@
+// Actions per second of the ActionScript interpreter. Each script runs as a
+// DoAction on a VM with no display objects; the count of actions one pass
+// executes is worked out from the script's shape, so items/s reads as
+// actions per second and calls/s as script function calls per second.
+
+#include "engine/avm1/FunctionObject.h"
+#include "engine/avm1/Host.h"
+#include "engine/avm1/Vm.h"
+#include "tests/avm1/ActionAssembler.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+using namespace vdn::avm1;
+using vdn::avm1::test::ActionAssembler;
+
+class SilentHost : public Host {
+public:
+    void trace(std::string_view) override {}
+    void diagnostic(std::string_view) override {}
+    double elapsedMilliseconds() override { return 0; }
+    void requestUrl(const UrlRequest&) override {}
+    void fscommand(std::string_view, std::string_view) override {}
+    void markRoots(Tracer&) override {}
+};
+
+constexpr int Iterations = 100000;
+
+// for (i = 0; i < N; i++) sum = sum + i * 2;   with timeline variables.
+// Per pass: 15 actions in the loop test and body.
+ActionAssembler variableLoop()
+{
+    ActionAssembler script;
+    script.setVariable("i", 0).setVariable("sum", 0);
+    script.label("top");
+    script.push({"i"}).op(ActionCode::GetVariable).push({Iterations}).op(ActionCode::Less2).op(ActionCode::Not)
+        .ifTrue("end");
+    script.push({"sum"}).push({"sum"}).op(ActionCode::GetVariable).push({"i"}).op(ActionCode::GetVariable)
+        .push({2}).op(ActionCode::Multiply).op(ActionCode::Add2).op(ActionCode::SetVariable);
+    script.push({"i"}).push({"i"}).op(ActionCode::GetVariable).op(ActionCode::Increment)
+        .op(ActionCode::SetVariable);
+    script.jump("top").label("end");
+    return script;
+}
+constexpr int VariableLoopActionsPerPass = 21;
+
+// The same loop inside a DefineFunction2 with i and sum in registers, as the
+// AS2 compilers write it.
+ActionAssembler registerLoop()
+{
+    ActionAssembler body;
+    body.push({0}).storeRegister(1).op(ActionCode::Pop).push({0}).storeRegister(2).op(ActionCode::Pop);
+    body.label("top");
+    body.push({ActionAssembler::Register{1}, Iterations}).op(ActionCode::Less2).op(ActionCode::Not).ifTrue("end");
+    body.push({ActionAssembler::Register{2}, ActionAssembler::Register{1}, 2}).op(ActionCode::Multiply)
+        .op(ActionCode::Add2).storeRegister(2).op(ActionCode::Pop);
+    body.push({ActionAssembler::Register{1}}).op(ActionCode::Increment).storeRegister(1).op(ActionCode::Pop);
+    body.jump("top").label("end");
+    body.push({ActionAssembler::Register{2}}).op(ActionCode::Return);
+    ActionAssembler script;
+    script.defineFunction2("loop", 3, 0, {}, body);
+    script.push({0, "loop"}).op(ActionCode::CallFunction).op(ActionCode::Pop);
+    return script;
+}
+constexpr int RegisterLoopActionsPerPass = 16;
+
+// function add(a, b) { return a + b; }  called N times from a register loop.
+ActionAssembler callLoop()
+{
+    ActionAssembler add;
+    add.push({ActionAssembler::Register{1}, ActionAssembler::Register{2}}).op(ActionCode::Add2)
+        .op(ActionCode::Return);
+    ActionAssembler body;
+    body.push({0}).storeRegister(1).op(ActionCode::Pop);
+    body.label("top");
+    body.push({ActionAssembler::Register{1}, Iterations}).op(ActionCode::Less2).op(ActionCode::Not).ifTrue("end");
+    body.push({ActionAssembler::Register{1}, 1, 2, "add"}).op(ActionCode::CallFunction).op(ActionCode::Pop);
+    body.push({ActionAssembler::Register{1}}).op(ActionCode::Increment).storeRegister(1).op(ActionCode::Pop);
+    body.jump("top").label("end");
+    ActionAssembler script;
+    script.defineFunction2("add", 3, Function2Flag::SuppressThis | Function2Flag::SuppressArguments | Function2Flag::SuppressSuper, {{1, "a"}, {2, "b"}}, add);
+    script.defineFunction2("loop", 2, 0, {}, body);
+    script.push({0, "loop"}).op(ActionCode::CallFunction).op(ActionCode::Pop);
+    return script;
+}
+
+void runScript(benchmark::State& state, const ActionAssembler& script, int actionsPerPass)
+{
+    SilentHost host;
+    Vm vm(host, 8);
+    auto block = std::make_shared<ActionBlock>();
+    block->bytes = script.bytes();
+    block->swfVersion = 8;
+    for (auto _ : state) {
+        vm.runActions(block, nullptr);
+        vm.collectGarbageIfDue();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(Iterations) * actionsPerPass);
+}
+
+void TightLoopVariables(benchmark::State& state)
+{
+    runScript(state, variableLoop(), VariableLoopActionsPerPass);
+}
+
+void TightLoopRegisters(benchmark::State& state)
+{
+    runScript(state, registerLoop(), RegisterLoopActionsPerPass);
+}
+
+void FunctionCalls(benchmark::State& state)
+{
+    runScript(state, callLoop(), 1);
+    state.counters["calls/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * Iterations, benchmark::Counter::kIsRate);
+}
+
+} // namespace
+
+BENCHMARK(TightLoopVariables)->Unit(benchmark::kMillisecond);
+BENCHMARK(TightLoopRegisters)->Unit(benchmark::kMillisecond);
+BENCHMARK(FunctionCalls)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
