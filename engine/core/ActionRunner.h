@@ -8,9 +8,10 @@ namespace vdn::core {
 class MovieClip;
 
 // Where the timeline hands over the actions it reaches. The running movie
-// queues each DoAction of a frame while it runs the frame's control tags
-// and, once every timeline has advanced, calls runActions once per block,
-// in the order queued (a clip's actions before its children's).
+// queues each DoAction of a frame as it meets the tag (a clip placed by a
+// later tag queues its first frame's actions behind it) and, once every
+// clip has taken its beat (newest first, the main timeline last), calls
+// runActions once per block, in the order queued.
 //
 // `clip` is the timeline the block belongs to and the target its actions
 // start with; through it (parent(), child(), root(), gotoFrame(), play(),

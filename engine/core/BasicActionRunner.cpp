@@ -74,10 +74,15 @@ private:
     void execute(std::uint8_t code, swf::Reader& data)
     {
         switch (code) {
+        // At the last or the first frame these do nothing, not even stop.
         case ActionNextFrame:
-            return gotoAndStop(m_target ? m_target->currentFrame() + 1 : 0);
+            if (m_target && m_target->currentFrame() + 1 < m_target->totalFrames())
+                gotoAndStop(m_target->currentFrame() + 1);
+            return;
         case ActionPreviousFrame:
-            return gotoAndStop(m_target ? m_target->currentFrame() - 1 : 0);
+            if (m_target && m_target->currentFrame() > 0)
+                gotoAndStop(m_target->currentFrame() - 1);
+            return;
         case ActionPlay:
             if (m_target)
                 m_target->play();

@@ -86,9 +86,9 @@ void MovieClip::enterFirstFrame()
 
 void MovieClip::gotoFrame(std::int32_t frame)
 {
-    if (m_frameCount == 0)
+    if (m_frameCount == 0 || frame < 0)
         return;
-    frame = std::clamp(frame, 0, m_frameCount - 1);
+    frame = std::min(frame, m_frameCount - 1);
     if (frame != m_currentFrame)
         showFrame(frame);
 }

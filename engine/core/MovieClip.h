@@ -60,10 +60,11 @@ public:
     // Shows frame 0 and queues its actions: on placement, and for the main
     // timeline once the movie is loaded.
     void enterFirstFrame();
-    // Moves the playhead to `frame` (clamped to the frames there are) and
-    // queues that frame's actions; the frames passed on the way only place
-    // and remove. Going to the current frame does nothing. Playing is left
-    // as it was: the callers stop or play as their member says.
+    // Moves the playhead to `frame` and queues that frame's actions; the
+    // frames passed on the way only place and remove. A frame beyond the
+    // last goes to the last; one before the first, and the current frame,
+    // do nothing, as in Flash Player. Playing is left as it was: the
+    // callers stop or play as their member says.
     void gotoFrame(std::int32_t frame);
     // This timeline's part of a beat of the frame clock: the next frame if
     // it is playing (after the last, the first, or a stop for a main

@@ -2,6 +2,8 @@
 
 #include "engine/core/BasicActionRunner.h"
 
+#include <algorithm>
+
 namespace vdn {
 
 namespace {
@@ -35,7 +37,7 @@ void MoviePlayer::setLoop(bool loop)
 void MoviePlayer::gotoFrame(std::int32_t frame)
 {
     m_root->stop();
-    m_root->gotoFrame(frame);
+    m_root->gotoFrame(std::max(frame, 0));
     m_context.runQueuedActions();
 }
 

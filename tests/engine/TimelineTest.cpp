@@ -169,6 +169,8 @@ TEST(Timeline, Swf3ActionsDriveTheTimelines)
         {"goto a frame and stop", gotoFrame3, {}, 2, 3, false, 2},
         {"goto a label and stop", withString(0x8C, "END"), {}, 0, 4, false, 0},
         {"previous frame", {}, {0x05}, 1, 0, false, 1},
+        {"previous frame on the first does nothing", {0x05}, {}, 1, 1, true, 1},
+        {"goto past the last goes to the last", {0x81, 2, 0, 99, 0}, {}, 0, 4, false, 0},
         {"set target stops the child only", concat({withString(0x8B, "kid"), stop, withString(0x8B, "")}), {}, 2, 2,
          true, 0},
         {"set target to a missing clip acts on nothing", concat({withString(0x8B, "nobody"), stop}), {}, 1, 1, true, 1},
