@@ -1,5 +1,7 @@
 #include "fullscreen/Form1.h"
 
+#include "platform/TaskBar.h"
+
 #include "common/CommandLine.h"
 #include "common/KeyCommands.h"
 #include "common/ResumeRecord.h"
@@ -124,6 +126,8 @@ void Form1::exitAndEnd()
 void Form1::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // Shown but not yet mapped: the state goes with the window's first map.
+    platform::keepOutOfTaskBar(winId());
     // The box is first in the focus order, in game mode too.
     Text1.setFocus();
 }

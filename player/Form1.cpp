@@ -1,5 +1,7 @@
 #include "player/Form1.h"
 
+#include "platform/TaskBar.h"
+
 #include "common/CommandLine.h"
 #include "common/IniFile.h"
 #include "common/KeyCommands.h"
@@ -328,6 +330,10 @@ bool Form1::event(QEvent* event)
 void Form1::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // Shown but not yet mapped: the state goes with the window's first map,
+    // and again after every change of flags, which makes a new native window.
+    if (m_build.frame == WindowFrame::SizableToolWindow)
+        platform::keepOutOfTaskBar(winId());
     // The movie is first in the focus order; without game mode the focus
     // passes on to the commands.
     if (GameModeOn == 0)

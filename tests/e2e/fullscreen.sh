@@ -28,6 +28,10 @@ sleep 1
 set -- $(xwininfo -root | sed -n 's/^ *Width: *//p; s/^ *Height: *//p')
 [ "$(vdn_outer_geometry "$window")" = "0 0 $1 $2" ] ||
     vdn_fail "the full-screen window is at $(vdn_outer_geometry "$window"), the screen is $1 x $2"
+case "$(xprop -id "$window" _NET_WM_STATE)" in
+*_NET_WM_STATE_SKIP_TASKBAR*) ;;
+*) vdn_fail "the full-screen window would have a task-bar entry" ;;
+esac
 stacking=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //' | tr -d ',')
 position() {
     index=0

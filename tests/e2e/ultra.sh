@@ -1,6 +1,6 @@
 #!/bin/sh
-# The tool-window build under a window manager: a utility window, which task
-# bars leave out, with the caption " " while the title-bar display is off and
+# The tool-window build under a window manager: a utility window kept out
+# of the task bar, with the caption " " while the title-bar display is off and
 # the playback caption while it is on.
 #   ultra.sh ULTRA_PLAYER MOVIE
 set -u
@@ -24,6 +24,10 @@ type=$(xprop -id "$window" _NET_WM_WINDOW_TYPE | sed 's/.*= //')
 case "$type" in
 _NET_WM_WINDOW_TYPE_UTILITY*) ;;
 *) vdn_fail "window type $type" ;;
+esac
+case "$(xprop -id "$window" _NET_WM_STATE)" in
+*_NET_WM_STATE_SKIP_TASKBAR*) ;;
+*) vdn_fail "the tool window would have a task-bar entry" ;;
 esac
 case "$(xprop -id "$window" _NET_WM_ALLOWED_ACTIONS)" in
 *_NET_WM_ACTION_CLOSE*) ;;
