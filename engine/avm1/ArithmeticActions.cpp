@@ -105,7 +105,9 @@ Flow actionStrictEquals(Activation& activation, ActionRecord&)
 {
     const Value right = activation.pop();
     const Value left = activation.pop();
-    activation.push(Value(left.identical(right)));
+    // As with ==, two NaNs are the same here.
+    const bool bothNaN = left.isNumber() && right.isNumber() && std::isnan(left.asNumber()) && std::isnan(right.asNumber());
+    activation.push(Value(bothNaN || left.identical(right)));
     return Flow::Continue;
 }
 

@@ -104,14 +104,24 @@ Flow actionGotoFrame2(Activation& activation, ActionRecord& record)
     return Flow::Continue;
 }
 
+// tellTarget moves the target of the timeline actions and the timeline
+// variables resolve on. A target that does not exist leaves the timeline
+// actions nowhere to act, and variables on the root.
 void retarget(Activation& activation, Object* target)
 {
     Vm& vm = activation.vm();
     activation.setTarget(target);
-    if (target == activation.baseClip() || !target)
+    Object* scopeObject = target;
+    if (!scopeObject)
+        if (auto* base = dynamic_cast<StageObject*>(activation.baseClip()))
+            scopeObject = base->rootObject();
+    if (!scopeObject || scopeObject == activation.baseClip()) {
         activation.setScope(activation.baseScope());
-    else
-        activation.setScope(vm.heap().make<Scope>(Scope::Kind::Target, target, activation.baseScope()));
+        return;
+    }
+    Scope* base = activation.baseScope();
+    Scope* below = base->kind() == Scope::Kind::Target ? base->parent() : base;
+    activation.setScope(vm.heap().make<Scope>(Scope::Kind::Target, scopeObject, below));
 }
 
 Flow actionSetTarget(Activation& activation, ActionRecord& record)

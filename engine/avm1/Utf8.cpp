@@ -1,5 +1,7 @@
 #include "engine/avm1/Utf8.h"
 
+#include <algorithm>
+
 namespace vdn::avm1 {
 
 namespace {
@@ -49,7 +51,12 @@ std::vector<std::uint32_t> decodeUtf8(std::string_view text)
             out.push_back(static_cast<unsigned char>(text[i]));
             ++i;
         } else {
-            out.push_back(codePoint);
+            if (codePoint >= 0x10000) {
+                out.push_back(0xD800 + ((codePoint - 0x10000) >> 10));
+                out.push_back(0xDC00 + ((codePoint - 0x10000) & 0x3FF));
+            } else {
+                out.push_back(codePoint);
+            }
             i += length;
         }
     }
@@ -75,11 +82,21 @@ void appendUtf8(std::string& out, std::uint32_t codePoint)
     }
 }
 
-std::string encodeUtf8(const std::vector<std::uint32_t>& codePoints, std::size_t begin, std::size_t end)
+std::string encodeUtf8(const std::vector<std::uint32_t>& units, std::size_t begin, std::size_t end)
 {
     std::string out;
-    for (std::size_t i = begin; i < end && i < codePoints.size(); ++i)
-        appendUtf8(out, codePoints[i]);
+    end = std::min(end, units.size());
+    for (std::size_t i = begin; i < end; ++i) {
+        const std::uint32_t unit = units[i];
+        if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < end && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000) {
+            appendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (units[i + 1] - 0xDC00));
+            ++i;
+        } else if (unit >= 0xD800 && unit < 0xE000) {
+            appendUtf8(out, 0xFFFD);
+        } else {
+            appendUtf8(out, unit);
+        }
+    }
     return out;
 }
 
@@ -87,9 +104,11 @@ std::size_t characterCount(std::string_view text)
 {
     std::size_t count = 0;
     for (std::size_t i = 0; i < text.size(); ++count) {
-        std::uint32_t ignored = 0;
-        const std::size_t length = sequenceLength(text, i, ignored);
+        std::uint32_t codePoint = 0;
+        const std::size_t length = sequenceLength(text, i, codePoint);
         i += length == 0 ? 1 : length;
+        if (length != 0 && codePoint >= 0x10000)
+            ++count;
     }
     return count;
 }

@@ -8,13 +8,15 @@
 
 namespace vdn::avm1 {
 
-// Script strings are held as UTF-8; the language counts characters. A byte
-// that does not start a valid sequence counts as one character of its own,
-// so text of old movies in a legacy encoding never breaks a count.
+// Script strings are held as UTF-8; the language counts UTF-16 code units,
+// as Flash Player does (a character outside the Basic Multilingual Plane is
+// two). A byte that does not start a valid sequence counts as one unit of
+// its own, so text of old movies in a legacy encoding never breaks a count.
 [[nodiscard]] std::vector<std::uint32_t> decodeUtf8(std::string_view text);
 void appendUtf8(std::string& out, std::uint32_t codePoint);
-[[nodiscard]] std::string encodeUtf8(const std::vector<std::uint32_t>& codePoints, std::size_t begin,
-                                     std::size_t end);
+// Units [begin, end) back to UTF-8: a surrogate pair becomes its character,
+// a lone surrogate U+FFFD.
+[[nodiscard]] std::string encodeUtf8(const std::vector<std::uint32_t>& units, std::size_t begin, std::size_t end);
 [[nodiscard]] std::size_t characterCount(std::string_view text);
 
 } // namespace vdn::avm1

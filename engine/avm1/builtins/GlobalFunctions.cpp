@@ -66,7 +66,7 @@ Value addTimer(Vm& vm, std::span<const Value> args, bool repeating)
     } else {
         return {};
     }
-    if (args.size() <= next)
+    if (args.size() <= next || args[next].isUndefined())
         return {};
     timer.intervalMs = vm.toNumber(args[next]);
     if (std::isnan(timer.intervalMs))
@@ -98,12 +98,20 @@ Value getTimer(Vm& vm, Object*, std::span<const Value>)
 
 Value parseInt(Vm& vm, Object*, std::span<const Value> args)
 {
+    if (args.empty())
+        return {};
+    // Only a missing radix means "guess from the text"; a radix of 0 given
+    // outright is out of range.
     const int radix = argument(args, 1).isUndefined() ? 0 : vm.toInt32(args[1]);
+    if (!argument(args, 1).isUndefined() && (radix < 2 || radix > 36))
+        return Value(std::nan(""));
     return Value(parseIntString(vm.toString(argument(args, 0)), radix));
 }
 
 Value parseFloat(Vm& vm, Object*, std::span<const Value> args)
 {
+    if (args.empty())
+        return {};
     return Value(parseFloatString(vm.toString(argument(args, 0))));
 }
 

@@ -46,10 +46,11 @@ Value stringValueOf(Vm& vm, Object* self, std::span<const Value>)
     return Value(textOf(vm, self));
 }
 
-// An index argument: NaN and undefined are 0.
+// An index argument: NaN and undefined are 0, and it wraps at 32 bits
+// (charAt(4294967297) is charAt(1)).
 double indexArgument(Vm& vm, const Value& value)
 {
-    return vm.toInteger(value);
+    return vm.toInt32(value);
 }
 
 Value charAt(Vm& vm, Object* self, std::span<const Value> args)
@@ -81,13 +82,13 @@ Value stringConcat(Vm& vm, Object* self, std::span<const Value> args)
 
 Value fromCharCode(Vm& vm, Object*, std::span<const Value> args)
 {
-    std::string out;
+    Characters units;
     for (const Value& value : args) {
         const auto code = static_cast<std::uint32_t>(vm.toInt32(value)) & 0xFFFF;
         if (code != 0)
-            appendUtf8(out, code);
+            units.push_back(code);
     }
-    return Value(std::move(out));
+    return Value(join(units, 0, units.size()));
 }
 
 std::size_t find(const Characters& haystack, const Characters& needle, std::size_t from)
