@@ -146,6 +146,7 @@ void Renderer::render(QImage& target, const core::MovieClip& root, const QTransf
                       Quality quality)
 {
     m_quality = quality;
+    m_stageScale = std::sqrt(std::abs(stageToDevice.determinant()));
     QPainter painter(&target);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(target.rect(), background);
@@ -342,12 +343,21 @@ void Renderer::strokeLayer(QPainter& painter, const QPainterPath& path, const sw
         }
     }
     QPen pen(brush, line.width.value);
+    const QTransform& t = state.transform;
+    double deviceWidth = line.width.value * std::sqrt(std::abs(t.determinant()));
+    // LINESTYLE2 strokes may keep their width when the object is scaled:
+    // in neither direction (only the stage's zoom applies), or only in one.
+    if (line.noHorizontalScale && line.noVerticalScale)
+        deviceWidth = line.width.value / double(swf::Twips::perPixel) * m_stageScale;
+    else if (line.noHorizontalScale)
+        deviceWidth = line.width.value * std::hypot(t.m21(), t.m22());
+    else if (line.noVerticalScale)
+        deviceWidth = line.width.value * std::hypot(t.m11(), t.m12());
     // Flash Player draws no line thinner than a pixel: hairlines (width 0)
     // and lines scaled below a pixel come out one pixel wide.
-    const double scale = std::sqrt(std::abs(state.transform.determinant()));
-    if (line.width.value * scale < 1.0) {
+    if (deviceWidth < 1.0 || line.noHorizontalScale || line.noVerticalScale) {
         pen.setCosmetic(true);
-        pen.setWidthF(1.0);
+        pen.setWidthF(std::max(deviceWidth, 1.0));
     }
     pen.setCapStyle(capOf(line.startCap));
     pen.setJoinStyle(joinOf(line.join));

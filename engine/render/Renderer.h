@@ -70,6 +70,7 @@ private:
 
     std::shared_ptr<const swf::MovieDefinition> m_movie;
     Quality m_quality = Quality::High;
+    double m_stageScale = 1; // device pixels per stage pixel
     std::unordered_map<const swf::Shape*, ShapeGeometry> m_shapes;
     std::map<std::pair<const swf::MorphShape*, std::uint16_t>, ShapeGeometry> m_morphs;
     std::unordered_map<std::uint16_t, QImage> m_bitmaps;

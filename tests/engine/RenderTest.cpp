@@ -244,6 +244,44 @@ TEST(Render, MorphShapesFollowTheirRatio)
     }
 }
 
+TEST(Render, StrokesScaleWithTheirObjectUnlessTheyAskNotTo)
+{
+    struct Row {
+        const char* name;
+        bool noScale;
+        std::initializer_list<Probe> probes;
+    };
+    // A 2-pixel line placed four times as large: 8 pixels thick, or still 2.
+    const Row rows[] = {
+        {"scaling", false, {{50, 50, Red}, {50, 53, Red}, {50, 56, White}}},
+        {"no scale", true, {{50, 50, Red}, {50, 53, White}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        swf::LineStyle line;
+        line.width.value = 40;
+        line.fill = swf::SolidFill{{255, 0, 0, 255}};
+        line.noHorizontalScale = line.noVerticalScale = row.noScale;
+        swf::Shape shape;
+        shape.id = 1;
+        shape.version = 4;
+        shape.bounds = shape.edgeBounds.emplace(swfwriter::pixelRect(20, 1));
+        shape.styles.lines = {line};
+        swf::StyleChangeRecord start;
+        start.moveTo = pixelPoint(0, 0);
+        start.lineStyle = 1;
+        shape.records = {start, lineBy(20, 0)};
+        auto movie = newMovie();
+        movie.tag(swf::TagCode::DefineShape4, swfwriter::defineShapeBody(shape));
+        swf::Matrix scaled = translatedBy(10, 50);
+        scaled.scaleX = scaled.scaleY = 4;
+        place(movie, 1, 1, scaled);
+        movie.showFrame();
+        MoviePlayer player(finish(movie));
+        expectProbes(draw(player), row.probes);
+    }
+}
+
 TEST(Render, ColourTransformsComposeThroughNestedClips)
 {
     auto movie = newMovie();
