@@ -35,13 +35,9 @@ second=$!
 vdn_track $second
 
 # The first player ends by itself, through its ordinary close.
-left=100
-while kill -0 $first 2>/dev/null; do
-    vdn_tick $left || fail "the first player did not close"
-    left=$((left - 1))
-done
-wait $first
+vdn_wait_exit $first 10
 status=$?
+[ $status -ne 124 ] || fail "the first player did not close"
 [ $status -eq 0 ] || fail "the first player ended with status $status"
 
 second_window=$(vdn_wait_window "Veldorine 3 SE" 20) || fail "the second player's window did not appear"

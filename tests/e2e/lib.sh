@@ -8,6 +8,8 @@
 #                             print the id of the window with exactly CAPTION
 #   vdn_wait_window_gone CAPTION [SECONDS]
 #   vdn_caption WINDOW        print the window's caption (_NET_WM_NAME, else WM_NAME)
+#   vdn_wait_exit PID [SECONDS]
+#                             wait for PID to end and return its status (124: timeout)
 #   vdn_require_x             exit 77 (ctest's skip) when Xvfb or xdotool is missing
 #
 # Every function returns non-zero on failure or timeout; nothing exits
@@ -123,4 +125,13 @@ vdn_wait_window_gone() {
         vdn_tick $vdn_left || return 1
         vdn_left=$((vdn_left - 1))
     done
+}
+
+vdn_wait_exit() {
+    vdn_left=$((${2:-10} * 10))
+    while kill -0 "$1" 2>/dev/null; do
+        vdn_tick $vdn_left || return 124
+        vdn_left=$((vdn_left - 1))
+    done
+    wait "$1"
 }

@@ -10,7 +10,6 @@
 #   vdn_outer_geometry WINDOW     print "X Y WIDTH HEIGHT" of the window with
 #                                 the window manager's frame
 #   vdn_frame_of WINDOW           print the current frame of the playback caption
-#   vdn_wait_exit PID [SECONDS]   wait for PID to end and return its status
 #   vdn_ini_value FILE KEY        print the value of KEY in the settings file
 
 vdn_fail() {
@@ -58,15 +57,6 @@ vdn_outer_geometry() {
 
 vdn_frame_of() {
     vdn_caption "$1" | sed -n 's/.*\[\(-\{0,1\}[0-9]*\)\/[0-9]*\]$/\1/p'
-}
-
-vdn_wait_exit() {
-    vdn_left=$((${2:-10} * 10))
-    while kill -0 "$1" 2>/dev/null; do
-        vdn_tick $vdn_left || return 124
-        vdn_left=$((vdn_left - 1))
-    done
-    wait "$1"
 }
 
 vdn_ini_value() {

@@ -52,13 +52,9 @@ box=$(windows_of $second)
 xprop -id "$box" _NET_WM_WINDOW_TYPE | grep -q _NET_WM_WINDOW_TYPE_DIALOG || fail "the second tool's window is no message box"
 
 xdotool windowfocus --sync "$box" key Return
-left=100
-while kill -0 $second 2>/dev/null; do
-    vdn_tick $left || fail "the second tool did not end after its message"
-    left=$((left - 1))
-done
-wait $second
+vdn_wait_exit $second 10
 status=$?
+[ $status -ne 124 ] || fail "the second tool did not end after its message"
 [ $status -eq 0 ] || fail "the second tool ended with status $status"
 
 kill -0 $first 2>/dev/null || fail "the first tool ended"
