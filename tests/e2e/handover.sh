@@ -1,7 +1,7 @@
 #!/bin/sh
 # Two windowed players with NotMultiStart and NotPlayInfoDisplay: the second
-# one asks the first to close, the first runs its exit procedure and ends,
-# and the second keeps the caption the first had.
+# one asks the first to close, the first runs its exit procedure (its resume
+# record is written) and ends, and the second keeps the caption the first had.
 #   handover.sh PLAYER MOVIE
 set -u
 player=$1
@@ -21,7 +21,7 @@ program="$VDN_TMP/program folder"
 mkdir -p "$program" "$VDN_TMP/runtime"
 chmod 700 "$VDN_TMP/runtime"
 cp "$player" "$program/Veldorine3SE"
-printf '[Veldorine 3]\r\nNotMultiStart=1\r\nNotPlayInfoDisplay=1\r\n' >"$program/vdnset.ini"
+printf '[Veldorine 3]\r\nNotMultiStart=1\r\nNotPlayInfoDisplay=1\r\nResumePlay=1\r\n' >"$program/vdnset.ini"
 export XDG_RUNTIME_DIR="$VDN_TMP/runtime"
 export QT_QPA_PLATFORM=xcb
 
@@ -50,4 +50,8 @@ sleep 1
 caption=$(vdn_caption "$second_window")
 [ "$caption" = "Veldorine 3 SE" ] || fail "the second player's caption became '$caption'"
 
+# The first player's exit procedure wrote its resume record before the
+# second one read it.
+grep -q "^FilePath=file://$movie" "$program/vdnset.ini" ||
+    fail "the first player's exit left no resume record: $(cat "$program/vdnset.ini")"
 echo "PASS"
