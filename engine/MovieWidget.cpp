@@ -1,6 +1,7 @@
 #include "engine/MovieWidget.h"
 
 #include "engine/WindowTwips.h"
+#include "engine/avm1/ScriptRunner.h"
 #include "engine/swf/FormatError.h"
 #include "engine/swf/Movie.h"
 
@@ -215,6 +216,7 @@ void MovieWidget::unload()
     m_loading = false;
     m_pending.clear();
     m_player.reset();
+    m_scripts = nullptr;
     m_renderer.reset();
     m_frame = {};
     m_frameStale = true;
@@ -233,7 +235,11 @@ void MovieWidget::onFetched(const QByteArray& bytes)
         return;
     }
     m_loading = false;
-    m_player.emplace(m_definition);
+    // The movie's scripts run in the VM; its trace output, URL requests and
+    // fscommands go nowhere, as the players ignore the control's events.
+    auto scripts = std::make_unique<avm1::ScriptRunner>();
+    m_scripts = scripts.get();
+    m_player.emplace(m_definition, std::move(scripts));
     m_renderer = std::make_unique<render::Renderer>(m_definition);
     m_frameStale = true;
     m_player->setLoop(m_loop);
@@ -283,6 +289,8 @@ void MovieWidget::onBeat()
         return;
     if (m_player->tick())
         update();
+    // Script time moves by one frame a beat, like the movie's own time.
+    m_scripts->advanceClock(1000.0 / playbackRate(*m_definition));
     updateClock();
 }
 

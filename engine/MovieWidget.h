@@ -20,6 +20,10 @@ namespace vdn::swf {
 struct MovieDefinition;
 }
 
+namespace vdn::avm1 {
+class ScriptRunner;
+}
+
 namespace vdn {
 
 // The movie control: a widget that loads a movie, plays it at its frame rate
@@ -72,6 +76,7 @@ private:
 
     std::shared_ptr<const swf::MovieDefinition> m_definition;
     std::optional<MoviePlayer> m_player;
+    avm1::ScriptRunner* m_scripts = nullptr; // owned by m_player
     std::unique_ptr<render::Renderer> m_renderer;
     QImage m_frame;
     bool m_frameStale = true;
