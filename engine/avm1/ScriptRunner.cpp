@@ -3,6 +3,9 @@
 #include "engine/avm1/ClipObject.h"
 #include "engine/core/MovieClip.h"
 #include "engine/core/MovieContext.h"
+#include "engine/swf/Movie.h"
+
+#include <variant>
 
 #include <unordered_set>
 
@@ -16,6 +19,43 @@ void collectClips(const core::MovieClip& clip, std::unordered_set<const core::Mo
     for (const auto& [depth, object] : clip.displayList())
         if (object->kind() == core::DisplayObject::Kind::MovieClip)
             collectClips(static_cast<const core::MovieClip&>(*object), live);
+}
+
+// The clips in the order their events run: children before their parent,
+// the newest (highest depth) first, as the timelines step.
+void eventOrder(core::MovieClip& clip, std::vector<core::MovieClip*>& out)
+{
+    const auto& list = clip.displayList();
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        if (it->second->kind() == core::DisplayObject::Kind::MovieClip)
+            eventOrder(static_cast<core::MovieClip&>(*it->second), out);
+    out.push_back(&clip);
+}
+
+// The onClipEvent handlers the PlaceObject tag gave a clip, if any.
+const swf::ClipActions* clipActionsOf(const core::MovieClip& clip)
+{
+    const core::MovieClip* parent = clip.parent();
+    if (!parent)
+        return nullptr;
+    const swf::MovieDefinition& movie = clip.context().definition();
+    const std::vector<swf::Frame>* frames = &movie.frames;
+    if (parent->parent()) {
+        const swf::Character* character = movie.character(parent->placement().characterId);
+        const auto* sprite = character ? std::get_if<swf::Sprite>(character) : nullptr;
+        if (!sprite)
+            return nullptr;
+        frames = &sprite->frames;
+    }
+    const auto frame = static_cast<std::size_t>(clip.placement().placedFrame);
+    if (frame >= frames->size())
+        return nullptr;
+    for (const swf::ControlTag& tag : (*frames)[frame].tags) {
+        const auto* place = std::get_if<swf::PlaceObject>(&tag);
+        if (place && place->depth == clip.depth() && place->clipActions)
+            return &*place->clipActions;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -64,14 +104,49 @@ void ScriptRunner::runActions(core::MovieClip& clip, std::span<const std::uint8_
     m_vm->runActions(blockFor(actions), objectFor(clip));
 }
 
-void ScriptRunner::advanceClock(double milliseconds)
+void ScriptRunner::advanceClock(core::MovieClip& root, double milliseconds)
 {
     if (!m_vm)
-        return;
+        start(root);
     m_clockMs += milliseconds;
     m_displayDirty = true;
+    dispatchFrameEvents();
     m_vm->runTimers();
     m_vm->collectGarbageIfDue();
+}
+
+// FIXME: the core runs no hook when it places or removes a clip or starts a
+// frame, so the events run once the frame is over: a new clip's load, the
+// others' enterFrame. Flash Player runs load at placement and
+// enterFrame before the frame's actions.
+void ScriptRunner::dispatchFrameEvents()
+{
+    std::vector<core::MovieClip*> clips;
+    eventOrder(*m_root, clips);
+    std::unordered_set<const core::MovieClip*> live(clips.begin(), clips.end());
+    std::erase_if(m_loaded, [&live](const core::MovieClip* clip) { return !live.count(clip); });
+    for (core::MovieClip* clip : clips) {
+        if (m_loaded.insert(clip).second)
+            runClipEvent(*clip, swf::ClipEvent::Load, "onLoad");
+        else
+            runClipEvent(*clip, swf::ClipEvent::EnterFrame, "onEnterFrame");
+    }
+}
+
+void ScriptRunner::runClipEvent(core::MovieClip& clip, std::uint32_t event, std::string_view handler)
+{
+    if (const swf::ClipActions* actions = clipActionsOf(clip)) {
+        for (const swf::ClipActionRecord& record : actions->records) {
+            if (record.events & event) {
+                m_displayDirty = true;
+                m_vm->runActions(blockFor(record.actions), objectFor(clip));
+            }
+        }
+    }
+    m_displayDirty = true;
+    m_vm->runHandler(objectFor(clip), handler);
+    // A goto in a handler queues the frame's actions; they run now.
+    clip.context().runQueuedActions();
 }
 
 ClipObject* ScriptRunner::objectFor(core::MovieClip& clip)

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace vdn::core {
 class MovieClip;
@@ -33,9 +34,10 @@ public:
     ~ScriptRunner() override;
 
     void runActions(core::MovieClip& clip, std::span<const std::uint8_t> actions) override;
-    // One frame of the movie's clock went by: intervals that are due run,
-    // then unreachable script objects may be freed.
-    void advanceClock(double milliseconds);
+    // One frame of the movie's clock went by: clips new on the stage get
+    // their load events, the others their enterFrame events, intervals that
+    // are due run, then unreachable script objects may be freed.
+    void advanceClock(core::MovieClip& root, double milliseconds);
 
     void setUrlHandler(std::function<void(const UrlRequest&)> handler) { m_urlHandler = std::move(handler); }
     void setFsCommandHandler(std::function<void(std::string_view, std::string_view)> handler)
@@ -63,6 +65,8 @@ private:
     void markRoots(Tracer& tracer) override;
 
     void start(core::MovieClip& clip);
+    void dispatchFrameEvents();
+    void runClipEvent(core::MovieClip& clip, std::uint32_t event, std::string_view handler);
     ActionBlockPtr blockFor(std::span<const std::uint8_t> actions);
 
     int m_playerVersion;
@@ -74,6 +78,8 @@ private:
     bool m_displayDirty = true;
     std::unordered_map<const core::MovieClip*, ClipObject*> m_objects;
     std::unordered_map<const std::uint8_t*, ActionBlockPtr> m_blocks;
+    // The clips that had their load event, for telling new ones.
+    std::unordered_set<const core::MovieClip*> m_loaded;
     std::function<void(const UrlRequest&)> m_urlHandler;
     std::function<void(std::string_view, std::string_view)> m_fsCommandHandler;
 };

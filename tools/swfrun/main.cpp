@@ -101,7 +101,7 @@ int run(const swfrun::RunOptions& options)
             timings.advanceNs += clock.nsecsElapsed();
         }
         // Script time moves by exactly one frame per iteration.
-        scripts.advanceClock(frameMs);
+        scripts.advanceClock(player.root(), frameMs);
         if (options.bench) {
             clock.restart();
             draw();
