@@ -290,7 +290,7 @@ void MovieWidget::onBeat()
     if (m_player->tick())
         update();
     // Script time moves by one frame a beat, like the movie's own time.
-    m_scripts->advanceClock(1000.0 / playbackRate(*m_definition));
+    m_scripts->advanceClock(m_player->root(), 1000.0 / playbackRate(*m_definition));
     updateClock();
 }
 

@@ -24,6 +24,17 @@ class ActionRunner {
 public:
     virtual ~ActionRunner() = default;
     virtual void runActions(MovieClip& clip, std::span<const std::uint8_t> actions) = 0;
+
+    // Where clip events belong in a frame; a runner queues their handlers
+    // with clip.context().queueActions(), so they run in queue order with
+    // the frames' actions. Runners without clip events leave them out.
+    //
+    // A clip was just placed, with its placement set, and its first frame
+    // has not run yet.
+    virtual void clipPlaced(MovieClip& /*clip*/) {}
+    // A clip's beat starts, before its playhead moves; every clip on the
+    // stage gets one per frame, playing or not, newest first.
+    virtual void beatStarting(MovieClip& /*clip*/) {}
 };
 
 } // namespace vdn::core

@@ -1,5 +1,6 @@
 #include "engine/core/BasicActionRunner.h"
 
+#include "engine/core/InstanceName.h"
 #include "engine/core/MovieClip.h"
 #include "engine/core/MovieContext.h"
 #include "engine/swf/FormatError.h"
@@ -28,25 +29,13 @@ enum ActionCode : std::uint8_t {
     ActionGoToLabel = 0x8C,
 };
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
-}
-
 MovieClip* step(MovieClip* clip, std::string_view name)
 {
     if (name.empty() || name == ".")
         return clip;
-    if (name == ".." || equalsIgnoringCase(name, "_parent"))
+    if (name == ".." || sameName(name, "_parent"))
         return clip->parent();
-    if (equalsIgnoringCase(name, "_root") || equalsIgnoringCase(name, "_level0"))
+    if (sameName(name, "_root") || sameName(name, "_level0"))
         return &clip->root();
     return clip->childClip(name);
 }

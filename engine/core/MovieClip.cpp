@@ -1,5 +1,6 @@
 #include "engine/core/MovieClip.h"
 
+#include "engine/core/InstanceName.h"
 #include "engine/core/MovieContext.h"
 #include "engine/core/ShapeObject.h"
 
@@ -9,14 +10,6 @@
 namespace vdn::core {
 
 namespace {
-
-bool equalIgnoringCase(std::string_view a, std::string_view b)
-{
-    return std::ranges::equal(a, b, [](char x, char y) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
-    });
-}
 
 const swf::Frame& emptyFrame()
 {
@@ -61,7 +54,7 @@ MovieClip& MovieClip::root()
 MovieClip* MovieClip::childClip(std::string_view name) const
 {
     for (const auto& [depth, object] : m_displayList) {
-        if (object->kind() == Kind::MovieClip && equalIgnoringCase(object->placement().name, name))
+        if (object->kind() == Kind::MovieClip && sameName(object->placement().name, name))
             return static_cast<MovieClip*>(object.get());
     }
     return nullptr;
@@ -71,7 +64,7 @@ std::optional<std::int32_t> MovieClip::frameOfLabel(std::string_view label) cons
 {
     for (std::int32_t frame = 0; frame < framesLoaded(); ++frame) {
         for (const swf::FrameLabel& frameLabel : m_frames[frame].labels) {
-            if (equalIgnoringCase(frameLabel.name, label))
+            if (sameName(frameLabel.name, label))
                 return frame;
         }
     }
@@ -204,8 +197,10 @@ void MovieClip::create(std::uint16_t depth, const Placement& placement)
     }
     m_displayList.emplace(depth, std::move(object));
     m_context.markChanged();
-    if (newClip)
+    if (newClip) {
+        m_context.clipPlaced(*newClip);
         newClip->enterFirstFrame();
+    }
 }
 
 } // namespace vdn::core

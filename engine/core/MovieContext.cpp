@@ -45,10 +45,14 @@ void MovieContext::stepClips()
     for (const auto& [key, clip] : clips) {
         // A clip removed by one that stepped before it has gone.
         const auto found = m_clips.find(key);
-        if (found != m_clips.end() && found->second == clip)
+        if (found != m_clips.end() && found->second == clip) {
+            m_runner.beatStarting(*clip);
             clip->stepFrame();
+        }
     }
 }
+
+void MovieContext::clipPlaced(MovieClip& clip) { m_runner.clipPlaced(clip); }
 
 void MovieContext::queueActions(MovieClip& clip, const std::vector<std::uint8_t>& actions)
 {

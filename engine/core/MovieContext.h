@@ -41,6 +41,8 @@ public:
     void stepClips();
 
     void queueActions(MovieClip& clip, const std::vector<std::uint8_t>& actions);
+    // Tells the runner a clip was placed (before its first frame runs).
+    void clipPlaced(MovieClip& clip);
     // Runs what is queued, and what those actions queue in turn.
     void runQueuedActions();
     // Whether the DoInitAction of this sprite has yet to run (it runs once

@@ -102,6 +102,22 @@ void blendByHand(QImage& target, const QImage& layer, QPoint origin, swf::BlendM
     }
 }
 
+// The border, in bitmap pixels, a clipped bitmap fill is extended by.
+constexpr int edgeBorder = 2;
+
+QImage withEdgeBorder(const QImage& image)
+{
+    QImage bordered(image.width() + 2 * edgeBorder, image.height() + 2 * edgeBorder, image.format());
+    for (int y = 0; y < bordered.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(
+            image.constScanLine(std::clamp(y - edgeBorder, 0, image.height() - 1)));
+        auto* out = reinterpret_cast<QRgb*>(bordered.scanLine(y));
+        for (int x = 0; x < bordered.width(); ++x)
+            out[x] = in[std::clamp(x - edgeBorder, 0, image.width() - 1)];
+    }
+    return bordered;
+}
+
 void drawLayer(QPainter& painter, const QImage& layer, QPoint origin, QPainter::CompositionMode mode)
 {
     painter.save();
@@ -320,10 +336,19 @@ void Renderer::fillWithBitmap(QPainter& painter, const QPainterPath& path, const
     const QImage image = bitmap(fill.bitmapId, state.color);
     if (image.isNull())
         return;
-    // Clipped fills tile too: they are almost always exactly the bitmap's
-    // rectangle, where tiling and extending its edges look the same.
-    QBrush brush(image);
-    brush.setTransform(toQTransform(fill.matrix));
+    QBrush brush;
+    if (fill.repeating) {
+        brush = QBrush(image);
+        brush.setTransform(toQTransform(fill.matrix));
+    } else {
+        // A clipped fill extends its edge pixels outward. Qt's texture brush
+        // tiles, so it gets a copy with a border of its edge pixels: the
+        // shape's own edge, smoothed, then blends with the bitmap's edge and
+        // not with the far side. Clipped fills are almost always exactly the
+        // bitmap's rectangle, so a narrow border is all they reach.
+        brush = QBrush(withEdgeBorder(image));
+        brush.setTransform(QTransform::fromTranslate(-edgeBorder, -edgeBorder) * toQTransform(fill.matrix));
+    }
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, fill.smoothed && m_quality == Quality::High);
     painter.fillPath(path, brush);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace vdn {
 namespace {
@@ -67,6 +68,20 @@ void defineShape(swfwriter::TagWriter& out, swf::Shape shape)
     out.tag(swf::TagCode::DefineShape3, swfwriter::defineShapeBody(shape));
 }
 
+// The picture of a movie showing one shape at depth 1; `before` writes the
+// tags the shape needs (its bitmaps).
+QImage drawnShape(const swf::Shape& shape, const std::function<void(swfwriter::MovieWriter&)>& before = {})
+{
+    auto movie = newMovie();
+    if (before)
+        before(movie);
+    defineShape(movie, shape);
+    place(movie, 1, 1);
+    movie.showFrame();
+    MoviePlayer player(finish(movie));
+    return draw(player);
+}
+
 void placeWith(swfwriter::TagWriter& out, swf::PlaceObject tag)
 {
     tag.version = 2;
@@ -84,12 +99,7 @@ TEST(Render, EdgesFillTheStylesOnBothTheirSides)
     shape.records = {moveTo(50, 10, 2, 1), lineBy(0, 40),  moveTo(50, 50, 0, 1), lineBy(-40, 0),
                      lineBy(0, -40),       lineBy(40, 0),  moveTo(50, 50, 2, 0), lineBy(40, 0),
                      lineBy(0, -40),       lineBy(-40, 0)};
-    auto movie = newMovie();
-    defineShape(movie, shape);
-    place(movie, 1, 1);
-    movie.showFrame();
-    MoviePlayer player(finish(movie));
-    expectProbes(draw(player), {{30, 30, Red}, {70, 30, Blue}, {30, 70, White}, {95, 30, White}});
+    expectProbes(drawnShape(shape), {{30, 30, Red}, {70, 30, Blue}, {30, 70, White}, {95, 30, White}});
 }
 
 TEST(Render, CurvesBoundTheirFill)
@@ -98,13 +108,8 @@ TEST(Render, CurvesBoundTheirFill)
     shape.id = 1;
     shape.styles.fills = {swf::SolidFill{{255, 0, 0, 255}}};
     shape.records = swfwriter::circle(pixelPoint(50, 50), {800}, 1, 0);
-    auto movie = newMovie();
-    defineShape(movie, shape);
-    place(movie, 1, 1);
-    movie.showFrame();
-    MoviePlayer player(finish(movie));
     // Inside near the top of the circle, and in the corners of its box.
-    expectProbes(draw(player), {{50, 50, Red}, {50, 14, Red}, {14, 50, Red}, {16, 16, White}, {84, 84, White}});
+    expectProbes(drawnShape(shape), {{50, 50, Red}, {50, 14, Red}, {14, 50, Red}, {16, 16, White}, {84, 84, White}});
 }
 
 TEST(Render, GradientsSpanTheirSquareThroughTheirMatrix)
@@ -145,12 +150,7 @@ TEST(Render, GradientsSpanTheirSquareThroughTheirMatrix)
         shape.styles.fills = {gradient};
         shape.records = swfwriter::polygon(
             {pixelPoint(0, 0), pixelPoint(100, 0), pixelPoint(100, 100), pixelPoint(0, 100)}, 1, 0);
-        auto movie = newMovie();
-        defineShape(movie, shape);
-        place(movie, 1, 1);
-        movie.showFrame();
-        MoviePlayer player(finish(movie));
-        expectProbes(draw(player), row.probes, 6);
+        expectProbes(drawnShape(shape), row.probes, 6);
     }
 }
 
@@ -171,8 +171,6 @@ TEST(Render, BitmapFillsMapPixelsThroughTheirMatrix)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        auto movie = newMovie();
-        movie.tag(swf::TagCode::DefineBitsLossless2, swfwriter::defineBitsLosslessBody(7, 5, 2, 2, {}, pixels, 2));
         swf::BitmapFill fill;
         fill.bitmapId = 7;
         fill.matrix.scaleX = fill.matrix.scaleY = 400;
@@ -184,11 +182,10 @@ TEST(Render, BitmapFillsMapPixelsThroughTheirMatrix)
         const double side = row.repeating ? 80 : 40;
         shape.records = swfwriter::polygon(
             {pixelPoint(0, 0), pixelPoint(side, 0), pixelPoint(side, side), pixelPoint(0, side)}, 1, 0);
-        defineShape(movie, shape);
-        place(movie, 1, 1);
-        movie.showFrame();
-        MoviePlayer player(finish(movie));
-        expectProbes(draw(player), row.probes);
+        const auto defineBitmap = [&pixels](swfwriter::MovieWriter& movie) {
+            movie.tag(swf::TagCode::DefineBitsLossless2, swfwriter::defineBitsLosslessBody(7, 5, 2, 2, {}, pixels, 2));
+        };
+        expectProbes(drawnShape(shape, defineBitmap), row.probes);
     }
 }
 

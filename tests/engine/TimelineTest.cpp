@@ -103,11 +103,14 @@ public:
     explicit RecordingRunner(std::vector<std::string>& log) : m_log(log) {}
     void runActions(core::MovieClip& clip, std::span<const std::uint8_t>) override
     {
-        const std::string name = clip.parent() ? clip.placement().name : "root";
-        m_log.push_back(name + " " + std::to_string(clip.currentFrame()));
+        m_log.push_back(nameOf(clip) + " " + std::to_string(clip.currentFrame()));
     }
+    void clipPlaced(core::MovieClip& clip) override { m_log.push_back("placed " + nameOf(clip)); }
+    void beatStarting(core::MovieClip& clip) override { m_log.push_back("beat " + nameOf(clip)); }
 
 private:
+    static std::string nameOf(const core::MovieClip& clip) { return clip.parent() ? clip.placement().name : "root"; }
+
     std::vector<std::string>& m_log;
 };
 
@@ -131,10 +134,11 @@ TEST(Timeline, ActionsRunInFlashPlayersOrder)
     movie.showFrame();
     std::vector<std::string> log;
     MoviePlayer player(finish(movie), std::make_unique<RecordingRunner>(log));
-    EXPECT_EQ(log, (std::vector<std::string>{"root 0", "first 0", "second 0"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"placed first", "placed second", "root 0", "first 0", "second 0"}));
     log.clear();
     player.tick();
-    EXPECT_EQ(log, (std::vector<std::string>{"second 1", "first 1", "third 0", "root 1"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"beat second", "beat first", "beat root", "placed third", "second 1",
+                                             "first 1", "third 0", "root 1"}));
 }
 
 std::vector<std::uint8_t> withString(std::uint8_t code, const std::string& text)
