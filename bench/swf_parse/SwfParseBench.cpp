@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <list>
+#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,13 @@ namespace {
 
 using namespace vdn;
 using Bytes = std::vector<std::uint8_t>;
+
+// Heap bytes in use, small and mapped blocks alike.
+std::size_t heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
 
 void parse(benchmark::State& state, const Bytes& file)
 {
@@ -34,6 +42,10 @@ void parse(benchmark::State& state, const Bytes& file)
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * tagBytes));
     state.counters["tag_MB"] = static_cast<double>(tagBytes) / 1e6;
+    // What one loaded movie keeps on the heap, the file itself not counted.
+    const std::size_t before = heapInUse();
+    const auto movie = swf::parseMovie(file);
+    state.counters["held_MB"] = static_cast<double>(heapInUse() - before) / 1e6;
 }
 
 void decompressOnly(benchmark::State& state, const Bytes& file)

@@ -2,6 +2,8 @@
 
 #include "engine/swf/Reader.h"
 
+#include <tuple>
+
 namespace vdn::swf {
 
 namespace {
@@ -56,12 +58,25 @@ PlaceObject readPlaceObject1(Reader& body)
 
 } // namespace
 
+bool PlaceObject::operator==(const PlaceObject& other) const
+{
+    const auto fields = [](const PlaceObject& place) {
+        return std::tie(place.matrix, place.name, place.colorTransform, place.characterId, place.ratio,
+                        place.clipDepth, place.depth, place.blendMode, place.cacheAsBitmap, place.visible,
+                        place.version, place.isMove);
+    };
+    const auto same = [](const auto& left, const auto& right) {
+        return left == right || (left && right && *left == *right);
+    };
+    return same(extras, other.extras) && same(clipActions, other.clipActions) && fields(*this) == fields(other);
+}
+
 PlaceObject readPlaceObject(Reader& body, int version, int swfVersion)
 {
     if (version == 1)
         return readPlaceObject1(body);
     PlaceObject place;
-    place.version = version;
+    place.version = static_cast<std::uint8_t>(version);
     const std::uint8_t flags = body.readU8();
     const std::uint8_t moreFlags = version >= 3 ? body.readU8() : 0;
     const bool hasClipActions = flags & 0x80;
@@ -80,9 +95,16 @@ PlaceObject readPlaceObject(Reader& body, int version, int swfVersion)
     const bool hasBlendMode = moreFlags & 0x02;
     const bool hasFilters = moreFlags & 0x01;
 
+    const bool hasExtras = hasClassName || (hasImage && hasCharacter) || hasFilters || hasOpaqueBackground;
+    // Left empty for a plain placement: a PlaceObjectExtras is large to clear.
+    std::optional<PlaceObjectExtras> extras;
+    if (hasExtras) {
+        body.charge(1, sizeof(PlaceObjectExtras), "placement extras");
+        extras.emplace();
+    }
     place.depth = body.readU16();
     if (hasClassName || (hasImage && hasCharacter))
-        place.className = body.readString();
+        extras->className = body.readString();
     if (hasCharacter)
         place.characterId = body.readU16();
     if (hasMatrix)
@@ -96,7 +118,7 @@ PlaceObject readPlaceObject(Reader& body, int version, int swfVersion)
     if (hasClipDepth)
         place.clipDepth = body.readU16();
     if (hasFilters)
-        place.filters = readFilterList(body);
+        extras->filters = readFilterList(body);
     if (hasBlendMode)
         place.blendMode = blendModeOf(body.readU8());
     if (hasCacheAsBitmap)
@@ -105,9 +127,11 @@ PlaceObject readPlaceObject(Reader& body, int version, int swfVersion)
     if (hasVisible)
         place.visible = body.readU8() != 0;
     if (hasOpaqueBackground)
-        place.backgroundColor = readRgba(body);
+        extras->backgroundColor = readRgba(body);
     if (hasClipActions)
-        place.clipActions = readClipActions(body, swfVersion);
+        place.clipActions = std::make_shared<const ClipActions>(readClipActions(body, swfVersion));
+    if (extras)
+        place.extras = std::make_shared<const PlaceObjectExtras>(std::move(*extras));
     return place;
 }
 

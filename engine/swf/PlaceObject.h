@@ -6,6 +6,7 @@
 #include "engine/swf/Matrix.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -72,31 +73,44 @@ enum class BlendMode : std::uint8_t {
     HardLight,
 };
 
+// The parts of PlaceObject2 and PlaceObject3 few placements carry. They sit
+// out of line so the common placement (a move with a new matrix) stays small:
+// a long timeline holds hundreds of thousands of placements.
+struct PlaceObjectExtras {
+    std::optional<std::vector<Filter>> filters;
+    std::optional<std::string> className;
+    std::optional<Rgba> backgroundColor; // SWF 11, opaque background
+
+    bool operator==(const PlaceObjectExtras&) const = default;
+};
+
 // PlaceObject, PlaceObject2 and PlaceObject3 in one record; a field the tag
 // leaves out is empty. What the tag does follows from two fields:
 // isMove false with a character places it at an empty depth; isMove true
 // without a character modifies the object at the depth; isMove true with a
 // character replaces the character at the depth (SWF 5 on).
+// Fields are ordered largest first to keep the record free of padding.
 struct PlaceObject {
-    int version = 1;
-    std::uint16_t depth = 0;
-    bool isMove = false;
-    std::optional<std::uint16_t> characterId;
     std::optional<Matrix> matrix;
-    std::optional<ColorTransform> colorTransform;
-    std::optional<std::uint16_t> ratio; // morph position or video frame
     std::optional<std::string> name;
+    // Null when the tag has none of them; shared, as the movie is read-only.
+    std::shared_ptr<const PlaceObjectExtras> extras;
+    // Null without clip actions; out of line for the same reason as extras.
+    std::shared_ptr<const ClipActions> clipActions;
+    std::optional<ColorTransform> colorTransform;
+    std::optional<std::uint16_t> characterId;
+    std::optional<std::uint16_t> ratio; // morph position or video frame
     // Masks the objects from depth + 1 to clipDepth.
     std::optional<std::uint16_t> clipDepth;
-    std::optional<std::vector<Filter>> filters;
+    std::uint16_t depth = 0;
     std::optional<BlendMode> blendMode;
     std::optional<bool> cacheAsBitmap;
-    std::optional<std::string> className;
-    std::optional<bool> visible;             // SWF 11
-    std::optional<Rgba> backgroundColor;     // SWF 11, opaque background
-    std::optional<ClipActions> clipActions;
+    std::optional<bool> visible; // SWF 11
+    std::uint8_t version = 1;
+    bool isMove = false;
 
-    bool operator==(const PlaceObject&) const = default;
+    // Extras and clip actions compare by value, not by pointer.
+    bool operator==(const PlaceObject& other) const;
 };
 
 // version: 1, 2 or 3 (the tag); swfVersion decides the width of event flags.

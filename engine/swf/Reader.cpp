@@ -148,24 +148,15 @@ Reader Reader::subReader(std::size_t length, std::string_view context)
     return sub;
 }
 
-std::uint32_t Reader::readUB(unsigned bitCount)
+void Reader::failBitField(unsigned bitCount)
 {
     if (bitCount > 32)
         fail(ErrorKind::Invalid, std::to_string(bitCount) + "-bit field");
-    std::uint64_t value = 0;
-    // Whole runs of bits from each byte at a time.
-    while (bitCount > 0) {
-        if (m_bitsLeft == 0) {
-            require(1, "bit field");
-            m_bitBuffer = nextByte();
-            m_bitsLeft = 8;
-        }
-        const unsigned take = bitCount < m_bitsLeft ? bitCount : m_bitsLeft;
-        m_bitsLeft -= take;
-        value = (value << take) | ((m_bitBuffer >> m_bitsLeft) & ((1u << take) - 1));
-        bitCount -= take;
-    }
-    return static_cast<std::uint32_t>(value);
+    // Step past the whole bytes there are, so the message names the first
+    // byte missing, as a byte read would.
+    m_position = m_data.size();
+    m_bitsLeft = 0;
+    failShort(1, "bit field");
 }
 
 std::int32_t Reader::readSB(unsigned bitCount)

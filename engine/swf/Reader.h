@@ -59,7 +59,22 @@ public:
     // moves past them.
     Reader subReader(std::size_t length, std::string_view context);
 
-    std::uint32_t readUB(unsigned bitCount);
+    // Inline: shapes and matrices are mostly bit fields.
+    std::uint32_t readUB(unsigned bitCount)
+    {
+        if (bitCount > 32 || bitCount > bitsLeft()) [[unlikely]]
+            failBitField(bitCount);
+        // Up to 7 bits left over and 4 new bytes: 39 bits at most.
+        std::uint64_t value = m_bitBuffer & ((1u << m_bitsLeft) - 1);
+        unsigned have = m_bitsLeft;
+        while (have < bitCount) {
+            m_bitBuffer = nextByte();
+            value = (value << 8) | m_bitBuffer;
+            have += 8;
+        }
+        m_bitsLeft = have - bitCount;
+        return static_cast<std::uint32_t>((value >> m_bitsLeft) & ((std::uint64_t{1} << bitCount) - 1));
+    }
     std::int32_t readSB(unsigned bitCount);
     // Signed 16.16 fixed point in bitCount bits (FB).
     double readFB(unsigned bitCount);
@@ -103,6 +118,7 @@ private:
             failShort(count, what);
     }
     [[noreturn]] void failShort(std::size_t count, std::string_view what) const;
+    [[noreturn]] void failBitField(unsigned bitCount);
     [[noreturn]] void failOverBudget(std::size_t count, std::string_view what) const;
     std::uint8_t nextByte() { return m_data[m_position++]; }
 

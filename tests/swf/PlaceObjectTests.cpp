@@ -62,12 +62,12 @@ std::vector<PlaceRow> placeRows()
         actions.allEvents = ClipEvent::Load | ClipEvent::EnterFrame | ClipEvent::Release;
         actions.records = {{ClipEvent::Load, std::nullopt, {0x07, 0x00}},
                            {ClipEvent::EnterFrame | ClipEvent::Release, std::nullopt, {0x06, 0x00}}};
-        place.clipActions = actions;
+        place.clipActions = std::make_shared<const ClipActions>(actions);
         rows.push_back({"PlaceObject2 with clip actions, SWF 5 (16-bit events)", 5, place});
         actions.allEvents |= ClipEvent::KeyPress | ClipEvent::Construct;
         actions.records.push_back({ClipEvent::KeyPress, 0x0D, {0x81, 0x01, 0x00, 0x02, 0x00}});
         actions.records.push_back({ClipEvent::Construct, std::nullopt, {}});
-        place.clipActions = actions;
+        place.clipActions = std::make_shared<const ClipActions>(actions);
         rows.push_back({"PlaceObject2 with clip actions, SWF 6 (32-bit events, key code)", 6, place});
     }
     {
@@ -75,16 +75,17 @@ std::vector<PlaceRow> placeRows()
         place.version = 3;
         place.depth = 2;
         place.characterId = 5;
-        place.className = "Ball";
+        PlaceObjectExtras extras;
+        extras.className = "Ball";
         place.blendMode = BlendMode::HardLight;
         place.cacheAsBitmap = true;
         place.visible = false;
-        place.backgroundColor = Rgba{1, 2, 3, 4};
+        extras.backgroundColor = Rgba{1, 2, 3, 4};
         ConvolutionFilter convolution{3, 1, 2.5f, -1, {1, 2, 3}, {9, 9, 9, 9}, true, false};
         ColorMatrixFilter colorMatrix;
         for (int i = 0; i < 20; ++i)
             colorMatrix.matrix[i] = i * 0.5f;
-        place.filters = std::vector<Filter>{
+        extras.filters = std::vector<Filter>{
             DropShadowFilter{{0, 0, 0, 128}, 4, 4, 0.785369873046875, 5, 1, false, true, false, 1},
             BlurFilter{2.5, 8, 3},
             GlowFilter{{255, 0, 0, 255}, 6, 6, 2, true, false, true, 2},
@@ -96,6 +97,7 @@ std::vector<PlaceRow> placeRows()
             GradientFilter{GradientFilter::Kind::Bevel, {{{0, 0, 0, 255}, 10}}, 1, 1, 0, 0, 0.5, true, false, false,
                            false, 1},
         };
+        place.extras = std::make_shared<const PlaceObjectExtras>(extras);
         rows.push_back({"PlaceObject3 with all filters, blend mode, bitmap cache, class name", 10, place});
     }
     return rows;
@@ -113,8 +115,12 @@ TEST(PlaceObject, EveryVersionReadsBackAsWritten)
         ASSERT_EQ(movie->frames.size(), 1u);
         ASSERT_EQ(movie->frames[0].tags.size(), 1u);
         const auto& read = std::get<PlaceObject>(movie->frames[0].tags[0]);
-        EXPECT_EQ(read.filters, row.place.filters);
-        EXPECT_EQ(read.clipActions, row.place.clipActions);
+        EXPECT_EQ(read.extras == nullptr, row.place.extras == nullptr);
+        if (read.extras && row.place.extras)
+            EXPECT_EQ(read.extras->filters, row.place.extras->filters);
+        EXPECT_EQ(read.clipActions == nullptr, row.place.clipActions == nullptr);
+        if (read.clipActions && row.place.clipActions)
+            EXPECT_EQ(*read.clipActions, *row.place.clipActions);
         EXPECT_EQ(read, row.place);
     }
 }
@@ -144,7 +150,8 @@ TEST(PlaceObject, MalformedRecordsFailAtTheFaultyField)
         PlaceObject place;
         place.version = 3;
         place.depth = 1;
-        place.filters = std::vector<Filter>{BlurFilter{}};
+        place.extras = std::make_shared<const PlaceObjectExtras>(
+            PlaceObjectExtras{.filters = std::vector<Filter>{BlurFilter{}}});
         auto body = swfwriter::placeObjectBody(place, 10);
         body.at(5) = 9; // flags (2), depth (2), count (1): the filter type
         rows.push_back({"unknown filter type", body, {ErrorKind::Invalid, firstLongTagBodyOffset + 5, "PlaceObject3"}});
@@ -153,7 +160,8 @@ TEST(PlaceObject, MalformedRecordsFailAtTheFaultyField)
         PlaceObject place;
         place.version = 2;
         place.depth = 1;
-        place.clipActions = ClipActions{ClipEvent::Load, {{ClipEvent::Load, std::nullopt, {0, 0, 0}}}};
+        place.clipActions = std::make_shared<const ClipActions>(
+            ClipActions{ClipEvent::Load, {{ClipEvent::Load, std::nullopt, {0, 0, 0}}}});
         auto body = swfwriter::placeObjectBody(place, 6);
         body.at(3 + 2 + 4 + 4) = 200; // flags, depth, reserved, all events, record events: its size
         rows.push_back({"clip action longer than the tag", body,
@@ -163,7 +171,8 @@ TEST(PlaceObject, MalformedRecordsFailAtTheFaultyField)
         PlaceObject place;
         place.version = 3;
         place.depth = 1;
-        place.filters = std::vector<Filter>{BlurFilter{}};
+        place.extras = std::make_shared<const PlaceObjectExtras>(
+            PlaceObjectExtras{.filters = std::vector<Filter>{BlurFilter{}}});
         auto body = swfwriter::placeObjectBody(place, 10);
         body.at(4) = 200; // filter count
         rows.push_back({"more filters than bytes", body, {ErrorKind::Truncated, firstLongTagBodyOffset + 5, "PlaceObject3"}});

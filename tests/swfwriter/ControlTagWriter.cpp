@@ -131,7 +131,9 @@ std::vector<std::uint8_t> placeObjectBody(const swf::PlaceObject& place, int swf
             writeColorTransform(out, *place.colorTransform, swf::ColorTransformAlpha::Without);
         return out.take();
     }
-    out.flag(place.clipActions.has_value());
+    static const swf::PlaceObjectExtras none;
+    const swf::PlaceObjectExtras& extras = place.extras ? *place.extras : none;
+    out.flag(place.clipActions != nullptr);
     out.flag(place.clipDepth.has_value());
     out.flag(place.name.has_value());
     out.flag(place.ratio.has_value());
@@ -141,17 +143,17 @@ std::vector<std::uint8_t> placeObjectBody(const swf::PlaceObject& place, int swf
     out.flag(place.isMove);
     if (place.version >= 3) {
         out.flag(false);
-        out.flag(place.backgroundColor.has_value());
+        out.flag(extras.backgroundColor.has_value());
         out.flag(place.visible.has_value());
         out.flag(false); // HasImage
-        out.flag(place.className.has_value());
+        out.flag(extras.className.has_value());
         out.flag(place.cacheAsBitmap.has_value());
         out.flag(place.blendMode.has_value());
-        out.flag(place.filters.has_value());
+        out.flag(extras.filters.has_value());
     }
     out.u16(place.depth);
-    if (place.className)
-        out.string(*place.className);
+    if (extras.className)
+        out.string(*extras.className);
     if (place.characterId)
         out.u16(*place.characterId);
     if (place.matrix)
@@ -164,9 +166,9 @@ std::vector<std::uint8_t> placeObjectBody(const swf::PlaceObject& place, int swf
         out.string(*place.name);
     if (place.clipDepth)
         out.u16(*place.clipDepth);
-    if (place.filters) {
-        out.u8(static_cast<std::uint8_t>(place.filters->size()));
-        for (const swf::Filter& filter : *place.filters)
+    if (extras.filters) {
+        out.u8(static_cast<std::uint8_t>(extras.filters->size()));
+        for (const swf::Filter& filter : *extras.filters)
             std::visit([&](const auto& f) { writeFilter(out, f); }, filter);
     }
     if (place.blendMode)
@@ -175,8 +177,8 @@ std::vector<std::uint8_t> placeObjectBody(const swf::PlaceObject& place, int swf
         out.u8(*place.cacheAsBitmap ? 1 : 0);
     if (place.visible)
         out.u8(*place.visible ? 1 : 0);
-    if (place.backgroundColor)
-        writeRgba(out, *place.backgroundColor);
+    if (extras.backgroundColor)
+        writeRgba(out, *extras.backgroundColor);
     if (place.clipActions)
         writeClipActions(out, *place.clipActions, swfVersion);
     return out.take();

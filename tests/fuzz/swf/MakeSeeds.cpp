@@ -63,17 +63,19 @@ void addControlTags(swfwriter::MovieWriter& movie)
     place.version = 3;
     place.depth = 1;
     place.characterId = 7;
-    place.className = "Seed";
+    swf::PlaceObjectExtras extras;
+    extras.className = "Seed";
     place.blendMode = swf::BlendMode::Multiply;
     place.cacheAsBitmap = true;
-    place.filters = std::vector<swf::Filter>{
+    extras.filters = std::vector<swf::Filter>{
         swf::DropShadowFilter{}, swf::BlurFilter{}, swf::GlowFilter{}, swf::BevelFilter{},
         swf::GradientFilter{swf::GradientFilter::Kind::Glow, {{{1, 2, 3, 4}, 5}}},
         swf::ConvolutionFilter{2, 2, 1, 0, {1, 1, 1, 1}}, swf::ColorMatrixFilter{},
         swf::GradientFilter{swf::GradientFilter::Kind::Bevel, {{{1, 2, 3, 4}, 5}}}};
-    place.clipActions = swf::ClipActions{
+    place.clipActions = std::make_shared<const swf::ClipActions>(swf::ClipActions{
         swf::ClipEvent::Load | swf::ClipEvent::KeyPress,
-        {{swf::ClipEvent::Load, std::nullopt, {0x07, 0x00}}, {swf::ClipEvent::KeyPress, 13, {0x00}}}};
+        {{swf::ClipEvent::Load, std::nullopt, {0x07, 0x00}}, {swf::ClipEvent::KeyPress, 13, {0x00}}}});
+    place.extras = std::make_shared<const swf::PlaceObjectExtras>(std::move(extras));
     movie.tag(swf::TagCode::PlaceObject3, swfwriter::placeObjectBody(place, 10));
     swf::PlaceObject morph;
     morph.version = 1;
