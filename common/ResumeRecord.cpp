@@ -4,30 +4,9 @@
 
 namespace vdn {
 
-namespace {
-
-// The profile reader's buffer holds 1024 characters, one of them its end.
-constexpr std::size_t StoredPathBytes = 1023;
-
-// Cutting UTF-8 inside a character would leave a broken one at the end of
-// the path; the cut goes back to the start of that character.
-std::string cutToWholeCharacters(std::string text, std::size_t limit)
-{
-    if (text.size() <= limit)
-        return text;
-    std::size_t end = limit;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-        --end;
-    text.resize(end);
-    return text;
-}
-
-} // namespace
-
 ResumeRecord iniRead4(const IniFile& file)
 {
-    const std::string path = file.readString(SettingsSection::ResumeInfo, SettingsKey::FilePath);
-    return {QString::fromStdString(cutToWholeCharacters(path, StoredPathBytes)),
+    return {QString::fromStdString(file.readString(SettingsSection::ResumeInfo, SettingsKey::FilePath)),
             file.readInt(SettingsSection::ResumeInfo, SettingsKey::Position, 0)};
 }
 

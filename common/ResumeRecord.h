@@ -16,9 +16,8 @@ struct ResumeRecord {
     std::int32_t position = 0;
 };
 
-// The stored path is read as the platform's 1024-character buffer held it: at
-// most 1023 bytes, cut back to whole characters. A missing record gives an
-// empty movie at frame 0.
+// The stored path is read whole, however long: a path cut short would name
+// another file. A missing record gives an empty movie at frame 0.
 [[nodiscard]] ResumeRecord iniRead4(const IniFile& file);
 
 // Hands the stored movie and frame to the control and plays, whatever they

@@ -60,25 +60,24 @@ TEST_F(Resume, AMissingRecordHandsTheControlAnEmptyMovie)
     EXPECT_EQ(resumeCalls(*control), QStringList({"put Movie file://", "put Movie ", "put FrameNum 0", "call Play"}));
 }
 
-TEST_F(Resume, ALongStoredPathIsCutAtTheBufferToWholeCharacters)
+TEST_F(Resume, ALongStoredPathResumesWhole)
 {
     struct Row {
         const char* name;
         std::string stored;
-        std::string read;
     };
-    const std::string ascii(1100, 'a');
-    // 1022 ASCII bytes, then a three-byte character across the limit.
-    const std::string across = std::string(1022, 'b') + "\xE3\x81\x82" + "c";
+    // Beyond the old 1023-byte buffer, and with a three-byte character across
+    // where that buffer ended.
     const Row rows[] = {
-        {"1100 single-byte characters", ascii, ascii.substr(0, 1023)},
-        {"a character across the limit is left out", across, std::string(1022, 'b')},
-        {"exactly 1023 bytes", ascii.substr(0, 1023), ascii.substr(0, 1023)},
+        {"1100 single-byte characters", std::string(1100, 'a')},
+        {"a character across byte 1023", std::string(1022, 'b') + "\xE3\x81\x82" + std::string(500, 'c')},
     };
+    writeOption(PlayerOption::ResumePlay, "1");
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         ini().writeString(SettingsSection::ResumeInfo, SettingsKey::FilePath, row.stored);
-        EXPECT_EQ(iniRead4(ini()).movie.toStdString(), row.read);
+        start();
+        EXPECT_EQ(control->values[dispid::Movie].toString().toStdString(), row.stored);
     }
 }
 
