@@ -194,7 +194,8 @@ void Form1::Timer1_Timer()
         const QString movie = ShockwaveFlash1.Movie();
         const qsizetype separator = movie.lastIndexOf(QDir::separator());
         const QString name = separator < 0 ? QString() : movie.mid(separator + 1);
-        setWindowTitle(QStringLiteral("%1 [%2/%3]").arg(name).arg(current).arg(total));
+        // One pass: a name holding "%1" must not take the numbers' places.
+        setWindowTitle(QStringLiteral("%1 [%2/%3]").arg(name, QString::number(current), QString::number(total)));
     } catch (const ControlError&) {
         // The caption keeps its last text until a tick succeeds.
     }

@@ -224,6 +224,7 @@ TEST_F(Window, TheCaptionShowsTheMovieNameAndItsFrames)
         {"ending in a separator", "file:///a/", 1, 2, " [1/2]"},
         {"beyond 16 bits", "file:///long.swf", 39999, 40000, "long.swf [39999/40000]"},
         {"negative numbers keep their sign", "file:///odd.swf", -1, 5, "odd.swf [-1/5]"},
+        {"percent signs in the name stay as they are", "file:///m/a%1b%2.swf", 3, 9, "a%1b%2.swf [3/9]"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
