@@ -19,5 +19,10 @@ void installSystemObject(Vm& vm);
 void installAsBroadcaster(Vm& vm);
 void installGlobalFunctions(Vm& vm);
 void installMovieClipClass(Vm& vm);
+void installColorClass(Vm& vm);
+void installKeyObject(Vm& vm);
+void installMouseObject(Vm& vm);
+void installStageObject(Vm& vm);
+void installUnimplementedClasses(Vm& vm);
 
 } // namespace vdn::avm1

@@ -211,6 +211,47 @@ void ClipObject::setDisplayProperty(Vm& vm, DisplayProperty property, const Valu
     clip->context().markChanged();
 }
 
+ScriptColorTransform ClipObject::colorTransform()
+{
+    ScriptColorTransform out;
+    core::MovieClip* clip = this->clip();
+    if (!clip)
+        return out;
+    const swf::ColorTransform& c = clip->placement().colorTransform;
+    out.redPercent = c.redMultiply / 2.56;
+    out.greenPercent = c.greenMultiply / 2.56;
+    out.bluePercent = c.blueMultiply / 2.56;
+    out.alphaPercent = c.alphaMultiply / 2.56;
+    out.redOffset = c.redAdd;
+    out.greenOffset = c.greenAdd;
+    out.blueOffset = c.blueAdd;
+    out.alphaOffset = c.alphaAdd;
+    return out;
+}
+
+void ClipObject::setColorTransform(const ScriptColorTransform& transform)
+{
+    core::MovieClip* clip = this->clip();
+    if (!clip)
+        return;
+    // The format's fields are 16-bit: 8.8 fixed-point multipliers, offsets.
+    auto fixed = [](double value) {
+        return static_cast<std::int16_t>(std::clamp(std::trunc(value), -32768.0, 32767.0));
+    };
+    core::Placement placement = clip->placement();
+    swf::ColorTransform& c = placement.colorTransform;
+    c.redMultiply = fixed(transform.redPercent * 2.56);
+    c.greenMultiply = fixed(transform.greenPercent * 2.56);
+    c.blueMultiply = fixed(transform.bluePercent * 2.56);
+    c.alphaMultiply = fixed(transform.alphaPercent * 2.56);
+    c.redAdd = fixed(transform.redOffset);
+    c.greenAdd = fixed(transform.greenOffset);
+    c.blueAdd = fixed(transform.blueOffset);
+    c.alphaAdd = fixed(transform.alphaOffset);
+    clip->setPlacement(std::move(placement));
+    clip->context().markChanged();
+}
+
 void ClipObject::gotoFrame(std::int32_t frame, bool andPlay)
 {
     core::MovieClip* clip = this->clip();

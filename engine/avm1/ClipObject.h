@@ -37,6 +37,9 @@ public:
     Value displayProperty(Vm& vm, DisplayProperty property) override;
     void setDisplayProperty(Vm& vm, DisplayProperty property, const Value& value) override;
 
+    [[nodiscard]] ScriptColorTransform colorTransform() override;
+    void setColorTransform(const ScriptColorTransform& transform) override;
+
     void gotoFrame(std::int32_t frame, bool andPlay) override;
     void gotoLabel(std::string_view label, bool andPlay) override;
     void play() override;

@@ -21,15 +21,25 @@ void collectClips(const core::MovieClip& clip, std::unordered_set<const core::Mo
             collectClips(static_cast<const core::MovieClip&>(*object), live);
 }
 
-// The clips in the order their events run: children before their parent,
-// the newest (highest depth) first, as the timelines step.
-void eventOrder(core::MovieClip& clip, std::vector<core::MovieClip*>& out)
+// The actions of `this.name();`: Push 0, "this"; GetVariable; Push name;
+// CallMethod; Pop; End. A missing method makes the call do nothing.
+std::vector<std::uint8_t> methodCall(std::string_view name)
 {
-    const auto& list = clip.displayList();
-    for (auto it = list.rbegin(); it != list.rend(); ++it)
-        if (it->second->kind() == core::DisplayObject::Kind::MovieClip)
-            eventOrder(static_cast<core::MovieClip&>(*it->second), out);
-    out.push_back(&clip);
+    std::vector<std::uint8_t> code;
+    const auto push = [&code](const std::vector<std::uint8_t>& payload) {
+        code.push_back(0x96);
+        code.push_back(static_cast<std::uint8_t>(payload.size()));
+        code.push_back(static_cast<std::uint8_t>(payload.size() >> 8));
+        code.insert(code.end(), payload.begin(), payload.end());
+    };
+    push({7, 0, 0, 0, 0, 0, 't', 'h', 'i', 's', 0});
+    code.push_back(0x1C);
+    std::vector<std::uint8_t> method{0};
+    method.insert(method.end(), name.begin(), name.end());
+    method.push_back(0);
+    push(method);
+    code.insert(code.end(), {0x52, 0x17, 0x00});
+    return code;
 }
 
 // The onClipEvent handlers the PlaceObject tag gave a clip, if any.
@@ -61,7 +71,10 @@ const swf::ClipActions* clipActionsOf(const core::MovieClip& clip)
 } // namespace
 
 ScriptRunner::ScriptRunner(int playerVersion, std::chrono::milliseconds timeout)
-    : m_playerVersion(playerVersion), m_timeout(timeout)
+    : m_playerVersion(playerVersion)
+    , m_timeout(timeout)
+    , m_callOnLoad(methodCall("onLoad"))
+    , m_callOnEnterFrame(methodCall("onEnterFrame"))
 {
 }
 
@@ -80,6 +93,9 @@ void ScriptRunner::start(core::MovieClip& clip)
         limits.timeout = std::chrono::seconds(own->scriptTimeoutSeconds);
     }
     m_vm->setScriptLimits(limits);
+    const swf::Rect& frame = m_context->definition().header.frameSize;
+    m_vm->input().stageWidth = frame.width().pixels();
+    m_vm->input().stageHeight = frame.height().pixels();
 }
 
 ActionBlockPtr ScriptRunner::blockFor(std::span<const std::uint8_t> actions)
@@ -110,43 +126,31 @@ void ScriptRunner::advanceClock(core::MovieClip& root, double milliseconds)
         start(root);
     m_clockMs += milliseconds;
     m_displayDirty = true;
-    dispatchFrameEvents();
     m_vm->runTimers();
     m_vm->collectGarbageIfDue();
 }
 
-// FIXME: the core runs no hook when it places or removes a clip or starts a
-// frame, so the events run once the frame is over: a new clip's load, the
-// others' enterFrame. Flash Player runs load at placement and
-// enterFrame before the frame's actions.
-void ScriptRunner::dispatchFrameEvents()
+void ScriptRunner::clipPlaced(core::MovieClip& clip)
 {
-    std::vector<core::MovieClip*> clips;
-    eventOrder(*m_root, clips);
-    std::unordered_set<const core::MovieClip*> live(clips.begin(), clips.end());
-    std::erase_if(m_loaded, [&live](const core::MovieClip* clip) { return !live.count(clip); });
-    for (core::MovieClip* clip : clips) {
-        if (m_loaded.insert(clip).second)
-            runClipEvent(*clip, swf::ClipEvent::Load, "onLoad");
-        else
-            runClipEvent(*clip, swf::ClipEvent::EnterFrame, "onEnterFrame");
-    }
+    if (!m_vm)
+        start(clip);
+    queueClipEvent(clip, swf::ClipEvent::Load, m_callOnLoad);
 }
 
-void ScriptRunner::runClipEvent(core::MovieClip& clip, std::uint32_t event, std::string_view handler)
+void ScriptRunner::beatStarting(core::MovieClip& clip)
 {
-    if (const swf::ClipActions* actions = clipActionsOf(clip)) {
-        for (const swf::ClipActionRecord& record : actions->records) {
-            if (record.events & event) {
-                m_displayDirty = true;
-                m_vm->runActions(blockFor(record.actions), objectFor(clip));
-            }
-        }
-    }
-    m_displayDirty = true;
-    m_vm->runHandler(objectFor(clip), handler);
-    // A goto in a handler queues the frame's actions; they run now.
-    clip.context().runQueuedActions();
+    if (!m_vm)
+        start(clip);
+    queueClipEvent(clip, swf::ClipEvent::EnterFrame, m_callOnEnterFrame);
+}
+
+void ScriptRunner::queueClipEvent(core::MovieClip& clip, std::uint32_t event, const std::vector<std::uint8_t>& method)
+{
+    if (const swf::ClipActions* actions = clipActionsOf(clip))
+        for (const swf::ClipActionRecord& record : actions->records)
+            if (record.events & event)
+                clip.context().queueActions(clip, record.actions);
+    clip.context().queueActions(clip, method);
 }
 
 ClipObject* ScriptRunner::objectFor(core::MovieClip& clip)

@@ -10,7 +10,6 @@
 #include <span>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace vdn::core {
 class MovieClip;
@@ -34,9 +33,13 @@ public:
     ~ScriptRunner() override;
 
     void runActions(core::MovieClip& clip, std::span<const std::uint8_t> actions) override;
-    // One frame of the movie's clock went by: clips new on the stage get
-    // their load events, the others their enterFrame events, intervals that
-    // are due run, then unreachable script objects may be freed.
+    // A placed clip's load event and its beat's enterFrame event join the
+    // queue of the frame's actions: the onClipEvent handlers, then the
+    // onLoad or onEnterFrame method.
+    void clipPlaced(core::MovieClip& clip) override;
+    void beatStarting(core::MovieClip& clip) override;
+    // One frame of the movie's clock went by: intervals that are due run,
+    // then unreachable script objects may be freed.
     void advanceClock(core::MovieClip& root, double milliseconds);
 
     void setUrlHandler(std::function<void(const UrlRequest&)> handler) { m_urlHandler = std::move(handler); }
@@ -65,8 +68,7 @@ private:
     void markRoots(Tracer& tracer) override;
 
     void start(core::MovieClip& clip);
-    void dispatchFrameEvents();
-    void runClipEvent(core::MovieClip& clip, std::uint32_t event, std::string_view handler);
+    void queueClipEvent(core::MovieClip& clip, std::uint32_t event, const std::vector<std::uint8_t>& method);
     ActionBlockPtr blockFor(std::span<const std::uint8_t> actions);
 
     int m_playerVersion;
@@ -78,8 +80,10 @@ private:
     bool m_displayDirty = true;
     std::unordered_map<const core::MovieClip*, ClipObject*> m_objects;
     std::unordered_map<const std::uint8_t*, ActionBlockPtr> m_blocks;
-    // The clips that had their load event, for telling new ones.
-    std::unordered_set<const core::MovieClip*> m_loaded;
+    // Actions that call this.onLoad() and this.onEnterFrame(), queued like
+    // a clip's own so the methods run in the frame's order.
+    std::vector<std::uint8_t> m_callOnLoad;
+    std::vector<std::uint8_t> m_callOnEnterFrame;
     std::function<void(const UrlRequest&)> m_urlHandler;
     std::function<void(std::string_view, std::string_view)> m_fsCommandHandler;
 };

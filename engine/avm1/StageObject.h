@@ -37,6 +37,15 @@ enum class DisplayProperty : std::uint8_t {
 };
 constexpr int DisplayPropertyCount = 22;
 
+// A colour transform as scripts see it (Color.getTransform): multipliers in
+// percent, offsets from -255 to 255.
+struct ScriptColorTransform {
+    double redPercent = 100, redOffset = 0;
+    double greenPercent = 100, greenOffset = 0;
+    double bluePercent = 100, blueOffset = 0;
+    double alphaPercent = 100, alphaOffset = 0;
+};
+
 // "_x" gives X; Flash Player matches these names in any letter case.
 [[nodiscard]] std::optional<DisplayProperty> displayPropertyByName(std::string_view name);
 
@@ -68,6 +77,9 @@ public:
 
     virtual Value displayProperty(Vm& vm, DisplayProperty property) = 0;
     virtual void setDisplayProperty(Vm& vm, DisplayProperty property, const Value& value) = 0;
+
+    [[nodiscard]] virtual ScriptColorTransform colorTransform() = 0;
+    virtual void setColorTransform(const ScriptColorTransform& transform) = 0;
 
     // Timeline: frames count from 0 here. A label that does not exist
     // leaves the playhead where it is.

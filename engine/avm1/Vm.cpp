@@ -52,6 +52,11 @@ void Vm::installBuiltins()
     installAsBroadcaster(*this);
     installGlobalFunctions(*this);
     installMovieClipClass(*this);
+    installColorClass(*this);
+    installKeyObject(*this);
+    installMouseObject(*this);
+    installStageObject(*this);
+    installUnimplementedClasses(*this);
 }
 
 std::string Vm::playerVersionString() const

@@ -9,6 +9,7 @@
 #include "engine/avm1/Object.h"
 #include "engine/avm1/Value.h"
 
+#include <array>
 #include <chrono>
 #include <span>
 #include <string>
@@ -40,6 +41,18 @@ struct Prototypes {
 
 enum class PrimitiveHint { None, Number, String };
 
+// What the player around the VM tells it of the keyboard, the mouse and the
+// stage, for Key, Mouse and Stage.
+struct PlayerInput {
+    // By Flash Player's key codes (the Windows virtual-key codes).
+    std::array<bool, 256> keysDown{};
+    int lastKeyCode = 0;
+    int lastAscii = 0;
+    bool mouseShown = true;
+    double stageWidth = 550;
+    double stageHeight = 400;
+};
+
 // The limits a movie runs under. Flash Player stops a script after 15 s and
 // at 256 nested calls unless the movie's ScriptLimits tag says otherwise.
 struct ScriptLimits {
@@ -64,6 +77,7 @@ public:
     [[nodiscard]] const Prototypes& prototypes() const { return m_prototypes; }
     [[nodiscard]] Prototypes& prototypes() { return m_prototypes; }
     [[nodiscard]] IntervalTimers& timers() { return m_timers; }
+    [[nodiscard]] PlayerInput& input() { return m_input; }
 
     // The SWF version of the code running now (the movie's when idle).
     [[nodiscard]] int swfVersion() const { return m_swfVersion; }
@@ -168,6 +182,7 @@ private:
     Object* m_global = nullptr;
     Scope* m_globalScope = nullptr;
     IntervalTimers m_timers;
+    PlayerInput m_input;
     std::vector<Value> m_stack;
     int m_callDepth = 0;
     // The script function running now, for arguments.caller.
