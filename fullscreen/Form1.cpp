@@ -5,6 +5,7 @@
 #include "common/CommandLine.h"
 #include "common/KeyCommands.h"
 #include "common/ResumeRecord.h"
+#include "common/TwipsToPixels.h"
 #include "engine/WindowTwips.h"
 
 #include <QCloseEvent>
@@ -12,15 +13,11 @@
 #include <QPalette>
 #include <QScreen>
 
-#include <cmath>
-
 namespace vdn::fullscreen {
 
 namespace {
 
 constexpr int EscapePollMs = 100;
-
-int pixels(double twips, double twipsPerPixel) { return static_cast<int>(std::lround(twips / twipsPerPixel)); }
 
 QRect primaryScreenGeometry()
 {
@@ -42,9 +39,9 @@ Form1::Form1(ControlHost control, Services services, QString settingsPath, QStri
 
     const TwipsPerPixel scale = screenTwipsPerPixel();
     m_controlWidget.setParent(this);
-    m_controlWidget.setGeometry(0, 0, pixels(7215, scale.x), pixels(5055, scale.y));
+    m_controlWidget.setGeometry(0, 0, twipsToPixels(7215, scale.x), twipsToPixels(5055, scale.y));
     // Above the client area, where the box holds the focus but is never seen.
-    Text1.setGeometry(pixels(120, scale.x), pixels(-1500, scale.y), pixels(1335, scale.x), pixels(270, scale.y));
+    Text1.setGeometry(twipsToPixels(120, scale.x), twipsToPixels(-1500, scale.y), twipsToPixels(1335, scale.x), twipsToPixels(270, scale.y));
     setTabOrder(&Text1, &m_controlWidget);
     Text1.setKeyDownHandler([this](std::int16_t& keyCode) { Text1_KeyDown(keyCode); });
     Text1.takeFocusFrom(m_controlWidget, [this] { return GameModeOn == 0; });
@@ -58,8 +55,10 @@ void Form1::Form_Load()
     const TwipsPerPixel scale = screenTwipsPerPixel();
     const QRect screen = primaryScreenGeometry();
     move(screen.topLeft());
-    ShockwaveFlash1.setTop(static_cast<float>(screen.top() * scale.y));
-    ShockwaveFlash1.setLeft(static_cast<float>(screen.left() * scale.x));
+    // The control sits at the window's own corner, wherever the primary
+    // screen lies on the desktop.
+    ShockwaveFlash1.setTop(0);
+    ShockwaveFlash1.setLeft(0);
     resize(screen.size());
     ShockwaveFlash1.setHeight(static_cast<float>(screen.height() * scale.y));
     ShockwaveFlash1.setWidth(static_cast<float>(screen.width() * scale.x));
