@@ -6,6 +6,7 @@
 #include "common/IniFile.h"
 #include "common/KeyCommands.h"
 #include "common/ResumeRecord.h"
+#include "common/TwipsToPixels.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -27,8 +28,6 @@ constexpr int Text1HeightTwips = 270;
 constexpr int Text1TopTwips = -1500;
 
 const QString SettingsToolProgram = QStringLiteral("Veldorine3set");
-
-int twipsToPixels(double twips, double twipsPerPixel) { return static_cast<int>(std::lround(twips / twipsPerPixel)); }
 
 // Nearest integer, halves to even, as the stored measures have always been
 // rounded; held within 32 bits.

@@ -1,8 +1,10 @@
 #include "player/URL.h"
 
+#include "common/TwipsToPixels.h"
+
 #include <QEvent>
 
-#include <cmath>
+#include <algorithm>
 
 namespace vdn {
 
@@ -13,8 +15,6 @@ constexpr int ClientHeightTwips = 255;
 // The button's width and the gap beside it: the box takes the rest.
 constexpr float ButtonSpaceTwips = 700;
 
-int pixels(double twips, double twipsPerPixel) { return static_cast<int>(std::lround(twips / twipsPerPixel)); }
-
 } // namespace
 
 const QString URL::Prompt = QStringLiteral("ここにURLを入力してください。");
@@ -24,10 +24,10 @@ URL::URL(FlashControl& control, const WindowMeasures& mainWindow)
       m_measures(*this), Command1(QStringLiteral("Play"), this), Text1(Prompt, this)
 {
     const TwipsPerPixel scale = m_measures.twipsPerPixel();
-    resize(pixels(ClientWidthTwips, scale.x), pixels(ClientHeightTwips, scale.y));
-    Command1.setGeometry(pixels(3840, scale.x), 0, pixels(615, scale.x), pixels(255, scale.y));
+    resize(twipsToPixels(ClientWidthTwips, scale.x), twipsToPixels(ClientHeightTwips, scale.y));
+    Command1.setGeometry(twipsToPixels(3840, scale.x), 0, twipsToPixels(615, scale.x), twipsToPixels(255, scale.y));
     Command1.setToolTip(QStringLiteral("URLを再生"));
-    Text1.setGeometry(pixels(15, scale.x), pixels(-15, scale.y), pixels(3795, scale.x), pixels(270, scale.y));
+    Text1.setGeometry(twipsToPixels(15, scale.x), twipsToPixels(-15, scale.y), twipsToPixels(3795, scale.x), twipsToPixels(270, scale.y));
     setTabOrder(&Command1, &Text1);
     // The player's window stays the one the program lives by.
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -44,7 +44,7 @@ void URL::place()
     m_measures.setLeft(m_mainWindow.left());
     m_measures.setWidth(m_mainWindow.width());
     const TwipsPerPixel scale = m_measures.twipsPerPixel();
-    const int rest = pixels(m_measures.width() - ButtonSpaceTwips, scale.x);
+    const int rest = twipsToPixels(m_measures.width() - ButtonSpaceTwips, scale.x);
     Text1.resize(std::max(0, rest), Text1.height());
     Command1.move(rest, Command1.y());
 }

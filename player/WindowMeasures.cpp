@@ -1,16 +1,12 @@
 #include "player/WindowMeasures.h"
 
+#include "common/TwipsToPixels.h"
+
 #include <QEvent>
 
-#include <cmath>
+#include <algorithm>
 
 namespace vdn {
-
-namespace {
-
-int toPixels(float twips, double twipsPerPixel) { return static_cast<int>(std::lround(twips / twipsPerPixel)); }
-
-} // namespace
 
 WindowMeasures::WindowMeasures(QWidget& window) : QObject(&window), m_window(window)
 {
@@ -32,23 +28,23 @@ float WindowMeasures::height() const { return static_cast<float>(m_window.frameG
 
 void WindowMeasures::setLeft(float twips)
 {
-    m_window.move(toPixels(twips, twipsPerPixel().x), m_window.frameGeometry().y());
+    m_window.move(twipsToPixels(twips, twipsPerPixel().x), m_window.frameGeometry().y());
 }
 
 void WindowMeasures::setTop(float twips)
 {
-    m_window.move(m_window.frameGeometry().x(), toPixels(twips, twipsPerPixel().y));
+    m_window.move(m_window.frameGeometry().x(), twipsToPixels(twips, twipsPerPixel().y));
 }
 
 void WindowMeasures::setWidth(float twips)
 {
-    m_outerWidthPixels = toPixels(twips, twipsPerPixel().x);
+    m_outerWidthPixels = twipsToPixels(twips, twipsPerPixel().x);
     applyOuterSize();
 }
 
 void WindowMeasures::setHeight(float twips)
 {
-    m_outerHeightPixels = toPixels(twips, twipsPerPixel().y);
+    m_outerHeightPixels = twipsToPixels(twips, twipsPerPixel().y);
     applyOuterSize();
 }
 

@@ -1,5 +1,6 @@
 #include "settings/VDNset.h"
 
+#include "common/TwipsToPixels.h"
 #include "engine/WindowTwips.h"
 
 #include <QIcon>
@@ -126,8 +127,8 @@ void VDNset::setTexts()
 void VDNset::placeControls()
 {
     const TwipsPerPixel scale = screenTwipsPerPixel();
-    const auto pixelsX = [&](double twips) { return qRound(twips / scale.x); };
-    const auto pixelsY = [&](double twips) { return qRound(twips / scale.y); };
+    const auto pixelsX = [&](double twips) { return twipsToPixels(twips, scale.x); };
+    const auto pixelsY = [&](double twips) { return twipsToPixels(twips, scale.y); };
     // Children are stacked in the order they are placed: Text2 goes after
     // kanren1(1), so it covers that box's right part.
     const auto place = [&](QWidget& control, double left, double top, double width, double height) {
