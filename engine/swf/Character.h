@@ -3,6 +3,7 @@
 #include "engine/swf/Bitmap.h"
 #include "engine/swf/MorphShape.h"
 #include "engine/swf/Shape.h"
+#include "engine/swf/Sound.h"
 #include "engine/swf/Sprite.h"
 
 #include <cstdint>
@@ -12,7 +13,7 @@
 namespace vdn::swf {
 
 // A character definition, found in the dictionary by the id tags refer to.
-using Character = std::variant<Shape, MorphShape, Bitmap, Sprite>;
+using Character = std::variant<Shape, MorphShape, Bitmap, Sprite, Sound>;
 
 // The first definition of an id wins; players ignore a redefinition.
 using Dictionary = std::unordered_map<std::uint16_t, Character>;

@@ -4,17 +4,6 @@
 
 namespace vdn::swf {
 
-namespace {
-
-std::vector<std::uint8_t> restOf(Reader& body)
-{
-    const auto bytes = body.readRest();
-    body.charge(bytes.size(), 1, "bytes of tag data");
-    return {bytes.begin(), bytes.end()};
-}
-
-} // namespace
-
 FrameLabel readFrameLabel(Reader& body)
 {
     FrameLabel label;
@@ -35,20 +24,20 @@ RemoveObject readRemoveObject(Reader& body, int version)
 
 DoAction readDoAction(Reader& body)
 {
-    return DoAction{restOf(body)};
+    return DoAction{body.copyRest("bytes of tag data")};
 }
 
 DoInitAction readDoInitAction(Reader& body)
 {
     DoInitAction action;
     action.spriteId = body.readU16();
-    action.actions = restOf(body);
+    action.actions = body.copyRest("bytes of tag data");
     return action;
 }
 
 UnparsedTag keepUnparsed(std::uint16_t code, Reader& body)
 {
-    return UnparsedTag{code, restOf(body)};
+    return UnparsedTag{code, body.copyRest("bytes of tag data")};
 }
 
 } // namespace vdn::swf

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/swf/PlaceObject.h"
+#include "engine/swf/Sound.h"
 
 #include <cstdint>
 #include <optional>
@@ -12,8 +13,7 @@ namespace vdn::swf {
 
 class Reader;
 
-// A tag of the format this layer does not decode (sounds, buttons, texts,
-// fonts, video, ...), kept with its body in the place it had in the
+// A tag of the format this layer does not decode (video), kept with its body in the place it had in the
 // timeline, so a later layer can read it without the timeline losing order.
 struct UnparsedTag {
     std::uint16_t code = 0;
@@ -57,7 +57,8 @@ struct DoInitAction {
 };
 
 // The tags of a frame that act when the frame is reached, in file order.
-using ControlTag = std::variant<PlaceObject, RemoveObject, DoAction, DoInitAction, UnparsedTag>;
+using ControlTag = std::variant<PlaceObject, RemoveObject, DoAction, DoInitAction, UnparsedTag, StartSound,
+                                SoundStreamHead, SoundStreamBlock>;
 
 struct Frame {
     std::vector<ControlTag> tags;

@@ -75,10 +75,20 @@ private:
             addTag(body, readDoAction(body));
             return true;
         case TagCode::StartSound:
+            addTag(body, readStartSound(body, 1));
+            return true;
         case TagCode::StartSound2:
+            addTag(body, readStartSound(body, 2));
+            return true;
         case TagCode::SoundStreamHead:
+            addTag(body, readSoundStreamHead(body, 1));
+            return true;
         case TagCode::SoundStreamHead2:
+            addTag(body, readSoundStreamHead(body, 2));
+            return true;
         case TagCode::SoundStreamBlock:
+            addTag(body, readSoundStreamBlock(body));
+            return true;
         case TagCode::VideoFrame:
             addTag(body, keepUnparsed(tag.code, body));
             return true;
@@ -149,6 +159,9 @@ private:
             return true;
         case TagCode::DefineBitsLossless2:
             define(body, readDefineBitsLossless(body, 2));
+            return true;
+        case TagCode::DefineSound:
+            define(body, readDefineSound(body));
             return true;
         case TagCode::DefineSprite:
             define(body, readDefineSprite(body));

@@ -120,6 +120,13 @@ std::span<const std::uint8_t> Reader::readRest()
     return readBytes(remaining());
 }
 
+std::vector<std::uint8_t> Reader::copyRest(std::string_view what)
+{
+    const auto bytes = readRest();
+    charge(bytes.size(), 1, what);
+    return {bytes.begin(), bytes.end()};
+}
+
 std::string Reader::readString()
 {
     alignToByte();

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vdn::swf {
 
@@ -48,6 +49,8 @@ public:
     std::uint32_t readEncodedU32();
     std::span<const std::uint8_t> readBytes(std::size_t count);
     std::span<const std::uint8_t> readRest();
+    // The rest as bytes of its own, charged to the budget as `what`.
+    std::vector<std::uint8_t> copyRest(std::string_view what);
     // A null-terminated string. A string that runs to the end of the data
     // without its terminator is accepted: writers leave it out at the end of
     // a tag and players read it anyway.

@@ -82,7 +82,7 @@ TEST(Timeline, SpritesHaveTheirOwnFramesAndNoDefinitions)
     EXPECT_EQ(read.frames[0].tags, (std::vector<ControlTag>{placeAt(1, 1)}));
     EXPECT_EQ(read.frames[1].tags,
               (std::vector<ControlTag>{DoAction{{0x06, 0x00}},
-                                       UnparsedTag{static_cast<std::uint16_t>(TagCode::StartSound), {4, 0, 0}}}));
+                                       StartSound{4, std::nullopt, {}}}));
     EXPECT_TRUE(read.frames[2].tags.empty());
 }
 

@@ -8,6 +8,7 @@
 #include "tests/swfwriter/MovieWriter.h"
 #include "tests/swfwriter/Records.h"
 #include "tests/swfwriter/ShapeWriter.h"
+#include "tests/swfwriter/SoundWriter.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -93,6 +94,18 @@ void addControlTags(swfwriter::MovieWriter& movie)
     movie.showFrame();
 }
 
+void addSounds(swfwriter::MovieWriter& movie)
+{
+    movie.tag(swf::TagCode::DefineSound,
+              swfwriter::defineSoundBody({20, {swf::SoundFormat::Adpcm, 1, true, false}, 4, {1, 2, 3, 4}}));
+    swf::SoundInfo info{false, true, 10, 20, 2, std::vector<swf::SoundEnvelopePoint>{{0, 1, 2}}};
+    movie.tag(swf::TagCode::StartSound, swfwriter::startSoundBody({20, std::nullopt, info}));
+    movie.tag(swf::TagCode::StartSound2, swfwriter::startSoundBody({std::nullopt, "Seed", info}));
+    movie.tag(swf::TagCode::SoundStreamHead2,
+              swfwriter::soundStreamHeadBody({2, {}, {swf::SoundFormat::Mp3, 2, true, true}, 576, 0}));
+    movie.tag(swf::TagCode::SoundStreamBlock, Bytes{0, 0, 0xFF, 0xFB});
+}
+
 Bytes otherRecordsMovie()
 {
     swfwriter::MovieWriter movie(10, swfwriter::pixelRect(100, 100));
@@ -104,6 +117,7 @@ Bytes otherRecordsMovie()
     addShapes(movie);
     movie.tag(swf::TagCode::ExportAssets, swfwriter::exportAssetsBody({{7, "Seed"}}));
     movie.tag(swf::TagCode::DefineScalingGrid, swfwriter::scalingGridBody(7, {{10}, {390}, {10}, {390}}));
+    addSounds(movie);
     addControlTags(movie);
     return movie.finish(swf::Compression::None);
 }
