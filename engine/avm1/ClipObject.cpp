@@ -139,8 +139,17 @@ Value ClipObject::displayProperty(Vm& vm, DisplayProperty property)
     case DisplayProperty::Quality:
         return Value("HIGH");
     case DisplayProperty::XMouse:
-    case DisplayProperty::YMouse:
-        return Value(0);
+    case DisplayProperty::YMouse: {
+        // The pointer less the offsets of the clip and its parents (their
+        // scale and rotation are not taken out).
+        double x = vm.input().mouseX;
+        double y = vm.input().mouseY;
+        for (const core::MovieClip* link = clip; link && link->parent(); link = link->parent()) {
+            x -= link->placement().matrix.translateX.pixels();
+            y -= link->placement().matrix.translateY.pixels();
+        }
+        return Value(property == DisplayProperty::XMouse ? x : y);
+    }
     }
     return {};
 }

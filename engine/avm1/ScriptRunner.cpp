@@ -153,6 +153,73 @@ void ScriptRunner::queueClipEvent(core::MovieClip& clip, std::uint32_t event, co
     clip.context().queueActions(clip, method);
 }
 
+void ScriptRunner::keyDown(int keyCode, int ascii)
+{
+    if (!m_vm)
+        return;
+    PlayerInput& input = m_vm->input();
+    if (keyCode >= 0 && keyCode < 256)
+        input.keysDown[static_cast<std::size_t>(keyCode)] = true;
+    input.lastKeyCode = keyCode;
+    input.lastAscii = ascii;
+    runInputEvent(swf::ClipEvent::KeyDown, "Key", "onKeyDown");
+}
+
+void ScriptRunner::keyUp(int keyCode)
+{
+    if (!m_vm)
+        return;
+    PlayerInput& input = m_vm->input();
+    if (keyCode >= 0 && keyCode < 256)
+        input.keysDown[static_cast<std::size_t>(keyCode)] = false;
+    input.lastKeyCode = keyCode;
+    runInputEvent(swf::ClipEvent::KeyUp, "Key", "onKeyUp");
+}
+
+void ScriptRunner::mouseMove(double x, double y)
+{
+    if (!m_vm)
+        return;
+    m_vm->input().mouseX = x;
+    m_vm->input().mouseY = y;
+    runInputEvent(swf::ClipEvent::MouseMove, "Mouse", "onMouseMove");
+}
+
+void ScriptRunner::mouseButton(bool down, double x, double y)
+{
+    if (!m_vm)
+        return;
+    m_vm->input().mouseX = x;
+    m_vm->input().mouseY = y;
+    if (down)
+        runInputEvent(swf::ClipEvent::MouseDown, "Mouse", "onMouseDown");
+    else
+        runInputEvent(swf::ClipEvent::MouseUp, "Mouse", "onMouseUp");
+}
+
+void ScriptRunner::runInputEvent(std::uint32_t event, std::string_view listenerObject, std::string_view message)
+{
+    std::vector<core::MovieClip*> clips;
+    std::vector<core::MovieClip*> pending{m_root};
+    while (!pending.empty()) {
+        core::MovieClip* clip = pending.back();
+        pending.pop_back();
+        clips.push_back(clip);
+        for (const auto& [depth, object] : clip->displayList())
+            if (object->kind() == core::DisplayObject::Kind::MovieClip)
+                pending.push_back(static_cast<core::MovieClip*>(object.get()));
+    }
+    for (core::MovieClip* clip : clips)
+        if (const swf::ClipActions* actions = clipActionsOf(*clip))
+            for (const swf::ClipActionRecord& record : actions->records)
+                if (record.events & event)
+                    clip->context().queueActions(*clip, record.actions);
+    const Value name(message);
+    m_vm->runHandler(m_vm->global()->get(*m_vm, listenerObject).objectOrNull(), "broadcastMessage",
+                     std::span(&name, 1));
+    m_context->runQueuedActions();
+}
+
 ClipObject* ScriptRunner::objectFor(core::MovieClip& clip)
 {
     checkClips();

@@ -42,6 +42,15 @@ public:
     // then unreachable script objects may be freed.
     void advanceClock(core::MovieClip& root, double milliseconds);
 
+    // Input from the player, by Flash Player's key codes (the Windows
+    // virtual-key codes) and stage pixels. Key and Mouse listeners hear of
+    // it, and so do the onClipEvent(keyDown, keyUp, mouseMove, mouseDown,
+    // mouseUp) handlers of every clip, at once.
+    void keyDown(int keyCode, int ascii);
+    void keyUp(int keyCode);
+    void mouseMove(double x, double y);
+    void mouseButton(bool down, double x, double y);
+
     void setUrlHandler(std::function<void(const UrlRequest&)> handler) { m_urlHandler = std::move(handler); }
     void setFsCommandHandler(std::function<void(std::string_view, std::string_view)> handler)
     {
@@ -68,6 +77,8 @@ private:
     void markRoots(Tracer& tracer) override;
 
     void start(core::MovieClip& clip);
+    // Runs a clip event on every clip that handles it, then what it queued.
+    void runInputEvent(std::uint32_t event, std::string_view listenerObject, std::string_view message);
     void queueClipEvent(core::MovieClip& clip, std::uint32_t event, const std::vector<std::uint8_t>& method);
     ActionBlockPtr blockFor(std::span<const std::uint8_t> actions);
 

@@ -49,6 +49,9 @@ struct PlayerInput {
     int lastKeyCode = 0;
     int lastAscii = 0;
     bool mouseShown = true;
+    // The pointer on the stage, in pixels.
+    double mouseX = 0;
+    double mouseY = 0;
     double stageWidth = 550;
     double stageHeight = 400;
 };

@@ -153,6 +153,9 @@ TEST_F(Builtins, DatesComputeCalendarFieldsInUtc)
     const Value epoch = construct("Date", {Value(0)});
     EXPECT_EQ(callText(epoch, "getFullYear", {}), "1970");
     EXPECT_EQ(callText(construct("Date", {Value(NAN)}), "getDate", {}), "NaN");
+    // Times past the range (or infinite) are no time, not a calendar overflow.
+    EXPECT_EQ(callText(construct("Date", {Value(INFINITY)}), "toString", {}), "Invalid Date");
+    EXPECT_EQ(callText(construct("Date", {Value(8.64e15 + 1)}), "getTime", {}), "NaN");
 }
 
 TEST_F(Builtins, IntervalsFireOnTheMovieClockUntilCleared)

@@ -27,7 +27,8 @@ SKIP = 77
 def run_suite(runner: pathlib.Path, swfrun: pathlib.Path, extra: list) -> list:
     with tempfile.TemporaryDirectory() as work:
         results = pathlib.Path(work) / "results.json"
-        template = " ".join([str(swfrun.resolve()), "{swf}", "--frames", "{frames}", "--png={out_png}"] + extra)
+        template = " ".join([str(swfrun.resolve()), "{swf}", "--frames", "{frames}", "--png={out_png}",
+                             "--input={input}"] + extra)
         subprocess.run([sys.executable, str(runner), "--player", template, "--jobs", "8",
                         "--json", str(results)], stdout=subprocess.DEVNULL, check=False)
         return json.loads(results.read_text())["cases"]

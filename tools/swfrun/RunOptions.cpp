@@ -75,7 +75,7 @@ RunOptions parseRunOptions(const QStringList& arguments)
             value = argument.mid(equals + 1);
             argument.truncate(equals);
         }
-        static const QStringList withValues{"--frames", "--png", "--size", "--scale-mode", "--quality"};
+        static const QStringList withValues{"--frames", "--png", "--size", "--scale-mode", "--quality", "--input"};
         if (!withValues.contains(argument))
             throw UsageError("unknown option " + argument.toStdString());
         if (equals < 0) {
@@ -87,6 +87,8 @@ RunOptions parseRunOptions(const QStringList& arguments)
             options.frames = parseCount(value, "--frames", maximumFrames);
         else if (argument == "--png")
             options.png = value;
+        else if (argument == "--input")
+            options.input = value;
         else if (argument == "--size")
             options.size = parseSize(value);
         else if (argument == "--scale-mode")
@@ -96,7 +98,7 @@ RunOptions parseRunOptions(const QStringList& arguments)
     }
     if (options.movie.isEmpty())
         throw UsageError("usage: swfrun MOVIE [--frames N] [--png OUT] [--size WxH] [--scale-mode M] "
-                         "[--quality low|high] [--bench]");
+                         "[--quality low|high] [--input FILE] [--bench]");
     return options;
 }
 

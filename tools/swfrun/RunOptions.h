@@ -12,7 +12,7 @@
 namespace vdn::swfrun {
 
 // swfrun MOVIE [--frames N] [--png OUT] [--size WxH] [--scale-mode M]
-//              [--quality low|high] [--bench]
+//              [--quality low|high] [--input FILE] [--bench]
 // Each option with a value also takes the form --option=VALUE.
 struct RunOptions {
     QString movie;
@@ -21,6 +21,7 @@ struct RunOptions {
     std::optional<QSize> size;  // the stage's own size when absent
     ScaleMode scaleMode = ScaleMode::ShowAll;
     render::Quality quality = render::Quality::High;
+    QString input;              // a conformance case's input.json; empty: none
     bool bench = false;
 };
 

@@ -8,6 +8,7 @@
 #include "engine/render/StageTransform.h"
 #include "engine/swf/FormatError.h"
 #include "engine/swf/Movie.h"
+#include "tools/swfrun/InputScript.h"
 #include "tools/swfrun/RunOptions.h"
 
 #include <QElapsedTimer>
@@ -92,6 +93,11 @@ int run(const swfrun::RunOptions& options)
     const QTransform stageToImage = stageTransform(stagePixels, QSizeF(size), options.scaleMode);
     const auto draw = [&] { renderer.render(frame, player.root(), stageToImage, stageColor(*movie), options.quality); };
 
+    const std::vector<std::vector<swfrun::InputEvent>> input =
+        options.input.isEmpty() ? std::vector<std::vector<swfrun::InputEvent>>{} : swfrun::readInputScript(options.input);
+    // Stage pixels from the picture's: the input's positions are the picture's.
+    const QTransform imageToStage = stageToImage.inverted();
+
     Timings timings;
     // The first frame is the one the movie opens on; each further one is a beat.
     for (int iteration = 1; iteration <= options.frames && !quit; ++iteration) {
@@ -102,6 +108,26 @@ int run(const swfrun::RunOptions& options)
         }
         // Script time moves by exactly one frame per iteration.
         scripts.advanceClock(player.root(), frameMs);
+        if (static_cast<std::size_t>(iteration - 1) < input.size()) {
+            for (const swfrun::InputEvent& event : input[static_cast<std::size_t>(iteration - 1)]) {
+                const QPointF at = imageToStage.map(QPointF(event.x, event.y));
+                switch (event.kind) {
+                case swfrun::InputEvent::Kind::KeyDown:
+                    scripts.keyDown(event.keyCode, event.ascii);
+                    break;
+                case swfrun::InputEvent::Kind::KeyUp:
+                    scripts.keyUp(event.keyCode);
+                    break;
+                case swfrun::InputEvent::Kind::MouseMove:
+                    scripts.mouseMove(at.x(), at.y());
+                    break;
+                case swfrun::InputEvent::Kind::MouseDown:
+                case swfrun::InputEvent::Kind::MouseUp:
+                    scripts.mouseButton(event.kind == swfrun::InputEvent::Kind::MouseDown, at.x(), at.y());
+                    break;
+                }
+            }
+        }
         if (options.bench) {
             clock.restart();
             draw();

@@ -69,6 +69,13 @@ Fields fieldsOf(double time)
     return f;
 }
 
+// The ECMA TimeClip: a time beyond 8.64e15 ms either side of 1970, or not
+// finite, is no time at all.
+double timeClip(double time)
+{
+    return std::isfinite(time) && std::fabs(time) <= 8.64e15 ? std::trunc(time) + 0.0 : std::nan("");
+}
+
 double makeTime(const Fields& f)
 {
     for (double part : {f.year, f.month, f.date, f.hours, f.minutes, f.seconds, f.milliseconds})
@@ -77,9 +84,8 @@ double makeTime(const Fields& f)
     const double year = std::trunc(f.year) + std::floor(std::trunc(f.month) / 12);
     const double month = std::fmod(std::fmod(std::trunc(f.month), 12) + 12, 12);
     const double days = daysFromCivil(year, month + 1, 1) + std::trunc(f.date) - 1;
-    const double time = days * MsPerDay + std::trunc(f.hours) * 3600000 + std::trunc(f.minutes) * 60000
-                        + std::trunc(f.seconds) * 1000 + std::trunc(f.milliseconds);
-    return std::fabs(time) > 8.64e15 ? std::nan("") : time;
+    return timeClip(days * MsPerDay + std::trunc(f.hours) * 3600000 + std::trunc(f.minutes) * 60000
+                    + std::trunc(f.seconds) * 1000 + std::trunc(f.milliseconds));
 }
 
 double now()
@@ -117,7 +123,7 @@ Value dateConstruct(Vm& vm, Object* self, std::span<const Value> args)
     if (args.empty() || (args.size() == 1 && args[0].isUndefined()))
         date->setTime(now());
     else if (args.size() == 1)
-        date->setTime(vm.toNumber(args[0]));
+        date->setTime(timeClip(vm.toNumber(args[0])));
     else
         date->setTime(timeFromParts(vm, args));
     return Value(self);
@@ -125,7 +131,7 @@ Value dateConstruct(Vm& vm, Object* self, std::span<const Value> args)
 
 std::string dateText(double time)
 {
-    if (std::isnan(time))
+    if (!std::isfinite(time))
         return "Invalid Date";
     static constexpr std::array<const char*, 7> days{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     static constexpr std::array<const char*, 12> months{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -236,8 +242,7 @@ Value setTime(Vm& vm, Object* self, std::span<const Value> args)
     DateObject* date = dateOf(self);
     if (!date)
         return Value(std::nan(""));
-    const double time = vm.toNumber(argument(args, 0));
-    date->setTime(std::fabs(time) > 8.64e15 ? std::nan("") : std::trunc(time));
+    date->setTime(timeClip(vm.toNumber(argument(args, 0))));
     return Value(date->time());
 }
 

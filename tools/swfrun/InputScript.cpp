@@ -1,0 +1,102 @@
+#include "tools/swfrun/InputScript.h"
+
+#include "tools/swfrun/RunOptions.h"
+
+#include <QFile>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace vdn::swfrun {
+
+namespace {
+
+// The suite's key names and the key codes Flash Player gives them.
+int namedKeyCode(const QString& name)
+{
+    static const QHash<QString, int> codes{
+        {"Backspace", 8},   {"Tab", 9},        {"Enter", 13},      {"LeftShift", 16},  {"RightShift", 16},
+        {"Shift", 16},      {"LeftControl", 17}, {"RightControl", 17}, {"Control", 17}, {"LeftAlt", 18},
+        {"RightAlt", 18},   {"Alt", 18},       {"CapsLock", 20},   {"Escape", 27},     {"Space", 32},
+        {"PageUp", 33},     {"PageDown", 34},  {"End", 35},        {"Home", 36},       {"ArrowLeft", 37},
+        {"ArrowUp", 38},    {"ArrowRight", 39}, {"ArrowDown", 40}, {"Insert", 45},     {"Delete", 46},
+    };
+    if (auto found = codes.find(name); found != codes.end())
+        return *found;
+    if (name.size() >= 2 && name[0] == 'F') {
+        bool ok = false;
+        const int number = name.mid(1).toInt(&ok);
+        if (ok && number >= 1 && number <= 12)
+            return 111 + number;
+    }
+    return 0;
+}
+
+// A letter's code is its capital; digits and the rest their ASCII code.
+void readKey(const QJsonValue& key, InputEvent& event)
+{
+    if (key.isString()) {
+        event.keyCode = namedKeyCode(key.toString());
+        if (event.keyCode == 32 || event.keyCode == 13 || event.keyCode == 8 || event.keyCode == 9
+            || event.keyCode == 27)
+            event.ascii = event.keyCode;
+        return;
+    }
+    const QJsonObject object = key.toObject();
+    if (object.contains("Char")) {
+        const QString text = object["Char"].toString();
+        if (text.isEmpty())
+            return;
+        const QChar c = text[0];
+        event.ascii = c.unicode();
+        event.keyCode = c.isLetter() ? c.toUpper().unicode() : c.unicode();
+    } else if (object.contains("Numpad")) {
+        const QString text = object["Numpad"].toString();
+        if (!text.isEmpty() && text[0].isDigit()) {
+            event.keyCode = 96 + text[0].digitValue();
+            event.ascii = text[0].unicode();
+        }
+    }
+}
+
+} // namespace
+
+std::vector<std::vector<InputEvent>> readInputScript(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw UsageError(path.toStdString() + ": " + file.errorString().toStdString());
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    if (!document.isArray())
+        throw UsageError(path.toStdString() + ": not a list of input events");
+    std::vector<std::vector<InputEvent>> iterations(1);
+    for (const QJsonValue& value : document.array()) {
+        const QJsonObject object = value.toObject();
+        const QString type = object["type"].toString();
+        if (type == "Wait") {
+            iterations.emplace_back();
+            continue;
+        }
+        InputEvent event;
+        const QJsonArray position = object["pos"].toArray();
+        event.x = position.size() > 0 ? position[0].toDouble() : 0;
+        event.y = position.size() > 1 ? position[1].toDouble() : 0;
+        if (type == "KeyDown" || type == "KeyUp") {
+            event.kind = type == "KeyDown" ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
+            readKey(object["key"], event);
+        } else if (type == "MouseMove") {
+            event.kind = InputEvent::Kind::MouseMove;
+        } else if (type == "MouseDown") {
+            event.kind = InputEvent::Kind::MouseDown;
+        } else if (type == "MouseUp") {
+            event.kind = InputEvent::Kind::MouseUp;
+        } else {
+            continue;
+        }
+        iterations.back().push_back(event);
+    }
+    return iterations;
+}
+
+} // namespace vdn::swfrun
