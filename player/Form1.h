@@ -35,7 +35,6 @@ public:
     [[nodiscard]] std::int16_t geometrySaveOn() const { return GeometrySaveOn; }
     [[nodiscard]] std::int16_t resumeOn() const { return ResumeOn; }
     [[nodiscard]] std::int16_t gameModeOn() const { return GameModeOn; }
-    [[nodiscard]] const PlayerOptions& options() const { return m_options; }
     [[nodiscard]] bool playInfoTimerEnabled() const { return Timer1.isActive(); }
     [[nodiscard]] KeyCaptureBox& keyCaptureBox() { return Text1; }
     [[nodiscard]] WindowMeasures& measures() { return m_measures; }

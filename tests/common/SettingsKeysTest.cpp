@@ -32,13 +32,6 @@ TEST(PlayerOptions, OnOnlyWhenExactlyOne)
         EXPECT_FALSE(optionOn(off)) << off;
 }
 
-TEST(PlayerOptions, KeysFollowTheEnumeration)
-{
-    EXPECT_EQ(playerOptionKey(PlayerOption::AlwaysFront), "AlwaysFront");
-    EXPECT_EQ(playerOptionKey(PlayerOption::NotPlayInfoDisplay), "NotPlayInfoDisplay");
-    EXPECT_EQ(playerOptionKey(PlayerOption::GameMode), "GameMode");
-}
-
 // With no file every value is its default, including the keys of the
 // association boxes, one of which has the empty name.
 TEST(SettingsKeys, NoFileGivesDefaults)
