@@ -13,9 +13,16 @@ class MovieClip;
 class DisplayObject {
 public:
     enum class Kind { Shape, MorphShape, MovieClip };
+    // Who put the object there. The timeline places, moves and removes only
+    // its own objects; those a script made stay until a script removes them.
+    enum class Origin { Timeline, Script };
 
-    DisplayObject(Kind kind, std::uint16_t depth, Placement placement, MovieClip* parent)
-        : m_kind(kind), m_depth(depth), m_placement(std::move(placement)), m_parent(parent)
+    // depth: the format's depth for timeline objects (1 and up); scripts'
+    // depths are offset by the same 16384 their ActionScript depths are,
+    // and may go beyond the format's 16 bits.
+    DisplayObject(Kind kind, std::int32_t depth, Placement placement, MovieClip* parent,
+                  Origin origin = Origin::Timeline)
+        : m_kind(kind), m_depth(depth), m_placement(std::move(placement)), m_parent(parent), m_origin(origin)
     {
     }
     virtual ~DisplayObject() = default;
@@ -23,19 +30,42 @@ public:
     DisplayObject& operator=(const DisplayObject&) = delete;
 
     [[nodiscard]] Kind kind() const { return m_kind; }
-    [[nodiscard]] std::uint16_t depth() const { return m_depth; }
+    [[nodiscard]] std::int32_t depth() const { return m_depth; }
+    [[nodiscard]] Origin origin() const { return m_origin; }
+    [[nodiscard]] bool movedByScript() const { return m_movedByScript; }
     [[nodiscard]] const Placement& placement() const { return m_placement; }
     // Null for the main timeline.
     [[nodiscard]] MovieClip* parent() const { return m_parent; }
 
-    // The timeline moves, recolours or re-ratios the object.
-    void setPlacement(Placement placement) { m_placement = std::move(placement); }
+    // A script moves, scales or recolours the object. From then on the
+    // timeline leaves its transform and colour alone, as Flash Player does
+    // once a script has touched them.
+    void setPlacement(Placement placement)
+    {
+        m_placement = std::move(placement);
+        m_movedByScript = true;
+    }
+    // What the timeline's tags say now; returns whether anything changed.
+    bool followTimeline(const Placement& placement)
+    {
+        Placement next = placement;
+        if (m_movedByScript) {
+            next.matrix = m_placement.matrix;
+            next.colorTransform = m_placement.colorTransform;
+        }
+        if (next == m_placement)
+            return false;
+        m_placement = std::move(next);
+        return true;
+    }
 
 private:
     Kind m_kind;
-    std::uint16_t m_depth;
+    std::int32_t m_depth;
     Placement m_placement;
     MovieClip* m_parent;
+    Origin m_origin;
+    bool m_movedByScript = false;
 };
 
 } // namespace vdn::core

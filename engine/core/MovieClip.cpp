@@ -20,10 +20,11 @@ const swf::Frame& emptyFrame()
 } // namespace
 
 MovieClip::MovieClip(MovieContext& context, const std::vector<swf::Frame>& frames, std::int32_t frameCount,
-                     std::uint16_t depth, Placement placement, MovieClip* parent)
-    : DisplayObject(Kind::MovieClip, depth, std::move(placement), parent)
+                     std::int32_t depth, Placement placement, MovieClip* parent, Origin origin)
+    : DisplayObject(Kind::MovieClip, depth, std::move(placement), parent, origin)
     , m_context(context)
     , m_frames(frames)
+    , m_nesting(parent ? parent->m_nesting + 1 : 0)
     , m_frameCount(std::max(frameCount, 0))
     , m_playing(m_frameCount > 0)
 {
@@ -58,6 +59,12 @@ MovieClip* MovieClip::childClip(std::string_view name) const
             return static_cast<MovieClip*>(object.get());
     }
     return nullptr;
+}
+
+DisplayObject* MovieClip::objectAt(std::int32_t depth) const
+{
+    const auto found = m_displayList.find(depth);
+    return found == m_displayList.end() ? nullptr : found->second.get();
 }
 
 std::optional<std::int32_t> MovieClip::frameOfLabel(std::string_view label) const
@@ -130,15 +137,21 @@ void MovieClip::showFrame(std::int32_t frame)
 TimelineState MovieClip::currentState() const
 {
     TimelineState state;
-    for (const auto& [depth, object] : m_displayList)
-        state.emplace(depth, object->placement());
+    for (const auto& [depth, object] : m_displayList) {
+        if (object->origin() == Origin::Timeline)
+            state.emplace(static_cast<std::uint16_t>(depth), object->placement());
+    }
     return state;
 }
 
 void MovieClip::removeAndUpdate(const TimelineState& state)
 {
     for (auto it = m_displayList.begin(); it != m_displayList.end();) {
-        const auto wanted = state.find(it->first);
+        if (it->second->origin() == Origin::Script) {
+            ++it;
+            continue;
+        }
+        const auto wanted = state.find(static_cast<std::uint16_t>(it->first));
         const Placement& placement = it->second->placement();
         if (wanted == state.end() || wanted->second.characterId != placement.characterId ||
             wanted->second.placedFrame != placement.placedFrame) {
@@ -146,12 +159,52 @@ void MovieClip::removeAndUpdate(const TimelineState& state)
             m_context.markChanged();
             continue;
         }
-        if (!(wanted->second == placement)) {
-            it->second->setPlacement(wanted->second);
+        if (it->second->followTimeline(wanted->second))
             m_context.markChanged();
-        }
         ++it;
     }
+}
+
+bool MovieClip::canNest() const
+{
+    if (m_nesting < maximumClipNesting)
+        return true;
+    m_context.reportOnce("clips nest deeper than " + std::to_string(maximumClipNesting) +
+                         " levels; the deeper ones are left out");
+    return false;
+}
+
+MovieClip* MovieClip::placeClipByScript(std::optional<std::uint16_t> spriteId, std::int32_t depth, Placement placement)
+{
+    static const std::vector<swf::Frame> noFrames;
+    const std::vector<swf::Frame>* frames = &noFrames;
+    std::int32_t frameCount = 1;
+    if (spriteId) {
+        const swf::Character* character = m_context.definition().character(*spriteId);
+        const auto* sprite = character ? std::get_if<swf::Sprite>(character) : nullptr;
+        if (!sprite)
+            return nullptr;
+        frames = &sprite->frames;
+        frameCount = sprite->frameCount;
+        placement.characterId = *spriteId;
+    }
+    if (!canNest())
+        return nullptr;
+    m_displayList.erase(depth);
+    auto clip = std::make_unique<MovieClip>(m_context, *frames, frameCount, depth, std::move(placement), this,
+                                            Origin::Script);
+    MovieClip* placed = clip.get();
+    m_displayList[depth] = std::move(clip);
+    m_context.markChanged();
+    m_context.clipPlaced(*placed);
+    placed->enterFirstFrame();
+    return placed;
+}
+
+void MovieClip::removeByScript(std::int32_t depth)
+{
+    if (m_displayList.erase(depth) > 0)
+        m_context.markChanged();
 }
 
 void MovieClip::runFrameTags(std::int32_t frame, const TimelineState& state)
@@ -176,7 +229,7 @@ void MovieClip::runFrameTags(std::int32_t frame, const TimelineState& state)
     }
 }
 
-void MovieClip::create(std::uint16_t depth, const Placement& placement)
+void MovieClip::create(std::int32_t depth, const Placement& placement)
 {
     const swf::Character* character = m_context.definition().character(placement.characterId);
     if (!character)
@@ -188,6 +241,8 @@ void MovieClip::create(std::uint16_t depth, const Placement& placement)
     } else if (const auto* morph = std::get_if<swf::MorphShape>(character)) {
         object = std::make_unique<MorphShapeObject>(*morph, depth, placement, this);
     } else if (const auto* sprite = std::get_if<swf::Sprite>(character)) {
+        if (!canNest())
+            return;
         auto clip = std::make_unique<MovieClip>(m_context, sprite->frames, sprite->frameCount, depth, placement, this);
         newClip = clip.get();
         object = std::move(clip);

@@ -15,6 +15,11 @@ namespace vdn::core {
 
 class MovieContext;
 
+// How deep clips may sit inside clips. A sprite may place itself, directly
+// or through others, and would then nest without end; authored movies stay
+// within a few dozen levels.
+inline constexpr int maximumClipNesting = 64;
+
 // What a timeline does after its last frame. Movie clips always go on at
 // the first; the main timeline does unless the control's Loop is off.
 enum class AtLastFrame { Loop, Stop };
@@ -30,13 +35,13 @@ enum class AtLastFrame { Loop, Stop };
 // actions behind those before it.
 class MovieClip : public DisplayObject {
 public:
-    using DisplayList = std::map<std::uint16_t, std::unique_ptr<DisplayObject>>;
+    using DisplayList = std::map<std::int32_t, std::unique_ptr<DisplayObject>>;
 
     // frameCount: the count the timeline declares; frames past the ones the
     // file holds are empty. A clip is not on its first frame until
     // enterFirstFrame().
     MovieClip(MovieContext& context, const std::vector<swf::Frame>& frames, std::int32_t frameCount,
-              std::uint16_t depth, Placement placement, MovieClip* parent);
+              std::int32_t depth, Placement placement, MovieClip* parent, Origin origin = Origin::Timeline);
     ~MovieClip() override;
 
     [[nodiscard]] MovieContext& context() const { return m_context; }
@@ -50,6 +55,8 @@ public:
     // The child clip with this instance name (case-insensitive, as SWF 6
     // and earlier compare names), or null.
     [[nodiscard]] MovieClip* childClip(std::string_view name) const;
+    // The object at this depth, or null.
+    [[nodiscard]] DisplayObject* objectAt(std::int32_t depth) const;
     // The first frame with this label (case-insensitive), if any.
     [[nodiscard]] std::optional<std::int32_t> frameOfLabel(std::string_view label) const;
 
@@ -66,6 +73,16 @@ public:
     // do nothing, as in Flash Player. Playing is left as it was: the
     // callers stop or play as their member says.
     void gotoFrame(std::int32_t frame);
+    // For scripts (attachMovie, createEmptyMovieClip, duplicateMovieClip):
+    // a new clip at `depth`, in place of whatever is there, of the sprite
+    // `spriteId` or, without one, empty with one frame; it starts on its
+    // first frame. Null when the id names no sprite or the clips would nest
+    // too deep.
+    MovieClip* placeClipByScript(std::optional<std::uint16_t> spriteId, std::int32_t depth, Placement placement);
+    // For scripts (removeMovieClip, unloadMovie): takes away the object at
+    // `depth`, whoever placed it.
+    void removeByScript(std::int32_t depth);
+
     // This timeline's part of a beat of the frame clock: the next frame if
     // it is playing (after the last, the first, or a stop for a main
     // timeline that does not loop). The running movie calls it for every
@@ -76,11 +93,13 @@ private:
     void showFrame(std::int32_t frame);
     void removeAndUpdate(const TimelineState& state);
     void runFrameTags(std::int32_t frame, const TimelineState& state);
-    void create(std::uint16_t depth, const Placement& placement);
+    void create(std::int32_t depth, const Placement& placement);
+    [[nodiscard]] bool canNest() const;
     [[nodiscard]] TimelineState currentState() const;
 
     MovieContext& m_context;
     const std::vector<swf::Frame>& m_frames;
+    int m_nesting; // 0 for the main timeline
     std::int32_t m_frameCount;
     std::int32_t m_currentFrame = 0;
     bool m_entered = false;

@@ -10,7 +10,7 @@ namespace vdn::core {
 // every object of it.
 class ShapeObject : public DisplayObject {
 public:
-    ShapeObject(const swf::Shape& shape, std::uint16_t depth, Placement placement, MovieClip* parent)
+    ShapeObject(const swf::Shape& shape, std::int32_t depth, Placement placement, MovieClip* parent)
         : DisplayObject(Kind::Shape, depth, std::move(placement), parent), m_shape(shape)
     {
     }
@@ -23,7 +23,7 @@ private:
 // A placed DefineMorphShape; the placement's ratio says how far it has morphed.
 class MorphShapeObject : public DisplayObject {
 public:
-    MorphShapeObject(const swf::MorphShape& morph, std::uint16_t depth, Placement placement, MovieClip* parent)
+    MorphShapeObject(const swf::MorphShape& morph, std::int32_t depth, Placement placement, MovieClip* parent)
         : DisplayObject(Kind::MorphShape, depth, std::move(placement), parent), m_morph(morph)
     {
     }

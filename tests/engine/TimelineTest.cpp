@@ -220,6 +220,66 @@ TEST(Timeline, ATruncatedActionBlockEndsWhereItBreaks)
     EXPECT_EQ(player.currentFrame(), 0);
 }
 
+TEST(Timeline, AClipThatPlacesItselfStopsAtTheNestingLimit)
+{
+    auto movie = newMovie();
+    swfwriter::TagWriter self;
+    place(self, 1, 10);
+    self.showFrame();
+    defineSprite(movie, 10, self);
+    place(movie, 1, 10);
+    movie.showFrame();
+    MoviePlayer player(finish(movie));
+    int levels = 0;
+    for (const core::MovieClip* clip = &player.root(); clip && !clip->displayList().empty(); ++levels)
+        clip = &clipAt(*clip, 1);
+    EXPECT_EQ(levels, core::maximumClipNesting);
+    player.tick();
+}
+
+TEST(Timeline, ScriptsPlaceAndMoveObjectsTheTimelineThenLeavesAlone)
+{
+    auto movie = newMovie();
+    defineRectangle(movie, 1, {255, 0, 0, 255}, 0, 0, 10, 10);
+    swfwriter::TagWriter twoFrames;
+    twoFrames.showFrame();
+    twoFrames.showFrame();
+    defineSprite(movie, 10, twoFrames);
+    place(movie, 1, 1);
+    movie.showFrame();
+    move(movie, 1, translatedBy(30, 0));
+    movie.showFrame();
+    movie.showFrame();
+    MoviePlayer player(finish(movie));
+    core::MovieClip& root = player.root();
+
+    constexpr std::int32_t scriptDepth = 16384 + 5;
+    core::Placement named;
+    named.name = "made";
+    core::MovieClip* empty = root.placeClipByScript(std::nullopt, scriptDepth, named);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(root.childClip("made"), empty);
+    EXPECT_EQ(empty->totalFrames(), 1);
+    EXPECT_EQ(root.placeClipByScript(1, scriptDepth + 1, {}), nullptr) << "a shape is no sprite";
+    core::MovieClip* attached = root.placeClipByScript(10, scriptDepth + 2, {});
+    ASSERT_NE(attached, nullptr);
+
+    // A script moves the timeline's shape: the move on frame 1 no longer applies.
+    core::DisplayObject* shape = root.objectAt(1);
+    core::Placement moved = shape->placement();
+    moved.matrix = translatedBy(70, 0);
+    shape->setPlacement(moved);
+    player.tick();
+    EXPECT_EQ(shape->placement().matrix.translateX.value, 70 * 20);
+    EXPECT_EQ(attached->currentFrame(), 1) << "a script's clip steps like any other";
+
+    player.gotoFrame(0); // a rebuild keeps what scripts made
+    EXPECT_EQ(root.objectAt(scriptDepth), empty);
+    EXPECT_EQ(root.objectAt(scriptDepth + 2), attached);
+    root.removeByScript(scriptDepth);
+    EXPECT_EQ(root.objectAt(scriptDepth), nullptr);
+}
+
 TEST(Timeline, TargetPathsNameClipsFromWhereTheyStart)
 {
     auto movie = newMovie();
