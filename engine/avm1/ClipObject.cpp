@@ -72,12 +72,20 @@ StageObject* ClipObject::parentObject()
     return clip && clip->parent() ? m_runner.objectFor(*clip->parent()) : nullptr;
 }
 
-StageObject* ClipObject::childByName(std::string_view name, bool)
+StageObject* ClipObject::childByName(std::string_view name, bool caseSensitive)
 {
     if (name.empty())
         return nullptr;
     core::MovieClip* clip = this->clip();
     core::MovieClip* child = clip ? clip->childClip(name) : nullptr;
+    // From SWF 7 on the name must match exactly; the core compares
+    // without letter case, as earlier movies do.
+    if (child && caseSensitive && child->placement().name != name) {
+        child = nullptr;
+        for (const auto& [depth, object] : clip->displayList())
+            if (object->kind() == core::DisplayObject::Kind::MovieClip && object->placement().name == name)
+                child = static_cast<core::MovieClip*>(object.get());
+    }
     return child ? m_runner.objectFor(*child) : nullptr;
 }
 

@@ -172,8 +172,13 @@ void Object::rebuildIndex()
 
 Value Object::get(Vm& vm, std::string_view name)
 {
-    if (name == "__proto__")
-        return Value(m_prototype);
+    // __proto__ holds whatever a script put there; only an object links.
+    if (name == "__proto__") {
+        if (m_prototype)
+            return Value(m_prototype);
+        const Property* stored = findOwn(name, true);
+        return stored ? stored->value : Value::null();
+    }
     Object* holder = this;
     for (int depth = 0; holder; ++depth) {
         if (depth > MaximumPrototypeDepth)
@@ -213,6 +218,10 @@ void Object::set(Vm& vm, std::string_view name, const Value& value)
 {
     if (name == "__proto__") {
         m_prototype = value.objectOrNull();
+        if (m_prototype)
+            removeOwn(name, true);
+        else
+            defineValue(name, value, PropertyFlag::Hidden);
         return;
     }
     if (assignExtra(vm, name, value))

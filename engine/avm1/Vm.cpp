@@ -228,11 +228,16 @@ Value Vm::call(FunctionObject* function, const Value& thisValue, std::span<const
     m_currentFunction = function;
 
     Object* locals = m_heap.make<Object>(nullptr);
-    Scope* scope = m_heap.make<Scope>(Scope::Kind::Local, locals, function->scope());
     Object* target = function->baseClip();
-    if (m_swfVersion < 6)
+    Scope* outer = function->scope();
+    // SWF 5 functions have no closures: they see their locals, then the
+    // timeline they run on (`this` when that is a clip), then _global.
+    if (m_swfVersion < 6) {
         if (auto* clip = dynamic_cast<StageObject*>(thisValue.objectOrNull()))
             target = clip;
+        outer = target ? m_heap.make<Scope>(Scope::Kind::Target, target, m_globalScope) : m_globalScope;
+    }
+    Scope* scope = m_heap.make<Scope>(Scope::Kind::Local, locals, outer);
     const std::size_t registerCount = body->isFunction2 ? std::max<std::size_t>(body->registerCount, 1) : 4;
     Activation activation(*this, body->block, body->constantPool, scope, thisValue, target, registerCount);
     Object* thisObject = thisValue.objectOrNull();
@@ -366,10 +371,12 @@ std::string Vm::toString(const Value& value)
         // A display object reads as its target path.
         if (auto* stage = dynamic_cast<StageObject*>(object))
             return stage->targetPath();
+        // A toString that gives anything but a string gives the type.
         if (FunctionObject* method = asFunction(object->get(*this, "toString"))) {
             const Value result = call(method, value, {}, findHolder(object, "toString"));
-            if (!result.isObject())
-                return toString(result);
+            if (result.isString())
+                return result.asString();
+            return "[type Object]";
         }
         return object->typeOfName() == std::string_view("function") ? "[type Function]" : "[type Object]";
     }
