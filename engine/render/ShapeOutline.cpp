@@ -93,9 +93,11 @@ public:
 
 double mix(double start, double end, double t) { return start + (end - start) * t; }
 QPointF mix(QPointF start, QPointF end, double t) { return start + (end - start) * t; }
+// Colour channels and gradient ratios are cut to whole values, not
+// rounded, as Flash Player's morphs come out.
 std::uint8_t mixByte(std::uint8_t start, std::uint8_t end, double t)
 {
-    return static_cast<std::uint8_t>(std::clamp(std::lround(mix(start, end, t)), 0L, 255L));
+    return static_cast<std::uint8_t>(std::clamp(mix(start, end, t), 0.0, 255.0));
 }
 swf::Twips mix(swf::Twips start, swf::Twips end, double t)
 {
