@@ -111,6 +111,14 @@ private:
         m_movie.characters.try_emplace(id, std::forward<Definition>(definition));
     }
 
+    // The button a DefineButtonCxform or DefineButtonSound adds to; such a
+    // tag for an id that is not a button defined before it is left unused.
+    Button* definedButton(std::uint16_t id)
+    {
+        const auto found = m_movie.characters.find(id);
+        return found == m_movie.characters.end() ? nullptr : std::get_if<Button>(&found->second);
+    }
+
     bool readDefinition(Tag& tag)
     {
         Reader& body = tag.body;
@@ -163,6 +171,24 @@ private:
         case TagCode::DefineSound:
             define(body, readDefineSound(body));
             return true;
+        case TagCode::DefineButton:
+            define(body, readDefineButton(body, 1));
+            return true;
+        case TagCode::DefineButton2:
+            define(body, readDefineButton(body, 2));
+            return true;
+        case TagCode::DefineButtonCxform: {
+            const ButtonCxform cxform = readDefineButtonCxform(body);
+            if (Button* button = definedButton(cxform.buttonId))
+                button->colorTransform = cxform.colorTransform;
+            return true;
+        }
+        case TagCode::DefineButtonSound: {
+            ButtonSounds sounds = readDefineButtonSound(body);
+            if (Button* button = definedButton(sounds.buttonId))
+                button->sounds = std::move(sounds.sounds);
+            return true;
+        }
         case TagCode::DefineSprite:
             define(body, readDefineSprite(body));
             return true;

@@ -38,13 +38,6 @@ ClipActions readClipActions(Reader& reader, int swfVersion)
     return actions;
 }
 
-BlendMode blendModeOf(std::uint8_t value)
-{
-    if (value < static_cast<std::uint8_t>(BlendMode::Normal) || value > static_cast<std::uint8_t>(BlendMode::HardLight))
-        return BlendMode::Normal;
-    return static_cast<BlendMode>(value);
-}
-
 PlaceObject readPlaceObject1(Reader& body)
 {
     PlaceObject place;
@@ -57,6 +50,13 @@ PlaceObject readPlaceObject1(Reader& body)
 }
 
 } // namespace
+
+BlendMode blendModeOf(std::uint8_t value)
+{
+    if (value < static_cast<std::uint8_t>(BlendMode::Normal) || value > static_cast<std::uint8_t>(BlendMode::HardLight))
+        return BlendMode::Normal;
+    return static_cast<BlendMode>(value);
+}
 
 bool PlaceObject::operator==(const PlaceObject& other) const
 {

@@ -113,6 +113,9 @@ struct PlaceObject {
     bool operator==(const PlaceObject& other) const;
 };
 
+// The blend mode a byte of PlaceObject3 or BUTTONRECORD names.
+BlendMode blendModeOf(std::uint8_t value);
+
 // version: 1, 2 or 3 (the tag); swfVersion decides the width of event flags.
 PlaceObject readPlaceObject(Reader& body, int version, int swfVersion);
 

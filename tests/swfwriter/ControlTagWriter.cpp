@@ -120,6 +120,13 @@ void writeClipActions(BitWriter& out, const swf::ClipActions& actions, int swfVe
 
 } // namespace
 
+void writeFilterList(BitWriter& out, const std::vector<swf::Filter>& filters)
+{
+    out.u8(static_cast<std::uint8_t>(filters.size()));
+    for (const swf::Filter& filter : filters)
+        std::visit([&](const auto& f) { writeFilter(out, f); }, filter);
+}
+
 std::vector<std::uint8_t> placeObjectBody(const swf::PlaceObject& place, int swfVersion)
 {
     BitWriter out;
@@ -166,11 +173,8 @@ std::vector<std::uint8_t> placeObjectBody(const swf::PlaceObject& place, int swf
         out.string(*place.name);
     if (place.clipDepth)
         out.u16(*place.clipDepth);
-    if (extras.filters) {
-        out.u8(static_cast<std::uint8_t>(extras.filters->size()));
-        for (const swf::Filter& filter : *extras.filters)
-            std::visit([&](const auto& f) { writeFilter(out, f); }, filter);
-    }
+    if (extras.filters)
+        writeFilterList(out, *extras.filters);
     if (place.blendMode)
         out.u8(static_cast<std::uint8_t>(*place.blendMode));
     if (place.cacheAsBitmap)

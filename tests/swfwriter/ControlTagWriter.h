@@ -10,6 +10,11 @@
 
 namespace vdn::swfwriter {
 
+class BitWriter;
+
+// FILTERLIST.
+void writeFilterList(BitWriter& out, const std::vector<swf::Filter>& filters);
+
 // The body of PlaceObject place.version; swfVersion decides the width of
 // clip event flags.
 [[nodiscard]] std::vector<std::uint8_t> placeObjectBody(const swf::PlaceObject& place, int swfVersion);

@@ -4,6 +4,7 @@
 
 #include "tests/demo/DemoMovie.h"
 #include "tests/swfwriter/BitmapWriter.h"
+#include "tests/swfwriter/ButtonWriter.h"
 #include "tests/swfwriter/ControlTagWriter.h"
 #include "tests/swfwriter/MovieWriter.h"
 #include "tests/swfwriter/Records.h"
@@ -106,6 +107,23 @@ void addSounds(swfwriter::MovieWriter& movie)
     movie.tag(swf::TagCode::SoundStreamBlock, Bytes{0, 0, 0xFF, 0xFB});
 }
 
+void addButtons(swfwriter::MovieWriter& movie)
+{
+    swf::Button button{30, 1};
+    button.records = {{swf::ButtonState::Up | swf::ButtonState::HitTest, 7, 1, swf::Matrix{}}};
+    button.actions = {{swf::ButtonCondition::OverDownToOverUp, std::nullopt, {0x07, 0x00}}};
+    movie.tag(swf::TagCode::DefineButton, swfwriter::defineButtonBody(button));
+    movie.tag(swf::TagCode::DefineButtonCxform, swfwriter::defineButtonCxformBody(30, {}));
+    movie.tag(swf::TagCode::DefineButtonSound,
+              swfwriter::defineButtonSoundBody(30, {swf::ButtonSound{20, {}}, std::nullopt, std::nullopt, std::nullopt}));
+    button.id = 31;
+    button.version = 2;
+    button.records.front().filters = {swf::BlurFilter{}};
+    button.records.front().blendMode = swf::BlendMode::Add;
+    button.actions.push_back({0, 13, {0x00}});
+    movie.tag(swf::TagCode::DefineButton2, swfwriter::defineButtonBody(button));
+}
+
 Bytes otherRecordsMovie()
 {
     swfwriter::MovieWriter movie(10, swfwriter::pixelRect(100, 100));
@@ -118,6 +136,7 @@ Bytes otherRecordsMovie()
     movie.tag(swf::TagCode::ExportAssets, swfwriter::exportAssetsBody({{7, "Seed"}}));
     movie.tag(swf::TagCode::DefineScalingGrid, swfwriter::scalingGridBody(7, {{10}, {390}, {10}, {390}}));
     addSounds(movie);
+    addButtons(movie);
     addControlTags(movie);
     return movie.finish(swf::Compression::None);
 }
