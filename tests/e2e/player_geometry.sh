@@ -46,7 +46,8 @@ settled_geometry() {
 "$first" 2>"$VDN_TMP/first.log" &
 pid=$!
 vdn_track $pid
-window=$(vdn_window_of $pid "^$(caption_of "$first")\$" 20) || vdn_fail "the first window did not appear"
+window=$(vdn_window_of $pid "^$(caption_of "$first")\$" 20) ||
+    { cat "$VDN_TMP/first.log" >&2; vdn_fail "the first window did not appear"; }
 settled_geometry "$window" >/dev/null || vdn_fail "the first window did not settle"
 xdotool windowmove --sync "$window" 150 120
 xdotool windowsize --sync "$window" 520 330
@@ -65,7 +66,8 @@ set -- $saved
 "$second" 2>"$VDN_TMP/second.log" &
 pid=$!
 vdn_track $pid
-window=$(vdn_window_of $pid "^$(caption_of "$second")\$" 20) || vdn_fail "the second window did not appear"
+window=$(vdn_window_of $pid "^$(caption_of "$second")\$" 20) ||
+    { cat "$VDN_TMP/second.log" >&2; vdn_fail "the second window did not appear"; }
 restored=$(settled_geometry "$window") || vdn_fail "the second window did not settle"
 [ "$restored" = "$saved" ] || vdn_fail "saved at $saved, restored at $restored"
 
