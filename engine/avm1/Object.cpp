@@ -1,5 +1,6 @@
 #include "engine/avm1/Object.h"
 
+#include "engine/avm1/CaseInsensitive.h"
 #include "engine/avm1/FunctionObject.h"
 #include "engine/avm1/Vm.h"
 #include "engine/avm1/VmError.h"
@@ -12,18 +13,9 @@ namespace vdn::avm1 {
 
 namespace {
 
-char lowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool sameName(std::string_view a, std::string_view b, bool caseSensitive)
 {
-    if (caseSensitive)
-        return a == b;
-    return a.size() == b.size()
-           && std::equal(a.begin(), a.end(), b.begin(),
-                         [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
+    return caseSensitive ? a == b : equalsIgnoringCase(a, b);
 }
 
 // A prototype chain longer than this is taken as a cycle made by a script
@@ -96,6 +88,12 @@ void Object::defineValue(std::string_view name, const Value& value, std::uint16_
     property.name = std::string(name);
     property.value = value;
     property.flags = flags;
+    append(std::move(property));
+}
+
+void Object::append(Property property)
+{
+    property.nextSameKey = -1;
     const auto index = static_cast<std::int32_t>(m_properties.size());
     auto [it, inserted] = m_index.try_emplace(property.name, index);
     if (!inserted) {
@@ -154,20 +152,9 @@ void Object::rebuildIndex()
     m_properties.clear();
     m_properties.reserve(properties.size() - m_removedCount);
     m_removedCount = 0;
-    for (Property& property : properties) {
-        if (property.removed)
-            continue;
-        property.nextSameKey = -1;
-        const auto index = static_cast<std::int32_t>(m_properties.size());
-        auto [it, inserted] = m_index.try_emplace(property.name, index);
-        if (!inserted) {
-            std::int32_t last = it->second;
-            while (m_properties[static_cast<std::size_t>(last)].nextSameKey >= 0)
-                last = m_properties[static_cast<std::size_t>(last)].nextSameKey;
-            m_properties[static_cast<std::size_t>(last)].nextSameKey = index;
-        }
-        m_properties.push_back(std::move(property));
-    }
+    for (Property& property : properties)
+        if (!property.removed)
+            append(std::move(property));
 }
 
 Value Object::get(Vm& vm, std::string_view name)

@@ -129,6 +129,8 @@ private:
     // The own property (or accessor) this name reaches, visible to `version`.
     Property* findVisible(Vm& vm, std::string_view name);
     Value applyWatcher(Vm& vm, std::string_view name, const Value& oldValue, const Value& newValue);
+    // Puts a property at the end of the table and links it into the index.
+    void append(Property property);
     void rebuildIndex();
 
     Object* m_prototype;

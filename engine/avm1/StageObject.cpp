@@ -1,5 +1,6 @@
 #include "engine/avm1/StageObject.h"
 
+#include "engine/avm1/CaseInsensitive.h"
 #include "engine/avm1/NumberFormat.h"
 #include "engine/avm1/Vm.h"
 
@@ -17,22 +18,6 @@ constexpr std::array<std::string_view, DisplayPropertyCount> propertyNames{
     "_visible",   "_width",  "_height",   "_rotation", "_target",     "_framesloaded", "_name",
     "_droptarget", "_url",   "_highquality", "_focusrect", "_soundbuftime", "_quality", "_xmouse",
     "_ymouse"};
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
 
 // "_level3" gives 3; anything else nothing.
 std::optional<int> levelNumber(std::string_view name)

@@ -1,5 +1,6 @@
 #include "engine/avm1/UrlPolicy.h"
 
+#include "engine/avm1/CaseInsensitive.h"
 #include "engine/avm1/Vm.h"
 
 #include <array>
@@ -7,20 +8,6 @@
 namespace vdn::avm1 {
 
 namespace {
-
-bool startsWithIgnoringCase(std::string_view text, std::string_view prefix)
-{
-    if (text.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c + 32);
-        if (c != prefix[i])
-            return false;
-    }
-    return true;
-}
 
 std::string_view trimmed(std::string_view url)
 {

@@ -1,6 +1,7 @@
 #include "engine/avm1/Variables.h"
 
 #include "engine/avm1/Activation.h"
+#include "engine/avm1/CaseInsensitive.h"
 #include "engine/avm1/FunctionObject.h"
 #include "engine/avm1/Scope.h"
 #include "engine/avm1/StageObject.h"
@@ -10,22 +11,6 @@
 namespace vdn::avm1 {
 
 namespace {
-
-bool sameNameIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x + 32);
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y + 32);
-        if (x != y)
-            return false;
-    }
-    return true;
-}
 
 bool isPathName(std::string_view name)
 {
@@ -38,7 +23,7 @@ bool lookupSpecialName(Activation& activation, std::string_view name, Value& out
     Vm& vm = activation.vm();
     const bool caseSensitive = vm.caseSensitive();
     auto is = [&](std::string_view special) {
-        return caseSensitive ? name == special : sameNameIgnoringCase(name, special);
+        return caseSensitive ? name == special : equalsIgnoringCase(name, special);
     };
     const std::uint16_t flags = activation.functionFlags();
     if (is("this")) {
@@ -109,11 +94,11 @@ Value lookupFirstSegment(Activation& activation, Object* start, std::string_view
                          FirstName first)
 {
     Vm& vm = activation.vm();
-    if (sameNameIgnoringCase(segment, "_root"))
+    if (equalsIgnoringCase(segment, "_root"))
         return Value(rootOf(start));
-    if (sameNameIgnoringCase(segment, "this"))
+    if (equalsIgnoringCase(segment, "this"))
         return Value(start);
-    if (sameNameIgnoringCase(segment, "_global"))
+    if (equalsIgnoringCase(segment, "_global"))
         return Value(vm.global());
     if (dotSyntax && first == FirstName::InScopes && start == activation.target())
         return lookupInScopes(activation, segment);
@@ -175,7 +160,7 @@ bool isScopedDotPath(std::string_view path)
         return false;
     const std::string_view first = path.substr(0, path.find_first_of(".:"));
     for (std::string_view special : {"_root", "this", "_global", "_parent"})
-        if (sameNameIgnoringCase(first, special))
+        if (equalsIgnoringCase(first, special))
             return false;
     return !first.empty() && first.compare(0, 6, "_level") != 0;
 }

@@ -2,6 +2,7 @@
 // Flash Player's do; real arrays take the direct path.
 #include "engine/avm1/ArrayObject.h"
 #include "engine/avm1/Builtins.h"
+#include "engine/avm1/CaseInsensitive.h"
 #include "engine/avm1/FunctionObject.h"
 #include "engine/avm1/NumberFormat.h"
 #include "engine/avm1/Vm.h"
@@ -251,9 +252,7 @@ Value reverse(Vm& vm, Object* self, std::span<const Value>)
 
 std::string lowered(std::string text)
 {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c + 32);
+    std::transform(text.begin(), text.end(), text.begin(), &lowerAscii);
     return text;
 }
 
