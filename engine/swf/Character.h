@@ -6,6 +6,7 @@
 #include "engine/swf/Shape.h"
 #include "engine/swf/Sound.h"
 #include "engine/swf/Sprite.h"
+#include "engine/swf/Text.h"
 
 #include <cstdint>
 #include <unordered_map>
@@ -14,7 +15,7 @@
 namespace vdn::swf {
 
 // A character definition, found in the dictionary by the id tags refer to.
-using Character = std::variant<Shape, MorphShape, Bitmap, Sprite, Sound, Button>;
+using Character = std::variant<Shape, MorphShape, Bitmap, Sprite, Sound, Button, Text, EditText>;
 
 // The first definition of an id wins; players ignore a redefinition.
 using Dictionary = std::unordered_map<std::uint16_t, Character>;

@@ -119,6 +119,18 @@ private:
         return found == m_movie.characters.end() ? nullptr : std::get_if<Button>(&found->second);
     }
 
+    // CSMTextSettings applies to a static or edit text defined before it.
+    void applyCsmTextSettings(const CsmTextSettingsTag& tag)
+    {
+        const auto found = m_movie.characters.find(tag.textId);
+        if (found == m_movie.characters.end())
+            return;
+        if (auto* text = std::get_if<Text>(&found->second))
+            text->csmSettings = tag.settings;
+        else if (auto* edit = std::get_if<EditText>(&found->second))
+            edit->csmSettings = tag.settings;
+    }
+
     bool readDefinition(Tag& tag)
     {
         Reader& body = tag.body;
@@ -187,6 +199,20 @@ private:
             ButtonSounds sounds = readDefineButtonSound(body);
             if (Button* button = definedButton(sounds.buttonId))
                 button->sounds = std::move(sounds.sounds);
+            return true;
+        }
+        case TagCode::DefineText:
+            define(body, readDefineText(body, 1));
+            return true;
+        case TagCode::DefineText2:
+            define(body, readDefineText(body, 2));
+            return true;
+        case TagCode::DefineEditText:
+            define(body, readDefineEditText(body));
+            return true;
+        case TagCode::CSMTextSettings: {
+            const CsmTextSettingsTag settings = readCsmTextSettings(body);
+            applyCsmTextSettings(settings);
             return true;
         }
         case TagCode::DefineSprite:

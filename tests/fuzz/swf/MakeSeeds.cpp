@@ -10,6 +10,7 @@
 #include "tests/swfwriter/Records.h"
 #include "tests/swfwriter/ShapeWriter.h"
 #include "tests/swfwriter/SoundWriter.h"
+#include "tests/swfwriter/TextWriter.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -124,6 +125,24 @@ void addButtons(swfwriter::MovieWriter& movie)
     movie.tag(swf::TagCode::DefineButton2, swfwriter::defineButtonBody(button));
 }
 
+void addTexts(swfwriter::MovieWriter& movie)
+{
+    swf::Text text{40, 2, {{0}, {2000}, {0}, {400}}, swf::Matrix{}};
+    text.records = {{50, swf::Rgba{1, 2, 3, 4}, swf::Twips{10}, swf::Twips{20}, swf::Twips{240}, {{0, {100}}, {1, {-100}}}}};
+    movie.tag(swf::TagCode::DefineText2, swfwriter::defineTextBody(text));
+    swf::EditText edit{41, {{0}, {2000}, {0}, {400}}};
+    edit.fontId = 50;
+    edit.fontHeight = swf::Twips{240};
+    edit.color = swf::Rgba{};
+    edit.maxLength = 10;
+    edit.layout = swf::EditTextLayout{swf::TextAlign::Center, {1}, {2}, {3}, {4}};
+    edit.variableName = "seed";
+    edit.initialText = "<b>seed</b>";
+    edit.html = true;
+    movie.tag(swf::TagCode::DefineEditText, swfwriter::defineEditTextBody(edit));
+    movie.tag(swf::TagCode::CSMTextSettings, swfwriter::csmTextSettingsBody(41, {1, 1, 0.5f, 0.5f}));
+}
+
 Bytes otherRecordsMovie()
 {
     swfwriter::MovieWriter movie(10, swfwriter::pixelRect(100, 100));
@@ -137,6 +156,7 @@ Bytes otherRecordsMovie()
     movie.tag(swf::TagCode::DefineScalingGrid, swfwriter::scalingGridBody(7, {{10}, {390}, {10}, {390}}));
     addSounds(movie);
     addButtons(movie);
+    addTexts(movie);
     addControlTags(movie);
     return movie.finish(swf::Compression::None);
 }
