@@ -287,7 +287,11 @@ void MovieWidget::onBeat()
 {
     if (!m_player)
         return;
-    if (m_player->tick())
+    // A beat that changes nothing drawn (a still frame, a stopped movie)
+    // paints nothing.
+    const std::uint64_t drawn = m_player->revision();
+    m_player->tick();
+    if (m_player->revision() != drawn)
         update();
     // Script time moves by one frame a beat, like the movie's own time.
     m_scripts->advanceClock(m_player->root(), 1000.0 / playbackRate(*m_definition));

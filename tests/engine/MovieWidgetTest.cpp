@@ -263,5 +263,52 @@ TEST_F(MovieWidgetTest, DrawsTheStageFittedByTheScaleModeOnTheBackground)
     }
 }
 
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+TEST_F(MovieWidgetTest, PaintsOnlyBeatsThatChangeWhatIsDrawn)
+{
+    struct Row {
+        const char* name;
+        bool moving;
+        bool expectPaints;
+    };
+    const Row rows[] = {{"still frames", false, false}, {"a moving shape", true, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        swfwriter::MovieWriter movie(6, swfwriter::pixelRect(100, 100), 60 * 256);
+        test::defineRectangle(movie, 1, {255, 0, 0, 255}, 0, 0, 10, 10);
+        test::place(movie, 1, 1);
+        for (int frame = 0; frame < 30; ++frame) {
+            if (row.moving)
+                test::move(movie, 1, test::translatedBy(frame, 0));
+            movie.showFrame();
+        }
+        const auto file = movie.finish(swf::Compression::None);
+        const QString path = writeFile(folder.filePath(QString("paints%1.swf").arg(row.moving)),
+                                       QByteArray(reinterpret_cast<const char*>(file.data()), qsizetype(file.size())));
+        MovieWidget widget;
+        widget.resize(100, 100);
+        widget.show();
+        widget.put(dispid::Movie, path);
+        QTest::qWait(100); // the first picture
+        PaintCounter counter;
+        widget.installEventFilter(&counter);
+        QTest::qWait(300); // some 18 beats at 60 frames a second
+        EXPECT_EQ(counter.paints > 0, row.expectPaints) << counter.paints << " paints";
+        EXPECT_GT(intOf(widget, dispid::FrameNum), 0) << "the movie plays all the same";
+    }
+}
+
 } // namespace
 } // namespace vdn
