@@ -4,7 +4,12 @@
 #include "engine/avm1/Vm.h"
 #include "engine/core/MovieClip.h"
 #include "engine/core/MovieContext.h"
+#include "engine/core/ShapeObject.h"
+#include "engine/swf/MorphShape.h"
+#include "engine/swf/Shape.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -26,6 +31,92 @@ std::string pathOf(const core::MovieClip& clip)
 double scaleOf(double a, double b)
 {
     return std::sqrt(a * a + b * b) * 100;
+}
+
+// A box in twips: xMin, xMax, yMin, yMax.
+using Box = std::array<double, 4>;
+
+struct Affine {
+    double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+
+    [[nodiscard]] Affine then(const Affine& outer) const
+    {
+        return {outer.a * a + outer.c * b,  outer.b * a + outer.d * b,  outer.a * c + outer.c * d,
+                outer.b * c + outer.d * d,  outer.a * tx + outer.c * ty + outer.tx,
+                outer.b * tx + outer.d * ty + outer.ty};
+    }
+    [[nodiscard]] Affine inverted() const
+    {
+        const double det = a * d - b * c;
+        if (det == 0)
+            return {};
+        return {d / det, -b / det, -c / det, a / det, (c * ty - d * tx) / det, (b * tx - a * ty) / det};
+    }
+};
+
+Affine affineOf(const swf::Matrix& m)
+{
+    return {m.scaleX, m.rotateSkew0, m.rotateSkew1, m.scaleY, double(m.translateX.value), double(m.translateY.value)};
+}
+
+Box transformed(const Box& box, const Affine& m)
+{
+    Box out{1e300, -1e300, 1e300, -1e300};
+    for (double x : {box[0], box[1]})
+        for (double y : {box[2], box[3]}) {
+            const double px = m.a * x + m.c * y + m.tx;
+            const double py = m.b * x + m.d * y + m.ty;
+            out = {std::min(out[0], px), std::max(out[1], px), std::min(out[2], py), std::max(out[3], py)};
+        }
+    return out;
+}
+
+void unite(std::optional<Box>& into, const Box& box)
+{
+    if (!into)
+        into = box;
+    else
+        into = Box{std::min((*into)[0], box[0]), std::max((*into)[1], box[1]), std::min((*into)[2], box[2]),
+                   std::max((*into)[3], box[3])};
+}
+
+Box boxOf(const swf::Rect& rect)
+{
+    return {double(rect.xMin.value), double(rect.xMax.value), double(rect.yMin.value), double(rect.yMax.value)};
+}
+
+// What an object draws, in its own twips.
+std::optional<Box> ownBounds(const core::DisplayObject& object)
+{
+    switch (object.kind()) {
+    case core::DisplayObject::Kind::Shape:
+        return boxOf(static_cast<const core::ShapeObject&>(object).shape().bounds);
+    case core::DisplayObject::Kind::MorphShape: {
+        const auto& morph = static_cast<const core::MorphShapeObject&>(object).morph();
+        const double t = object.placement().ratio / 65535.0;
+        const Box start = boxOf(morph.startBounds);
+        const Box end = boxOf(morph.endBounds);
+        return Box{start[0] + (end[0] - start[0]) * t, start[1] + (end[1] - start[1]) * t,
+                   start[2] + (end[2] - start[2]) * t, start[3] + (end[3] - start[3]) * t};
+    }
+    case core::DisplayObject::Kind::MovieClip: {
+        std::optional<Box> all;
+        for (const auto& [depth, child] : static_cast<const core::MovieClip&>(object).displayList())
+            if (auto box = ownBounds(*child))
+                unite(all, transformed(*box, affineOf(child->placement().matrix)));
+        return all;
+    }
+    }
+    return std::nullopt;
+}
+
+// From a clip's own twips to the root's.
+Affine toRoot(const core::MovieClip& clip)
+{
+    Affine m;
+    for (const core::MovieClip* link = &clip; link && link->parent(); link = link->parent())
+        m = m.then(affineOf(link->placement().matrix));
+    return m;
 }
 
 } // namespace
@@ -128,9 +219,14 @@ Value ClipObject::displayProperty(Vm& vm, DisplayProperty property)
     case DisplayProperty::Visible:
         return Value(placement.visible);
     case DisplayProperty::Width:
-    case DisplayProperty::Height:
-        vm.reportUnimplemented("_width and _height");
-        return Value(0);
+    case DisplayProperty::Height: {
+        const std::optional<Box> box = ownBounds(*clip);
+        if (!box)
+            return Value(0);
+        const Box outer = transformed(*box, affineOf(matrix));
+        const double size = property == DisplayProperty::Width ? outer[1] - outer[0] : outer[3] - outer[2];
+        return Value(std::round(size) / swf::Twips::perPixel);
+    }
     case DisplayProperty::Target:
         return Value(slashPath());
     case DisplayProperty::Name:
@@ -212,6 +308,25 @@ void ClipObject::setDisplayProperty(Vm& vm, DisplayProperty property, const Valu
     case DisplayProperty::Visible:
         placement.visible = vm.toBoolean(value);
         break;
+    case DisplayProperty::Width:
+    case DisplayProperty::Height: {
+        // The size changes by scaling, keeping the rotation.
+        const std::optional<Box> box = ownBounds(*clip);
+        const Box outer = box ? transformed(*box, affineOf(matrix)) : Box{0, 0, 0, 0};
+        const double current = (property == DisplayProperty::Width ? outer[1] - outer[0] : outer[3] - outer[2])
+                               / swf::Twips::perPixel;
+        if (!finite || current == 0 || number < 0)
+            return;
+        const double factor = number / current;
+        if (property == DisplayProperty::Width) {
+            matrix.scaleX *= factor;
+            matrix.rotateSkew0 *= factor;
+        } else {
+            matrix.rotateSkew1 *= factor;
+            matrix.scaleY *= factor;
+        }
+        break;
+    }
     case DisplayProperty::Name:
         placement.name = vm.toString(value);
         m_name = placement.name;
@@ -226,6 +341,23 @@ void ClipObject::setDisplayProperty(Vm& vm, DisplayProperty property, const Valu
     }
     clip->setPlacement(std::move(placement));
     clip->context().markChanged();
+}
+
+std::optional<std::array<double, 4>> ClipObject::bounds(StageObject* space)
+{
+    core::MovieClip* clip = this->clip();
+    if (!clip)
+        return std::nullopt;
+    std::optional<Box> box = ownBounds(*clip);
+    if (!box)
+        return std::nullopt;
+    auto* other = dynamic_cast<ClipObject*>(space);
+    core::MovieClip* target = other ? other->clip() : nullptr;
+    if (target && target != clip)
+        box = transformed(*box, toRoot(*clip).then(toRoot(*target).inverted()));
+    // Flash Player keeps bounds in whole twips.
+    const auto pixels = [](double twips) { return std::round(twips) / swf::Twips::perPixel; };
+    return Box{pixels((*box)[0]), pixels((*box)[1]), pixels((*box)[2]), pixels((*box)[3])};
 }
 
 ScriptColorTransform ClipObject::colorTransform()

@@ -37,6 +37,7 @@ public:
     Value displayProperty(Vm& vm, DisplayProperty property) override;
     void setDisplayProperty(Vm& vm, DisplayProperty property, const Value& value) override;
 
+    [[nodiscard]] std::optional<std::array<double, 4>> bounds(StageObject* space) override;
     [[nodiscard]] ScriptColorTransform colorTransform() override;
     void setColorTransform(const ScriptColorTransform& transform) override;
 

@@ -78,6 +78,11 @@ public:
     virtual Value displayProperty(Vm& vm, DisplayProperty property) = 0;
     virtual void setDisplayProperty(Vm& vm, DisplayProperty property, const Value& value) = 0;
 
+    // The box around what the object draws, in pixels of `space`'s
+    // coordinates (its own when null): xMin, xMax, yMin, yMax. None when it
+    // draws nothing.
+    [[nodiscard]] virtual std::optional<std::array<double, 4>> bounds(StageObject* space) = 0;
+
     [[nodiscard]] virtual ScriptColorTransform colorTransform() = 0;
     virtual void setColorTransform(const ScriptColorTransform& transform) = 0;
 

@@ -95,6 +95,48 @@ Value stopDrag(Vm&, Object* self, std::span<const Value>)
     return {};
 }
 
+// Flash Player's box of an object that draws nothing: 0x7FFFFFF twips.
+constexpr double EmptyBound = 6710886.35;
+
+Value getBounds(Vm& vm, Object* self, std::span<const Value> args)
+{
+    StageObject* clip = clipOf(self);
+    if (!clip)
+        return {};
+    auto* space = dynamic_cast<StageObject*>(argument(args, 0).objectOrNull());
+    const auto box = clip->bounds(space ? space : clip);
+    Object* out = vm.newObject();
+    out->set(vm, "xMin", Value(box ? (*box)[0] : EmptyBound));
+    out->set(vm, "xMax", Value(box ? (*box)[1] : EmptyBound));
+    out->set(vm, "yMin", Value(box ? (*box)[2] : EmptyBound));
+    out->set(vm, "yMax", Value(box ? (*box)[3] : EmptyBound));
+    return Value(out);
+}
+
+// By boxes on the stage: hitTest(x, y[, shapeFlag]) or hitTest(target). The
+// shape flag asks for the shape itself; the box stands in for it.
+Value hitTest(Vm& vm, Object* self, std::span<const Value> args)
+{
+    StageObject* clip = clipOf(self);
+    if (!clip)
+        return {};
+    StageObject* root = clip->rootObject();
+    const auto box = clip->bounds(root);
+    if (!box)
+        return Value(false);
+    if (args.size() >= 2) {
+        const double x = vm.toNumber(args[0]);
+        const double y = vm.toNumber(args[1]);
+        return Value(x >= (*box)[0] && x <= (*box)[1] && y >= (*box)[2] && y <= (*box)[3]);
+    }
+    auto* other = dynamic_cast<StageObject*>(argument(args, 0).objectOrNull());
+    const auto otherBox = other && other->isOnStage() ? other->bounds(root) : std::nullopt;
+    if (!otherBox)
+        return Value(false);
+    return Value((*box)[0] <= (*otherBox)[1] && (*otherBox)[0] <= (*box)[1] && (*box)[2] <= (*otherBox)[3]
+                 && (*otherBox)[2] <= (*box)[3]);
+}
+
 // A local movie is loaded whole before it plays.
 Value getBytes(Vm&, Object* self, std::span<const Value>)
 {
@@ -119,6 +161,8 @@ void installMovieClipClass(Vm& vm)
     vm.defineMethod(prototype, "removeMovieClip", &removeMovieClip);
     vm.defineMethod(prototype, "startDrag", &startDrag);
     vm.defineMethod(prototype, "stopDrag", &stopDrag);
+    vm.defineMethod(prototype, "getBounds", &getBounds);
+    vm.defineMethod(prototype, "hitTest", &hitTest);
     vm.defineMethod(prototype, "getBytesLoaded", &getBytes);
     vm.defineMethod(prototype, "getBytesTotal", &getBytes);
 }
