@@ -1,9 +1,10 @@
 #!/bin/sh
 # swfrun's command line: exit status and the one-line reason for each kind
 # of bad input, both option spellings, and the picture it writes.
-# Usage: swfrun_cli.sh SWFRUN DEMO_MOVIE
+# Usage: swfrun_cli.sh SWFRUN DEMO_MOVIE FIXTURES
 swfrun=$1
 demo=$2
+fixtures=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -36,6 +37,8 @@ expect "bad scale mode" 2 '^swfrun: --scale-mode takes' -- "$demo" --scale-mode=
 expect "value missing" 2 '^swfrun: --png needs a value' -- "$demo" --png
 expect "runs" 0 '^$' -- "$demo" --frames 30 --png "$work/a.png" --size=320x200 --scale-mode exactFit
 expect "equals forms" 0 '^$' -- "$demo" --frames=2 --png="$work/b.png" --scale-mode=1
+# A stage of 50 million pixels a side gets a picture cut to a size that fits.
+expect "huge stage" 0 'larger than 4096 pixels' -- "$fixtures/huge-stage.swf" --png "$work/c.png"
 
 # The picture has the size asked for, or the stage's.
 if ! head -c 24 "$work/a.png" | od -An -tx1 | tr -d ' \n' | grep -q '00000140000000c8$'; then
@@ -44,6 +47,10 @@ if ! head -c 24 "$work/a.png" | od -An -tx1 | tr -d ' \n' | grep -q '00000140000
 fi
 if ! head -c 24 "$work/b.png" | od -An -tx1 | tr -d ' \n' | grep -q '0000022600000190$'; then
     echo "FAIL stage-sized picture: $(head -c 24 "$work/b.png" | od -An -tx1)"
+    failures=$((failures + 1))
+fi
+if ! head -c 24 "$work/c.png" | od -An -tx1 | tr -d ' \n' | grep -q '0000100000001000$'; then
+    echo "FAIL cut picture size: $(head -c 24 "$work/c.png" | od -An -tx1)"
     failures=$((failures + 1))
 fi
 [ "$failures" -eq 0 ]

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -46,6 +47,21 @@ QColor stageColor(const swf::MovieDefinition& movie)
     if (!movie.backgroundColor)
         return Qt::white;
     return QColor(movie.backgroundColor->red, movie.backgroundColor->green, movie.backgroundColor->blue);
+}
+
+// The picture is the stage's size unless asked otherwise, each side kept
+// within this: the header may declare any stage, and a picture of a
+// hostile one must still fit in memory (4096 x 4096 is 64 MB).
+constexpr int maximumStageSide = 4096;
+
+QSize stagePictureSize(QSizeF stagePixels)
+{
+    // Fractions of a pixel are cut off, as the suite's pictures are.
+    const auto side = [](double pixels) { return static_cast<int>(std::clamp(pixels, 1.0, double(maximumStageSide))); };
+    if (stagePixels.width() > maximumStageSide || stagePixels.height() > maximumStageSide)
+        std::fprintf(stderr, "swfrun: the stage is larger than %d pixels a side; the picture is cut\n",
+                     maximumStageSide);
+    return {side(stagePixels.width()), side(stagePixels.height())};
 }
 
 struct Timings {
@@ -86,8 +102,7 @@ int run(const swfrun::RunOptions& options)
     const double frameMs = 1000.0 / std::max(1.0, movie->header.framesPerSecond());
     const swf::Rect& stage = movie->header.frameSize;
     const QSizeF stagePixels(stage.width().pixels(), stage.height().pixels());
-    const QSize size = options.size.value_or(QSize(std::max(1, int(stagePixels.width())),
-                                                   std::max(1, int(stagePixels.height()))));
+    const QSize size = options.size.value_or(stagePictureSize(stagePixels));
     QImage frame(size, QImage::Format_ARGB32_Premultiplied);
     render::Renderer renderer(movie);
     const QTransform stageToImage = stageTransform(stagePixels, QSizeF(size), options.scaleMode);
