@@ -41,10 +41,10 @@ public:
     void stepForward() { gotoFrame(currentFrame() + 1); }
     void stepBack() { gotoFrame(currentFrame() - 1); }
 
-    // One beat of the frame clock: every timeline advances (the main one
-    // only while playing; after its last frame it goes on at the first when
-    // looping, and otherwise stays there and stops), then the actions run.
-    // Returns whether the frame or anything drawn changed.
+    // One beat of the frame clock: every clip that is playing steps, newest
+    // first and the main timeline last (after its last frame it goes on at
+    // the first when looping, and otherwise stays there and stops), then
+    // the actions run. Returns whether the frame or anything drawn changed.
     bool tick();
 
 private:
