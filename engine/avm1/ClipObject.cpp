@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace vdn::avm1 {
@@ -203,10 +204,16 @@ Value ClipObject::displayProperty(Vm& vm, DisplayProperty property)
     case DisplayProperty::Y:
         return Value(matrix.translateY.pixels());
     case DisplayProperty::XScale:
+        if (m_setTransform && m_setTransform->matrix == matrix)
+            return Value(m_setTransform->xScale);
         return Value(scaleOf(matrix.scaleX, matrix.rotateSkew0));
     case DisplayProperty::YScale:
+        if (m_setTransform && m_setTransform->matrix == matrix)
+            return Value(m_setTransform->yScale);
         return Value(scaleOf(matrix.rotateSkew1, matrix.scaleY));
     case DisplayProperty::Rotation:
+        if (m_setTransform && m_setTransform->matrix == matrix)
+            return Value(m_setTransform->rotation);
         return Value(std::atan2(matrix.rotateSkew0, matrix.scaleX) * 180 / std::numbers::pi);
     case DisplayProperty::CurrentFrame:
         return Value(clip->currentFrame() + 1);
@@ -266,30 +273,41 @@ void ClipObject::setDisplayProperty(Vm& vm, DisplayProperty property, const Valu
     const double number = vm.toNumber(value);
     core::Placement placement = clip->placement();
     swf::Matrix& matrix = placement.matrix;
-    const double rotation = std::atan2(matrix.rotateSkew0, matrix.scaleX);
-    const double xScale = scaleOf(matrix.scaleX, matrix.rotateSkew0) / 100;
-    const double yScale = scaleOf(matrix.rotateSkew1, matrix.scaleY) / 100;
+    const bool remembered = m_setTransform && m_setTransform->matrix == matrix;
+    const double rotation = remembered ? m_setTransform->rotation * std::numbers::pi / 180
+                                       : std::atan2(matrix.rotateSkew0, matrix.scaleX);
+    const double xScale = (remembered ? m_setTransform->xScale : scaleOf(matrix.scaleX, matrix.rotateSkew0)) / 100;
+    const double yScale = (remembered ? m_setTransform->yScale : scaleOf(matrix.rotateSkew1, matrix.scaleY)) / 100;
+    // Positions are whole twips; one out of their range is the lowest.
+    const auto twips = [](double pixels) {
+        const double value = std::round(pixels * swf::Twips::perPixel);
+        return value >= -2147483648.0 && value <= 2147483647.0 ? static_cast<std::int32_t>(value)
+                                                                 : std::numeric_limits<std::int32_t>::min();
+    };
+    SetTransform made{{}, rotation * 180 / std::numbers::pi, xScale * 100, yScale * 100};
     // A NaN or infinite value leaves a property as it was, as in Flash Player.
     const bool finite = std::isfinite(number);
     switch (property) {
     case DisplayProperty::X:
-        if (finite)
-            matrix.translateX.value = static_cast<std::int32_t>(std::round(number * swf::Twips::perPixel));
+        if (!std::isnan(number))
+            matrix.translateX.value = twips(number);
         break;
     case DisplayProperty::Y:
-        if (finite)
-            matrix.translateY.value = static_cast<std::int32_t>(std::round(number * swf::Twips::perPixel));
+        if (!std::isnan(number))
+            matrix.translateY.value = twips(number);
         break;
     case DisplayProperty::XScale:
         if (finite) {
             matrix.scaleX = std::cos(rotation) * number / 100;
             matrix.rotateSkew0 = std::sin(rotation) * number / 100;
+            made.xScale = number;
         }
         break;
     case DisplayProperty::YScale:
         if (finite) {
             matrix.rotateSkew1 = -std::sin(rotation) * number / 100;
             matrix.scaleY = std::cos(rotation) * number / 100;
+            made.yScale = number;
         }
         break;
     case DisplayProperty::Rotation:
@@ -299,6 +317,7 @@ void ClipObject::setDisplayProperty(Vm& vm, DisplayProperty property, const Valu
             matrix.rotateSkew0 = std::sin(radians) * xScale;
             matrix.rotateSkew1 = -std::sin(radians) * yScale;
             matrix.scaleY = std::cos(radians) * yScale;
+            made.rotation = std::remainder(number, 360.0);
         }
         break;
     case DisplayProperty::Alpha:
@@ -338,6 +357,11 @@ void ClipObject::setDisplayProperty(Vm& vm, DisplayProperty property, const Valu
         break;
     default:
         return;
+    }
+    if (property == DisplayProperty::XScale || property == DisplayProperty::YScale
+        || property == DisplayProperty::Rotation) {
+        made.matrix = placement.matrix;
+        m_setTransform = made;
     }
     clip->setPlacement(std::move(placement));
     clip->context().markChanged();

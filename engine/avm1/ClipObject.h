@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/avm1/StageObject.h"
+#include "engine/swf/Matrix.h"
 
 #include <cstdint>
 #include <string>
@@ -61,6 +62,13 @@ private:
     core::MovieClip* m_clip;
     std::string m_path;
     std::string m_name;
+    // The rotation and scales a script set, read back as set while the
+    // matrix is the one they made (the matrix alone would give -98.0000002).
+    struct SetTransform {
+        swf::Matrix matrix;
+        double rotation, xScale, yScale;
+    };
+    std::optional<SetTransform> m_setTransform;
 };
 
 } // namespace vdn::avm1

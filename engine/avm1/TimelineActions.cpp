@@ -133,7 +133,7 @@ Flow actionSetTarget(Activation& activation, ActionRecord& record)
         return Flow::Continue;
     }
     Object* base = activation.baseClip() ? activation.baseClip() : activation.vm().global();
-    retarget(activation, resolveTargetPath(activation, base, path).objectOrNull());
+    retarget(activation, resolveTargetPath(activation, base, path, PathLookup::ClipsFirst).objectOrNull());
     return Flow::Continue;
 }
 
@@ -148,7 +148,9 @@ Flow actionSetTarget2(Activation& activation, ActionRecord&)
     if (target.isObject())
         retarget(activation, target.asObject());
     else
-        retarget(activation, resolveTargetPath(activation, base, activation.vm().toString(target)).objectOrNull());
+        retarget(activation,
+                 resolveTargetPath(activation, base, activation.vm().toString(target), PathLookup::ClipsFirst)
+                     .objectOrNull());
     return Flow::Continue;
 }
 

@@ -105,7 +105,19 @@ Value lookupFirstSegment(Activation& activation, Object* start, std::string_view
     return start->get(vm, segment);
 }
 
-Value resolvePath(Activation& activation, Object* start, std::string_view path, FirstName firstName)
+// A target path (tellTarget, a string given for a clip) finds a child clip
+// before a variable of the same name; a variable path the other way round.
+Value step(Vm& vm, Object* object, std::string_view name, PathLookup lookup)
+{
+    if (lookup == PathLookup::ClipsFirst)
+        if (auto* stage = dynamic_cast<StageObject*>(object))
+            if (StageObject* child = stage->childByName(name, vm.caseSensitive()))
+                return Value(child);
+    return object->get(vm, name);
+}
+
+Value resolvePath(Activation& activation, Object* start, std::string_view path, FirstName firstName,
+                  PathLookup lookup = PathLookup::Properties)
 {
     Vm& vm = activation.vm();
     if (!start)
@@ -142,8 +154,12 @@ Value resolvePath(Activation& activation, Object* start, std::string_view path, 
             end = path.size();
         const std::string_view segment = path.substr(i, end - i);
         if (!segment.empty()) {
-            current = first ? lookupFirstSegment(activation, object, segment, dotSyntax, firstName)
-                            : object->get(vm, segment);
+            const bool plain = !equalsIgnoringCase(segment, "_root") && !equalsIgnoringCase(segment, "this")
+                               && !equalsIgnoringCase(segment, "_global");
+            if (first && (lookup == PathLookup::Properties || !plain))
+                current = lookupFirstSegment(activation, object, segment, dotSyntax, firstName);
+            else
+                current = step(vm, object, segment, lookup);
             first = false;
         }
         i = end < path.size() ? end + 1 : end;
@@ -167,9 +183,9 @@ bool isScopedDotPath(std::string_view path)
 
 } // namespace
 
-Value resolveTargetPath(Activation& activation, Object* start, std::string_view path)
+Value resolveTargetPath(Activation& activation, Object* start, std::string_view path, PathLookup lookup)
 {
-    return resolvePath(activation, start, path, FirstName::InScopes);
+    return resolvePath(activation, start, path, FirstName::InScopes, lookup);
 }
 
 Value getVariable(Activation& activation, std::string_view name)
@@ -179,7 +195,7 @@ Value getVariable(Activation& activation, std::string_view name)
     std::string_view path, variable;
     Object* start = activation.target() ? activation.target() : activation.vm().global();
     if (!splitPath(name, path, variable))
-        return resolveTargetPath(activation, start, name);
+        return resolveTargetPath(activation, start, name, PathLookup::ClipsFirst);
     if (isScopedDotPath(path) && start == activation.target()) {
         Vm& vm = activation.vm();
         const std::string_view first = path.substr(0, path.find_first_of(".:"));
@@ -187,7 +203,8 @@ Value getVariable(Activation& activation, std::string_view name)
             Object* object = scope->object();
             if (!object || !object->has(vm, first))
                 continue;
-            if (Object* holder = resolvePath(activation, object, path, FirstName::OnStart).objectOrNull()) {
+            if (Object* holder = resolvePath(activation, object, path, FirstName::OnStart, PathLookup::ClipsFirst)
+                                     .objectOrNull()) {
                 Value value = holder->get(vm, variable);
                 if (!value.isUndefined())
                     return value;
@@ -195,7 +212,7 @@ Value getVariable(Activation& activation, std::string_view name)
         }
         return {};
     }
-    Value holder = resolveTargetPath(activation, start, path);
+    Value holder = resolveTargetPath(activation, start, path, PathLookup::ClipsFirst);
     if (Object* object = holder.objectOrNull())
         return object->get(activation.vm(), variable);
     return {};
@@ -208,7 +225,7 @@ void setVariable(Activation& activation, std::string_view name, const Value& val
         std::string_view path, variable;
         if (splitPath(name, path, variable)) {
             Object* start = activation.target() ? activation.target() : vm.global();
-            if (Object* object = resolveTargetPath(activation, start, path).objectOrNull())
+            if (Object* object = resolveTargetPath(activation, start, path, PathLookup::ClipsFirst).objectOrNull())
                 object->set(vm, variable, value);
             return;
         }
@@ -244,7 +261,7 @@ Object* targetFromValue(Activation& activation, const Value& target)
     Vm& vm = activation.vm();
     const std::string path = vm.toString(target);
     Object* start = activation.target() ? activation.target() : vm.global();
-    return resolveTargetPath(activation, start, path).objectOrNull();
+    return resolveTargetPath(activation, start, path, PathLookup::ClipsFirst).objectOrNull();
 }
 
 } // namespace vdn::avm1

@@ -17,9 +17,14 @@ void setVariable(Activation& activation, std::string_view name, const Value& val
 // `var name = value`: on the function's locals, or the timeline outside one.
 void defineLocal(Activation& activation, std::string_view name, const Value& value);
 
+// How a path steps into an object: by its properties (variable paths), or
+// to a child clip of the name first (target paths: tellTarget, clip names).
+enum class PathLookup { Properties, ClipsFirst };
+
 // The object a target path reaches from `start` ("" is start itself,
 // "/" the root, "_parent/a", "_root.menu.button"); undefined if none.
-Value resolveTargetPath(Activation& activation, Object* start, std::string_view path);
+Value resolveTargetPath(Activation& activation, Object* start, std::string_view path,
+                        PathLookup lookup = PathLookup::Properties);
 // What SetTarget2 and the timeline actions do with a target value: a
 // display object as is, a path string resolved from the current target.
 Object* targetFromValue(Activation& activation, const Value& target);
