@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <unordered_map>
+#include <vector>
 
 namespace vdn::render {
 
@@ -35,11 +36,28 @@ QPainterPath joinContours(const std::vector<DirectedEdge>& edges, FillRule rule)
 {
     QPainterPath path;
     path.setFillRule(rule == FillRule::EvenOdd ? Qt::OddEvenFill : Qt::WindingFill);
-    std::unordered_multimap<std::uint64_t, std::size_t> byStart;
+    // The unused edges starting at each point. An edge taken as a contour's
+    // first stays listed and is skipped when met; every entry is removed
+    // at most once, so a shape whose edges all meet in one point (a hostile
+    // file's) costs no more than any other.
+    std::unordered_map<std::uint64_t, std::vector<std::size_t>> byStart;
     byStart.reserve(edges.size());
-    for (std::size_t i = 0; i < edges.size(); ++i)
-        byStart.emplace(pointKey(edges[i].from), i);
+    for (std::size_t i = edges.size(); i-- > 0;)
+        byStart[pointKey(edges[i].from)].push_back(i);
     std::vector<bool> used(edges.size(), false);
+    const auto takeFrom = [&](std::uint64_t key) -> std::optional<std::size_t> {
+        const auto found = byStart.find(key);
+        if (found == byStart.end())
+            return std::nullopt;
+        std::vector<std::size_t>& starting = found->second;
+        while (!starting.empty()) {
+            const std::size_t next = starting.back();
+            starting.pop_back();
+            if (!used[next])
+                return next;
+        }
+        return std::nullopt;
+    };
     for (std::size_t first = 0; first < edges.size(); ++first) {
         if (used[first])
             continue;
@@ -52,15 +70,7 @@ QPainterPath joinContours(const std::vector<DirectedEdge>& edges, FillRule rule)
             const std::uint64_t endKey = pointKey(edges[current].to);
             if (endKey == startKey)
                 break;
-            std::optional<std::size_t> following;
-            auto [begin, end] = byStart.equal_range(endKey);
-            for (auto it = begin; it != end; ++it) {
-                if (!used[it->second]) {
-                    following = it->second;
-                    byStart.erase(it);
-                    break;
-                }
-            }
+            const std::optional<std::size_t> following = takeFrom(endKey);
             if (!following)
                 break;
             current = *following;
@@ -100,10 +110,14 @@ ShapeGeometry buildShapeGeometry(ShapeOutline outline, FillRule rule)
                 geometry.layers.push_back({ShapeLayer::Kind::Line, std::move(linePaths[i]), groupIndex, i});
         }
     }
+    // Each contour runs with its fill on the same side, holes the other
+    // way round, so the fills' contours together under the nonzero rule
+    // cover what the fills cover; no path union, which a shape with many
+    // styles would make slow.
+    geometry.coverage.setFillRule(Qt::WindingFill);
     for (const ShapeLayer& layer : geometry.layers) {
-        if (layer.kind != ShapeLayer::Kind::Fill)
-            continue;
-        geometry.coverage = geometry.coverage.isEmpty() ? layer.path : geometry.coverage.united(layer.path);
+        if (layer.kind == ShapeLayer::Kind::Fill)
+            geometry.coverage.addPath(layer.path);
     }
     geometry.outline = std::move(outline);
     return geometry;
