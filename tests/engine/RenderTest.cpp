@@ -191,20 +191,42 @@ TEST(Render, BitmapFillsMapPixelsThroughTheirMatrix)
 
 TEST(Render, AMaskShowsTheDepthsItClipsOnlyInsideItself)
 {
-    auto movie = newMovie();
-    defineRectangle(movie, 1, {0, 255, 0, 128}, 20, 20, 40, 40); // colour and alpha of a mask do not show
-    defineRectangle(movie, 2, {255, 0, 0, 255}, 0, 0, 100, 100);
-    defineRectangle(movie, 3, {0, 0, 255, 255}, 70, 70, 20, 20);
-    swf::PlaceObject mask;
-    mask.depth = 1;
-    mask.characterId = 1;
-    mask.clipDepth = 2;
-    placeWith(movie, mask);
-    place(movie, 2, 2);
-    place(movie, 3, 3); // above the clip depth: not masked
-    movie.showFrame();
-    MoviePlayer player(finish(movie));
-    expectProbes(draw(player), {{40, 40, Red}, {10, 10, White}, {65, 40, White}, {80, 80, Blue}});
+    struct Row {
+        const char* name;
+        std::uint16_t maskId;
+    };
+    // The same square as one fill, as two fills sharing an edge, and as a
+    // clip holding the one-fill square.
+    const Row rows[] = {{"shape", 1}, {"shape of two fills", 4}, {"clip", 5}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto movie = newMovie();
+        defineRectangle(movie, 1, {0, 255, 0, 128}, 20, 20, 40, 40); // a mask's colour and alpha do not show
+        defineRectangle(movie, 2, {255, 0, 0, 255}, 0, 0, 100, 100);
+        defineRectangle(movie, 3, {0, 0, 255, 255}, 70, 70, 20, 20);
+        swf::Shape halves;
+        halves.id = 4;
+        halves.styles.fills = {swf::SolidFill{{0, 255, 0, 255}}, swf::SolidFill{{0, 0, 0, 255}}};
+        halves.records = {moveTo(40, 20, 2, 1), lineBy(0, 40), moveTo(40, 60, 0, 1), lineBy(-20, 0),
+                          lineBy(0, -40),       lineBy(20, 0), moveTo(40, 20, 0, 2), lineBy(20, 0),
+                          lineBy(0, 40),        lineBy(-20, 0)};
+        defineShape(movie, halves);
+        swfwriter::TagWriter holder;
+        place(holder, 1, 1);
+        holder.showFrame();
+        defineSprite(movie, 5, holder);
+        swf::PlaceObject mask;
+        mask.depth = 1;
+        mask.characterId = row.maskId;
+        mask.clipDepth = 2;
+        placeWith(movie, mask);
+        place(movie, 2, 2);
+        place(movie, 3, 3); // above the clip depth: not masked
+        movie.showFrame();
+        MoviePlayer player(finish(movie));
+        expectProbes(draw(player),
+                     {{30, 40, Red}, {50, 40, Red}, {10, 10, White}, {65, 40, White}, {80, 80, Blue}});
+    }
 }
 
 TEST(Render, MorphShapesFollowTheirRatio)
