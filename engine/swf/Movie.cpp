@@ -111,23 +111,22 @@ private:
         m_movie.characters.try_emplace(id, std::forward<Definition>(definition));
     }
 
-    // The button a DefineButtonCxform or DefineButtonSound adds to; such a
-    // tag for an id that is not a button defined before it is left unused.
-    Button* definedButton(std::uint16_t id)
+    // The definition a later tag adds to (DefineButtonCxform to a button,
+    // DefineFontInfo to a font, ...); such a tag for an id that is not of
+    // that kind, or not defined before it, is left unused.
+    template<typename Definition>
+    Definition* defined(std::uint16_t id)
     {
         const auto found = m_movie.characters.find(id);
-        return found == m_movie.characters.end() ? nullptr : std::get_if<Button>(&found->second);
+        return found == m_movie.characters.end() ? nullptr : std::get_if<Definition>(&found->second);
     }
 
     // CSMTextSettings applies to a static or edit text defined before it.
     void applyCsmTextSettings(const CsmTextSettingsTag& tag)
     {
-        const auto found = m_movie.characters.find(tag.textId);
-        if (found == m_movie.characters.end())
-            return;
-        if (auto* text = std::get_if<Text>(&found->second))
+        if (Text* text = defined<Text>(tag.textId))
             text->csmSettings = tag.settings;
-        else if (auto* edit = std::get_if<EditText>(&found->second))
+        else if (EditText* edit = defined<EditText>(tag.textId))
             edit->csmSettings = tag.settings;
     }
 
@@ -191,14 +190,51 @@ private:
             return true;
         case TagCode::DefineButtonCxform: {
             const ButtonCxform cxform = readDefineButtonCxform(body);
-            if (Button* button = definedButton(cxform.buttonId))
+            if (Button* button = defined<Button>(cxform.buttonId))
                 button->colorTransform = cxform.colorTransform;
             return true;
         }
         case TagCode::DefineButtonSound: {
             ButtonSounds sounds = readDefineButtonSound(body);
-            if (Button* button = definedButton(sounds.buttonId))
+            if (Button* button = defined<Button>(sounds.buttonId))
                 button->sounds = std::move(sounds.sounds);
+            return true;
+        }
+        case TagCode::DefineFont:
+            define(body, readDefineFont(body, 1));
+            return true;
+        case TagCode::DefineFont2:
+            define(body, readDefineFont(body, 2));
+            return true;
+        case TagCode::DefineFont3:
+            define(body, readDefineFont(body, 3));
+            return true;
+        case TagCode::DefineFont4:
+            define(body, readDefineFont4(body));
+            return true;
+        case TagCode::DefineFontInfo:
+        case TagCode::DefineFontInfo2: {
+            FontInfoTag info = readDefineFontInfo(body, tag.code == static_cast<std::uint16_t>(TagCode::DefineFontInfo) ? 1 : 2);
+            if (Font* font = defined<Font>(info.fontId)) {
+                font->name = std::move(info.name);
+                font->flags = info.flags;
+                font->languageCode = info.languageCode.value_or(font->languageCode);
+                font->codes = std::move(info.codes);
+            }
+            return true;
+        }
+        case TagCode::DefineFontName: {
+            FontNameTag name = readDefineFontName(body);
+            if (Font* font = defined<Font>(name.fontId)) {
+                font->displayName = std::move(name.name);
+                font->copyright = std::move(name.copyright);
+            }
+            return true;
+        }
+        case TagCode::DefineFontAlignZones: {
+            FontAlignZonesTag zones = readDefineFontAlignZones(body);
+            if (Font* font = defined<Font>(zones.fontId))
+                font->alignZones = std::move(zones.zones);
             return true;
         }
         case TagCode::DefineText:

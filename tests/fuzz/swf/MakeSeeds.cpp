@@ -6,6 +6,7 @@
 #include "tests/swfwriter/BitmapWriter.h"
 #include "tests/swfwriter/ButtonWriter.h"
 #include "tests/swfwriter/ControlTagWriter.h"
+#include "tests/swfwriter/FontWriter.h"
 #include "tests/swfwriter/MovieWriter.h"
 #include "tests/swfwriter/Records.h"
 #include "tests/swfwriter/ShapeWriter.h"
@@ -143,6 +144,24 @@ void addTexts(swfwriter::MovieWriter& movie)
     movie.tag(swf::TagCode::CSMTextSettings, swfwriter::csmTextSettingsBody(41, {1, 1, 0.5f, 0.5f}));
 }
 
+void addFonts(swfwriter::MovieWriter& movie)
+{
+    const std::vector<std::vector<swf::ShapeRecord>> glyphs = {
+        swfwriter::polygon({{{0}, {0}}, {{500}, {-1000}}, {{1000}, {0}}}, 1, 0), {}};
+    movie.tag(swf::TagCode::DefineFont, swfwriter::defineFontBody({50, 1, glyphs}));
+    movie.tag(swf::TagCode::DefineFontInfo2,
+              swfwriter::defineFontInfoBody({50, "Seed", {.wideCodes = true}, 1, {'a', 'b'}}));
+    swf::Font font{51, 3, glyphs, "Seed3"};
+    font.flags.wideCodes = true;
+    font.codes = {'a', 'b'};
+    font.layout = swf::FontLayout{900, 200, 0, {1000, 500}, {{}, {}}, {{'a', 'b', -10}}};
+    movie.tag(swf::TagCode::DefineFont3, swfwriter::defineFontBody(font));
+    movie.tag(swf::TagCode::DefineFontName, swfwriter::defineFontNameBody({51, "Seed 3", "none"}));
+    movie.tag(swf::TagCode::DefineFontAlignZones,
+              swfwriter::defineFontAlignZonesBody(51, {1, {{{{0.5f, 1}, {0.25f, 2}}, true, true}, {{}, false, false}}}));
+    movie.tag(swf::TagCode::DefineFont4, swfwriter::defineFont4Body({52, "Seed4", false, true, {1, 2, 3}}));
+}
+
 Bytes otherRecordsMovie()
 {
     swfwriter::MovieWriter movie(10, swfwriter::pixelRect(100, 100));
@@ -156,6 +175,7 @@ Bytes otherRecordsMovie()
     movie.tag(swf::TagCode::DefineScalingGrid, swfwriter::scalingGridBody(7, {{10}, {390}, {10}, {390}}));
     addSounds(movie);
     addButtons(movie);
+    addFonts(movie);
     addTexts(movie);
     addControlTags(movie);
     return movie.finish(swf::Compression::None);
