@@ -21,6 +21,15 @@ std::uint16_t readCode(Reader& reader, bool wideCodes)
     return wideCodes ? reader.readU16() : reader.readU8();
 }
 
+std::vector<std::uint16_t> readCodes(Reader& reader, std::size_t count, bool wideCodes)
+{
+    std::vector<std::uint16_t> codes;
+    reader.reserveRecords(codes, count, wideCodes ? 2 : 1, "glyph codes");
+    for (std::size_t i = 0; i < count; ++i)
+        codes.push_back(readCode(reader, wideCodes));
+    return codes;
+}
+
 // The name of DefineFont2 and DefineFontInfo: a length byte, then bytes.
 std::string readCountedName(Reader& reader)
 {
@@ -167,9 +176,7 @@ Font readDefineFont(Reader& body, int version)
     const std::uint32_t codeTableOffset = readOffset(body, width);
     if (count > 0)
         font.glyphs = readGlyphs(body, offsets, tableStart, codeTableOffset);
-    body.reserveRecords(font.codes, count, font.flags.wideCodes ? 2 : 1, "glyph codes");
-    for (std::uint16_t i = 0; i < count; ++i)
-        font.codes.push_back(readCode(body, font.flags.wideCodes));
+    font.codes = readCodes(body, count, font.flags.wideCodes);
     if (hasLayout)
         font.layout = readLayout(body, count, font.flags.wideCodes);
     return font;
@@ -198,11 +205,7 @@ FontInfoTag readDefineFontInfo(Reader& body, int version)
     if (version == 2)
         info.languageCode = body.readU8();
     // One code per glyph of the font, to the end of the tag.
-    const std::size_t codeSize = info.flags.wideCodes ? 2 : 1;
-    const std::size_t count = body.remaining() / codeSize;
-    body.reserveRecords(info.codes, count, codeSize, "glyph codes");
-    for (std::size_t i = 0; i < count; ++i)
-        info.codes.push_back(readCode(body, info.flags.wideCodes));
+    info.codes = readCodes(body, body.remaining() / (info.flags.wideCodes ? 2 : 1), info.flags.wideCodes);
     return info;
 }
 

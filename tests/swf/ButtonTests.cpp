@@ -101,12 +101,6 @@ TEST(Button, CxformAndSoundsApplyToTheButtonDefinedBefore)
 
 TEST(Button, MalformedButtonsFailAtTheFaultyField)
 {
-    struct Row {
-        const char* name;
-        TagCode code;
-        std::vector<std::uint8_t> body;
-        ExpectedError expected;
-    };
     const std::size_t at = firstLongTagBodyOffset;
     const Button withActions = buttonRows()[2].second;
     const auto body2 = swfwriter::defineButtonBody(withActions);
@@ -121,7 +115,7 @@ TEST(Button, MalformedButtonsFailAtTheFaultyField)
     actionTooSmall.at(firstAction) = 3;
     auto actionPastTheEnd = body2;
     actionPastTheEnd.at(firstAction) = 200;
-    const std::vector<Row> rows = {
+    const std::vector<MalformedTag> rows = {
         {"DefineButton without CharacterEndFlag", TagCode::DefineButton, {3, 0}, {ErrorKind::Truncated, at + 2, "DefineButton"}},
         {"record cut in its matrix", TagCode::DefineButton, {3, 0, 0x01, 1, 0, 1, 0}, {ErrorKind::Truncated, at + 7, "DefineButton"}},
         {"action offset inside its own field", TagCode::DefineButton2, offsetTooSmall, {ErrorKind::Invalid, at + 3, "DefineButton2"}},
@@ -131,11 +125,7 @@ TEST(Button, MalformedButtonsFailAtTheFaultyField)
         {"condition action longer than the tag", TagCode::DefineButton2, actionPastTheEnd,
          {ErrorKind::Truncated, at + firstAction + 2, "DefineButton2"}},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        const auto file = oneTagMovie(8, row.code, row.body);
-        expectFormatError([&] { parseMovie(file); }, row.expected);
-    }
+    expectEachToFail(rows);
 }
 
 } // namespace

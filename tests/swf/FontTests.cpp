@@ -143,12 +143,6 @@ TEST(Font, DefineFont4KeepsItsFontDataAsBytes)
 
 TEST(Font, MalformedFontsFailAtTheFaultyField)
 {
-    struct Row {
-        const char* name;
-        TagCode code;
-        std::vector<std::uint8_t> body;
-        ExpectedError expected;
-    };
     const std::size_t at = firstLongTagBodyOffset;
     auto backwards = swfwriter::defineFontBody(Font{3, 1, threeGlyphs()});
     backwards.at(4) = 2; // the second glyph starts inside the offset table
@@ -168,7 +162,7 @@ TEST(Font, MalformedFontsFailAtTheFaultyField)
     auto moreKerning = swfwriter::defineFontBody(kerned);
     moreKerning.at(moreKerning.size() - 2) = 50;
     // A glyph whose end is wrong fails where that glyph starts.
-    const std::vector<Row> rows = {
+    const std::vector<MalformedTag> rows = {
         {"glyph offset inside the offset table", TagCode::DefineFont, backwards, {ErrorKind::Invalid, at + 8, "DefineFont"}},
         {"more glyph offsets than bytes", TagCode::DefineFont, tooManyOffsets, {ErrorKind::Truncated, at + 4, "DefineFont"}},
         {"code table before the last glyph ends", TagCode::DefineFont2, earlyCodeTable, {ErrorKind::Invalid, at + lastGlyph, "DefineFont2"}},
@@ -176,11 +170,7 @@ TEST(Font, MalformedFontsFailAtTheFaultyField)
         {"more kerning records than bytes", TagCode::DefineFont2, moreKerning,
          {ErrorKind::Truncated, at + moreKerning.size(), "DefineFont2"}},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        const auto file = oneTagMovie(8, row.code, row.body);
-        expectFormatError([&] { parseMovie(file); }, row.expected);
-    }
+    expectEachToFail(rows);
 }
 
 } // namespace

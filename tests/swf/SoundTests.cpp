@@ -90,29 +90,19 @@ TEST(Sound, StreamHeadsAndBlocksStayInTheirTimelineFrames)
 
 TEST(Sound, MalformedTagsFailAtTheFaultyField)
 {
-    struct Row {
-        const char* name;
-        TagCode code;
-        std::vector<std::uint8_t> body;
-        ExpectedError expected;
-    };
     const std::size_t at = firstLongTagBodyOffset;
     SoundInfo twoPoints{.envelope = std::vector<SoundEnvelopePoint>{{1, 2, 3}, {4, 5, 6}}};
     auto moreEnvelopePoints = swfwriter::startSoundBody({1, std::nullopt, twoPoints});
     moreEnvelopePoints.at(3) = 3; // id (2), flags (1): the point count
     auto cutInPoint = swfwriter::startSoundBody({1, std::nullopt, {.inPoint = 7}});
     cutInPoint.resize(5);
-    const std::vector<Row> rows = {
+    const std::vector<MalformedTag> rows = {
         {"DefineSound without its sample count", TagCode::DefineSound, {1, 0, 0x3E, 1, 0}, {ErrorKind::Truncated, at + 3, "DefineSound"}},
         {"more envelope points than bytes", TagCode::StartSound, moreEnvelopePoints, {ErrorKind::Truncated, at + 4, "StartSound"}},
         {"in point cut off", TagCode::StartSound, cutInPoint, {ErrorKind::Truncated, at + 3, "StartSound"}},
         {"stream head cut before its sample count", TagCode::SoundStreamHead, {0x0F, 0x2F}, {ErrorKind::Truncated, at + 2, "SoundStreamHead"}},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        const auto file = oneTagMovie(8, row.code, row.body);
-        expectFormatError([&] { parseMovie(file); }, row.expected);
-    }
+    expectEachToFail(rows);
 }
 
 } // namespace

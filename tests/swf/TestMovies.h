@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/swf/Movie.h"
+#include "tests/swf/FormatErrorMatch.h"
 #include "tests/swfwriter/MovieWriter.h"
 #include "tests/swfwriter/Records.h"
 
@@ -36,6 +37,23 @@ inline std::vector<std::uint8_t> oneTagMovie(int version, TagCode code, std::spa
         movie.tag(code, body, swfwriter::TagHeaderForm::Long);
         movie.showFrame();
     });
+}
+
+// A tag body that must fail, alone in a movie, as `expected` says.
+struct MalformedTag {
+    const char* name;
+    TagCode code;
+    std::vector<std::uint8_t> body;
+    ExpectedError expected;
+};
+
+inline void expectEachToFail(const std::vector<MalformedTag>& rows, int version = 8)
+{
+    for (const MalformedTag& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto file = oneTagMovie(version, row.code, row.body);
+        expectFormatError([&] { parseMovie(file); }, row.expected);
+    }
 }
 
 } // namespace vdn::swf::test

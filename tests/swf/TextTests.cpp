@@ -111,12 +111,6 @@ TEST(Text, CsmTextSettingsApplyToTheTextDefinedBefore)
 
 TEST(Text, MalformedTextsFailAtTheFaultyField)
 {
-    struct Row {
-        const char* name;
-        TagCode code;
-        std::vector<std::uint8_t> body;
-        ExpectedError expected;
-    };
     const std::size_t at = firstLongTagBodyOffset;
     const Text one{5, 1, {}, Matrix{}, {TextRecord{1, std::nullopt, std::nullopt, std::nullopt, Twips{20}, {{1, {2}}}}}};
     const auto body = swfwriter::defineTextBody(one);
@@ -129,16 +123,12 @@ TEST(Text, MalformedTextsFailAtTheFaultyField)
     laidOut.layout = EditTextLayout{};
     auto cutLayout = swfwriter::defineEditTextBody(laidOut);
     cutLayout.resize(8);
-    const std::vector<Row> rows = {
+    const std::vector<MalformedTag> rows = {
         {"33-bit glyph indexes", TagCode::DefineText, wideIndexes, {ErrorKind::Invalid, at + 5, "DefineText"}},
         {"more glyphs than bits left", TagCode::DefineText, moreGlyphs, {ErrorKind::Truncated, at + 13, "DefineText"}},
         {"edit text cut in its layout", TagCode::DefineEditText, cutLayout, {ErrorKind::Truncated, at + 7, "DefineEditText"}},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        const auto file = oneTagMovie(8, row.code, row.body);
-        expectFormatError([&] { parseMovie(file); }, row.expected);
-    }
+    expectEachToFail(rows);
 }
 
 } // namespace
