@@ -412,8 +412,9 @@ Value Vm::toPrimitive(const Value& value, PrimitiveHint hint)
     Object* object = value.objectOrNull();
     if (!object)
         return value;
-    const bool stringFirst =
-        hint == PrimitiveHint::String || (hint == PrimitiveHint::None && object->isDate());
+    // Dates convert to strings first from SWF 6 on; SWF 5 asks valueOf.
+    const bool stringFirst = hint == PrimitiveHint::String
+                             || (hint == PrimitiveHint::None && object->isDate() && m_swfVersion >= 6);
     if (stringFirst)
         return Value(toString(value));
     FunctionObject* valueOf = asFunction(object->get(*this, "valueOf"));
@@ -545,7 +546,26 @@ bool Vm::instanceOf(const Value& value, Object* constructor)
         if (link == prototype)
             return true;
         for (Object* interface : link->interfaces())
-            if (interface == constructor || interface->get(*this, "prototype").objectOrNull() == prototype)
+            if (implementsInterface(interface, constructor, prototype, 0))
+                return true;
+    }
+    return false;
+}
+
+// An interface stands for the constructor when it is it, or when the
+// interfaces it extends (its prototype's chain and their interfaces) do.
+bool Vm::implementsInterface(Object* interface, Object* constructor, Object* prototype, int depth)
+{
+    if (depth > 32)
+        return false;
+    if (interface == constructor)
+        return true;
+    Object* interfacePrototype = interface->get(*this, "prototype").objectOrNull();
+    for (Object* link = interfacePrototype; link && depth < 256; link = link->prototype(), ++depth) {
+        if (link == prototype)
+            return true;
+        for (Object* inherited : link->interfaces())
+            if (implementsInterface(inherited, constructor, prototype, depth + 1))
                 return true;
     }
     return false;

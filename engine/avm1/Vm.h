@@ -172,6 +172,7 @@ public:
 
 private:
     void installBuiltins();
+    bool implementsInterface(Object* interface, Object* constructor, Object* prototype, int depth);
     template <typename Body>
     void guarded(std::string_view what, Body body);
 
