@@ -155,6 +155,7 @@ void MovieClip::removeAndUpdate(const TimelineState& state)
         const Placement& placement = it->second->placement();
         if (wanted == state.end() || wanted->second.characterId != placement.characterId ||
             wanted->second.placedFrame != placement.placedFrame) {
+            m_context.retire(std::move(it->second));
             it = m_displayList.erase(it);
             m_context.markChanged();
             continue;
@@ -190,7 +191,7 @@ MovieClip* MovieClip::placeClipByScript(std::optional<std::uint16_t> spriteId, s
     }
     if (!canNest())
         return nullptr;
-    m_displayList.erase(depth);
+    removeByScript(depth);
     auto clip = std::make_unique<MovieClip>(m_context, *frames, frameCount, depth, std::move(placement), this,
                                             Origin::Script);
     MovieClip* placed = clip.get();
@@ -203,8 +204,12 @@ MovieClip* MovieClip::placeClipByScript(std::optional<std::uint16_t> spriteId, s
 
 void MovieClip::removeByScript(std::int32_t depth)
 {
-    if (m_displayList.erase(depth) > 0)
-        m_context.markChanged();
+    const auto found = m_displayList.find(depth);
+    if (found == m_displayList.end())
+        return;
+    m_context.retire(std::move(found->second));
+    m_displayList.erase(found);
+    m_context.markChanged();
 }
 
 void MovieClip::runFrameTags(std::int32_t frame, const TimelineState& state)

@@ -23,6 +23,9 @@ MovieContext::MovieContext(std::shared_ptr<const swf::MovieDefinition> definitio
 {
 }
 
+// Retired clips still tell the context when they go, so they go first.
+MovieContext::~MovieContext() { m_retired.clear(); }
+
 void MovieContext::addClip(MovieClip& clip)
 {
     const std::uint64_t key = m_nextClipKey++;
@@ -66,11 +69,29 @@ void MovieContext::runQueuedActions()
         if (++blocks > maximumBlocksPerFrame) {
             reportOnce("actions kept going to other frames; the rest of this frame's actions were dropped");
             m_queue.clear();
-            return;
+            break;
         }
         const QueuedActions next = m_queue.front();
         m_queue.pop_front();
         m_runner.runActions(*next.clip, *next.actions);
+    }
+    m_retired.clear();
+}
+
+void MovieContext::retire(std::unique_ptr<DisplayObject> object)
+{
+    if (object->kind() == DisplayObject::Kind::MovieClip)
+        leaveStage(static_cast<MovieClip&>(*object));
+    m_retired.push_back(std::move(object));
+}
+
+void MovieContext::leaveStage(const MovieClip& clip)
+{
+    removeClip(clip);
+    forget(clip);
+    for (const auto& [depth, child] : clip.displayList()) {
+        if (child->kind() == DisplayObject::Kind::MovieClip)
+            leaveStage(static_cast<const MovieClip&>(*child));
     }
 }
 

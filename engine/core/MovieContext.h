@@ -16,6 +16,7 @@
 namespace vdn::core {
 
 class ActionRunner;
+class DisplayObject;
 class MovieClip;
 
 // Lines for the trace output: trace() and the debug player's warnings.
@@ -27,6 +28,7 @@ using TraceSink = std::function<void(std::string_view line)>;
 class MovieContext {
 public:
     MovieContext(std::shared_ptr<const swf::MovieDefinition> definition, ActionRunner& runner, TraceSink trace);
+    ~MovieContext();
 
     [[nodiscard]] const swf::MovieDefinition& definition() const { return *m_definition; }
     [[nodiscard]] int swfVersion() const { return m_definition->header.version; }
@@ -40,10 +42,16 @@ public:
     // for the next.
     void stepClips();
 
+    // An object taken off its display list. It leaves the clips' beats and
+    // its queued actions go, but it is destroyed only once the frame's
+    // actions have run: the actions running may be its own, or refer to it.
+    void retire(std::unique_ptr<DisplayObject> object);
+
     void queueActions(MovieClip& clip, const std::vector<std::uint8_t>& actions);
     // Tells the runner a clip was placed (before its first frame runs).
     void clipPlaced(MovieClip& clip);
-    // Runs what is queued, and what those actions queue in turn.
+    // Runs what is queued, and what those actions queue in turn; then lets
+    // the retired objects go.
     void runQueuedActions();
     // Whether the DoInitAction of this sprite has yet to run (it runs once
     // per movie); true only the first time it is asked.
@@ -65,10 +73,14 @@ private:
         const std::vector<std::uint8_t>* actions; // owned by the definition
     };
 
+    // A retired clip and the clips inside it take no more beats or actions.
+    void leaveStage(const MovieClip& clip);
+
     std::shared_ptr<const swf::MovieDefinition> m_definition;
     ActionRunner& m_runner;
     TraceSink m_trace;
     std::deque<QueuedActions> m_queue;
+    std::vector<std::unique_ptr<DisplayObject>> m_retired;
     // By the order they were placed in; the key is never reused, so a clip
     // placed where a removed one was is not taken for it.
     std::map<std::uint64_t, MovieClip*> m_clips;

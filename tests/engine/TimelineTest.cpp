@@ -280,6 +280,41 @@ TEST(Timeline, ScriptsPlaceAndMoveObjectsTheTimelineThenLeavesAlone)
     EXPECT_EQ(root.objectAt(scriptDepth), nullptr);
 }
 
+// A runner whose clip, while its actions run, makes its parent go back to a
+// frame without it, then reads the clip again.
+class SelfRemovingRunner : public core::ActionRunner {
+public:
+    void runActions(core::MovieClip& clip, std::span<const std::uint8_t>) override
+    {
+        if (!clip.parent())
+            return;
+        clip.parent()->gotoFrame(0);
+        framesSeen.push_back(clip.currentFrame());
+    }
+    std::vector<std::int32_t> framesSeen;
+};
+
+TEST(Timeline, AClipRemovedWhileItsActionsRunLastsUntilTheyEnd)
+{
+    auto movie = newMovie();
+    swfwriter::TagWriter child;
+    doAction(child, {0x09});
+    child.showFrame();
+    defineSprite(movie, 10, child);
+    movie.showFrame();
+    place(movie, 1, 10);
+    movie.showFrame();
+    auto runner = std::make_unique<SelfRemovingRunner>();
+    SelfRemovingRunner& seen = *runner;
+    MoviePlayer player(finish(movie), std::move(runner));
+    player.tick(); // frame 1 places the clip; its action sends the main timeline back
+    EXPECT_EQ(seen.framesSeen, std::vector<std::int32_t>{0});
+    EXPECT_EQ(player.currentFrame(), 0);
+    EXPECT_TRUE(player.root().displayList().empty());
+    player.tick();
+    EXPECT_EQ(seen.framesSeen.size(), 2u) << "placed again, it runs again";
+}
+
 TEST(Timeline, TargetPathsNameClipsFromWhereTheyStart)
 {
     auto movie = newMovie();
