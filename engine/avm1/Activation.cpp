@@ -39,6 +39,17 @@ void Activation::push(Value value)
     m_vm.stack().push_back(std::move(value));
 }
 
+std::size_t Activation::stackSize() const
+{
+    return m_vm.stack().size();
+}
+
+void Activation::truncateStack(std::size_t size)
+{
+    if (size >= m_stackBase && size < m_vm.stack().size())
+        m_vm.stack().resize(size);
+}
+
 Value Activation::pop()
 {
     auto& stack = m_vm.stack();

@@ -32,6 +32,9 @@ public:
     [[nodiscard]] int swfVersion() const { return m_block->swfVersion; }
 
     void push(Value value);
+    [[nodiscard]] std::size_t stackSize() const;
+    // Drops what was pushed since the stack had `size` values.
+    void truncateStack(std::size_t size);
     Value pop();
     // Pops `count` values for a call, the first popped first.
     std::vector<Value> popArguments(double count);

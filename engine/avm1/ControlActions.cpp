@@ -169,6 +169,8 @@ Flow actionTry(Activation& activation, ActionRecord& record)
                                                          + " runs past its action block");
 
     Scope* scope = activation.scope();
+    // A throw takes back what the try block pushed, as Flash Player does.
+    const std::size_t stackAtTry = activation.stackSize();
     Flow flow = Flow::Continue;
     std::optional<ScriptThrow> pending;
     ActionRecord body = record;
@@ -176,6 +178,7 @@ Flow actionTry(Activation& activation, ActionRecord& record)
         flow = Interpreter::runNested(activation, body, tryBegin, trySize);
     } catch (ScriptThrow& thrown) {
         activation.setScope(scope);
+        activation.truncateStack(stackAtTry);
         if (!hasCatch) {
             pending = std::move(thrown);
         } else {

@@ -80,14 +80,19 @@ double flashTan(double x)
     return std::tan(x);
 }
 
+// The arguments convert in order: their valueOf methods may trace.
 Value atan2(Vm& vm, Object*, std::span<const Value> args)
 {
-    return Value(std::atan2(number(vm, args, 0), number(vm, args, 1)));
+    const double y = number(vm, args, 0);
+    const double x = number(vm, args, 1);
+    return Value(std::atan2(y, x));
 }
 
 Value pow(Vm& vm, Object*, std::span<const Value> args)
 {
-    return Value(std::pow(number(vm, args, 0), number(vm, args, 1)));
+    const double base = number(vm, args, 0);
+    const double exponent = number(vm, args, 1);
+    return Value(std::pow(base, exponent));
 }
 
 // min and max compare two values: with one argument the other is missing
