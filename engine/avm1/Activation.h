@@ -33,6 +33,8 @@ public:
 
     void push(Value value);
     [[nodiscard]] std::size_t stackSize() const;
+    // Where this run's part of the stack begins.
+    [[nodiscard]] std::size_t stackBase() const { return m_stackBase; }
     // Drops what was pushed since the stack had `size` values.
     void truncateStack(std::size_t size);
     Value pop();

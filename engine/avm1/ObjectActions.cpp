@@ -124,6 +124,11 @@ Flow actionInitObject(Activation& activation, ActionRecord&)
 {
     Vm& vm = activation.vm();
     const double count = vm.toNumber(activation.pop());
+    // A count the stack cannot hold gives undefined and takes nothing.
+    if (!(count >= 0) || count * 2 > static_cast<double>(activation.stackSize() - activation.stackBase())) {
+        activation.push(Value());
+        return Flow::Continue;
+    }
     Object* object = vm.newObject();
     const std::vector<Value> pairs = activation.popArguments(count * 2);
     for (std::size_t i = 0; i + 1 < pairs.size(); i += 2)
