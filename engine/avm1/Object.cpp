@@ -164,7 +164,7 @@ Value Object::get(Vm& vm, std::string_view name)
         if (m_prototype)
             return Value(m_prototype);
         const Property* stored = findOwn(name, true);
-        return stored ? stored->value : Value::null();
+        return stored ? stored->value : Value();
     }
     Object* holder = this;
     for (int depth = 0; holder; ++depth) {

@@ -110,6 +110,10 @@ void installUnimplementedClasses(Vm& vm)
         Object* prototype = vm.newObject();
         FunctionObject* constructor = vm.defineClass("", prototype, &reportConstruction);
         holder->defineValue(path, Value(constructor), flags);
+        // Its instances take listeners; the list is the prototype's until
+        // the class exists.
+        if (placeholder.path == "MovieClipLoader")
+            vm.makeBroadcaster(prototype);
         if (placeholder.path == "Sound") {
             for (std::string_view method : {"attachSound", "start", "stop", "setVolume", "setPan", "setTransform",
                                             "loadSound", "getPan", "getTransform"})
