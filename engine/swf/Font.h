@@ -82,8 +82,9 @@ struct Font {
     std::string name; // the file's bytes
     FontFlags flags;
     std::uint8_t languageCode = 0; // LANGCODE (DefineFont2 on, DefineFontInfo2)
-    // The character code of each glyph; may be shorter than glyphs when a
-    // DefineFont has no DefineFontInfo.
+    // The character code of each glyph, as many as the file gives: none for
+    // a DefineFont without DefineFontInfo, and a DefineFontInfo may give
+    // more or fewer than there are glyphs, so index with a check.
     std::vector<std::uint16_t> codes;
     std::optional<FontLayout> layout;
     // DefineFontName.

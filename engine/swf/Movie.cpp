@@ -97,10 +97,11 @@ private:
         }
     }
 
-    void addTag(const Reader& body, ControlTag&& tag)
+    template<typename Record>
+    void addTag(const Reader& body, Record&& tag)
     {
         body.charge(1, sizeof(ControlTag), "timeline tags");
-        m_timeline.addTag(std::move(tag));
+        m_timeline.addTag(std::forward<Record>(tag));
     }
 
     template<typename Definition>

@@ -166,15 +166,6 @@ void Reader::failBitField(unsigned bitCount)
     failShort(1, "bit field");
 }
 
-std::int32_t Reader::readSB(unsigned bitCount)
-{
-    const std::uint32_t raw = readUB(bitCount);
-    if (bitCount == 0 || bitCount == 32)
-        return static_cast<std::int32_t>(raw);
-    const std::uint32_t signBit = 1u << (bitCount - 1);
-    return static_cast<std::int32_t>((raw ^ signBit) - signBit);
-}
-
 double Reader::readFB(unsigned bitCount)
 {
     return readSB(bitCount) / 65536.0;

@@ -78,7 +78,15 @@ public:
         m_bitsLeft = have - bitCount;
         return static_cast<std::uint32_t>((value >> m_bitsLeft) & ((std::uint64_t{1} << bitCount) - 1));
     }
-    std::int32_t readSB(unsigned bitCount);
+    std::int32_t readSB(unsigned bitCount)
+    {
+        const std::uint32_t raw = readUB(bitCount);
+        if (bitCount == 0)
+            return 0;
+        // Shift the field's sign bit to bit 31, then back with the sign.
+        const unsigned unused = 32 - bitCount;
+        return static_cast<std::int32_t>(raw << unused) >> unused;
+    }
     // Signed 16.16 fixed point in bitCount bits (FB).
     double readFB(unsigned bitCount);
     bool readFlag() { return readUB(1) != 0; }

@@ -3,6 +3,7 @@
 #include "engine/swf/ControlTags.h"
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace vdn::swf {
@@ -10,7 +11,13 @@ namespace vdn::swf {
 // Collects the frames of a timeline (the movie's or a sprite's) tag by tag.
 class TimelineBuilder {
 public:
-    void addTag(ControlTag tag) { m_current.tags.push_back(std::move(tag)); }
+    // Any of ControlTag's records, or a ControlTag: built in place, as a
+    // long timeline adds hundreds of thousands.
+    template<typename Record>
+    void addTag(Record&& tag)
+    {
+        m_current.tags.emplace_back(std::forward<Record>(tag));
+    }
     void addLabel(FrameLabel label) { m_current.labels.push_back(std::move(label)); }
     void showFrame();
     // The frames; a pending frame is kept only while there are fewer frames
