@@ -51,9 +51,14 @@ Value broadcastMessage(Vm& vm, Object* self, std::span<const Value> args)
     ArrayObject* listeners = listenersOf(vm, self);
     if (!listeners || args.empty())
         return {};
+    // With no message name, a listener that is a function is called itself.
     const std::string name = vm.toString(args[0]);
-    for (const Value& listener : listeners->elements())
-        vm.callMethod(listener, name, args.subspan(1));
+    for (const Value& listener : listeners->elements()) {
+        if (FunctionObject* function = asFunction(listener); function && name.empty())
+            vm.call(function, listener, args.subspan(1));
+        else
+            vm.callMethod(listener, name, args.subspan(1));
+    }
     return Value(true);
 }
 
