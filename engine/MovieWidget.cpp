@@ -2,6 +2,7 @@
 
 #include "engine/WindowTwips.h"
 #include "engine/avm1/ScriptRunner.h"
+#include "engine/core/PassedOverTags.h"
 #include "engine/swf/FormatError.h"
 #include "engine/swf/Movie.h"
 
@@ -234,6 +235,7 @@ void MovieWidget::onFetched(const QByteArray& bytes)
         showLoadError(QString::fromStdString(error.what()));
         return;
     }
+    core::reportPassedOverTags(m_movie.toStdString(), *m_definition);
     m_loading = false;
     // The movie's scripts run in the VM; its trace output, URL requests and
     // fscommands go nowhere, as the players ignore the control's events.

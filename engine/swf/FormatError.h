@@ -29,6 +29,13 @@ private:
     std::string m_tagName;
 };
 
+// The movie as read would take more memory than a movie may: the whole
+// movie is refused, whichever tag crossed the limit.
+class MemoryLimitError : public FormatError {
+public:
+    using FormatError::FormatError;
+};
+
 [[nodiscard]] const char* errorKindName(ErrorKind kind);
 
 } // namespace vdn::swf

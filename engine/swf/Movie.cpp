@@ -24,16 +24,40 @@ public:
 
     std::vector<Frame> readTags(Reader& stream, std::size_t declaredFrameCount)
     {
-        while (auto tag = readTag(stream)) {
-            if (tag->code == static_cast<std::uint16_t>(TagCode::End))
+        for (bool firstTag = true;; firstTag = false) {
+            std::optional<Tag> tag;
+            try {
+                tag = readTag(stream);
+            } catch (const FormatError& error) {
+                // A cut download or a tag length past the end: the timeline
+                // ends here. A stream cut before its first tag is no movie.
+                if (firstTag && m_isMainTimeline)
+                    throw;
+                passOver(error);
+                break;
+            }
+            if (!tag || tag->code == static_cast<std::uint16_t>(TagCode::End))
                 break; // whatever follows End is not part of the timeline
-            dispatch(*tag);
+            try {
+                dispatch(*tag);
+            } catch (const MemoryLimitError&) {
+                throw;
+            } catch (const FormatError& error) {
+                passOver(error);
+            }
         }
         return m_timeline.finish(declaredFrameCount);
     }
 
 private:
     int swfVersion() const { return m_movie.header.version; }
+
+    void passOver(const FormatError& error)
+    {
+        if (m_movie.problems.size() < maxReportedProblems)
+            m_movie.problems.push_back(error);
+        ++m_movie.problemCount;
+    }
 
     void dispatch(Tag& tag)
     {

@@ -3,6 +3,7 @@
 #include "engine/swf/Character.h"
 #include "engine/swf/Color.h"
 #include "engine/swf/ControlTags.h"
+#include "engine/swf/FormatError.h"
 #include "engine/swf/Header.h"
 #include "engine/swf/MemoryBudget.h"
 #include "engine/swf/MovieAttributes.h"
@@ -12,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -28,6 +30,12 @@ struct MovieDefinition {
     // more frames. It may hold fewer frames than header.frameCount says (a
     // cut file, a wrong count); players go by the frames they have.
     std::vector<Frame> frames;
+    // Faults of single tags that were passed over, as Flash Player passes
+    // over them and plays the rest: each names the tag, its offset and what
+    // was wrong. A cut tag stream ends the timeline where it is cut. At most
+    // maxReportedProblems are kept; problemCount counts them all.
+    std::vector<FormatError> problems;
+    std::size_t problemCount = 0;
     // Every character the movie defines, wherever in the file.
     Dictionary characters;
     // DefineScalingGrid: the 9-slice grid of a sprite or button, in its
@@ -46,8 +54,13 @@ struct MovieDefinition {
     }
 };
 
-// Reads a whole movie file. Throws FormatError; Unsupported when the movie
-// would take more than memoryLimit bytes once read (see MemoryBudget).
+// Enough to tell what went wrong without a hostile file filling memory with
+// messages.
+inline constexpr std::size_t maxReportedProblems = 16;
+
+// Reads a whole movie file. Throws FormatError for a file that is no movie
+// (its header or its first tag cannot be read), and MemoryLimitError when the
+// movie would take more than memoryLimit bytes once read (see MemoryBudget).
 std::shared_ptr<const MovieDefinition> parseMovie(std::span<const std::uint8_t> file,
                                                   std::size_t memoryLimit = defaultMemoryLimit);
 

@@ -32,8 +32,9 @@ void Reader::failOverBudget(std::size_t count, std::string_view what) const
 {
     const std::size_t limit = m_budget->limit();
     const std::string size = limit >= (1u << 20) ? std::to_string(limit >> 20) + " MiB" : std::to_string(limit) + " bytes";
-    fail(ErrorKind::Unsupported,
-         std::to_string(count) + " " + std::string(what) + " would take the movie past the " + size + " it may use once read");
+    throw MemoryLimitError(ErrorKind::Unsupported, offset(), std::string(m_context),
+                           std::to_string(count) + " " + std::string(what) + " would take the movie past the " + size +
+                               " it may use once read");
 }
 
 void Reader::requireCount(std::size_t count, std::size_t minimumBytesEach, std::string_view what) const

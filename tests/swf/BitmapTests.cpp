@@ -82,7 +82,7 @@ TEST(LosslessBitmap, DataThatDoesNotMatchTheSizeIsRefused)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        expectFormatError([&] { parseMovie(oneTagMovie(8, TagCode::DefineBitsLossless2, row.body)); }, row.expected);
+        expectFormatError([&] { parseMovieStrictly(oneTagMovie(8, TagCode::DefineBitsLossless2, row.body)); }, row.expected);
     }
 }
 
@@ -170,7 +170,7 @@ TEST(JpegBitmap, ImageLengthBeyondTheTagIsTruncated)
 {
     auto body = swfwriter::defineBitsJpegBody(JpegTag::DefineBitsJPEG3, 1, swfwriter::jpegMarkers(4, 4));
     body[2] += 10; // AlphaDataOffset now past the end
-    expectFormatError([&] { parseMovie(oneTagMovie(8, TagCode::DefineBitsJPEG3, body)); },
+    expectFormatError([&] { parseMovieStrictly(oneTagMovie(8, TagCode::DefineBitsJPEG3, body)); },
                       {ErrorKind::Truncated, firstLongTagBodyOffset + 6, "DefineBitsJPEG3"});
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "engine/swf/FormatError.h"
+#include "engine/swf/Movie.h"
 
 #include <cstddef>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace vdn::swf::test {
@@ -34,6 +36,15 @@ inline void expectFormatError(const std::function<void()>& read, const ExpectedE
         EXPECT_EQ(error.offset(), expected.offset) << error.what();
         EXPECT_EQ(error.tagName(), expected.tagName) << error.what();
     }
+}
+
+// Reads a movie as a player does and raises the first fault met: the one
+// that refused the file, or else the first tag passed over.
+inline void parseMovieStrictly(std::span<const std::uint8_t> file)
+{
+    const auto movie = parseMovie(file);
+    if (!movie->problems.empty())
+        throw movie->problems.front();
 }
 
 } // namespace vdn::swf::test

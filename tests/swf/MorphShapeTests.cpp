@@ -88,7 +88,7 @@ TEST(MorphShape, EndEdgesOffsetOutsideTheTagIsInvalid)
     const std::size_t offsetField = 2 + 7 + 8;
     body.at(offsetField + 2) = 0x01; // now 64 KiB past the styles
     const std::size_t stylesEnd = firstLongTagBodyOffset + offsetField + 4 + 1 + 9 + 1;
-    expectFormatError([&] { parseMovie(oneTagMovie(8, TagCode::DefineMorphShape, body)); },
+    expectFormatError([&] { parseMovieStrictly(oneTagMovie(8, TagCode::DefineMorphShape, body)); },
                       {ErrorKind::Invalid, stylesEnd, "DefineMorphShape"});
 }
 

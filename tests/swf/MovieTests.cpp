@@ -213,8 +213,62 @@ TEST(Movie, MalformedFilesFailWithKindAndOffset)
     }
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        expectFormatError([&] { parseMovie(row.file); }, row.expected);
+        expectFormatError([&] { parseMovieStrictly(row.file); }, row.expected);
     }
+}
+
+// Flash Player plays a movie with a broken tag: the tag is passed over and
+// reported, and a tag stream cut after its first tag ends the timeline where
+// it is cut. Only a file whose header or first tag cannot be read is refused.
+TEST(Movie, BrokenTagsArePassedOverAndTheRestPlays)
+{
+    struct Row {
+        const char* name;
+        std::vector<std::uint8_t> file;
+        std::size_t frames;
+        ExpectedError problem;
+    };
+    std::vector<Row> rows;
+    {
+        MovieWriter movie = stage(8);
+        movie.tag(TagCode::SetBackgroundColor, std::vector<std::uint8_t>{1, 2});
+        movie.showFrame();
+        movie.showFrame();
+        rows.push_back({"a short record inside its tag", movie.finish(Compression::Zlib), 2,
+                        {ErrorKind::Truncated, headerLength + 2, "SetBackgroundColor"}});
+    }
+    {
+        MovieWriter movie = stage(8);
+        movie.showFrame();
+        movie.raw(std::vector<std::uint8_t>{0x3F, 0x03, 0x00, 0x01, 0x00, 0x00, 1, 2, 3}); // 256 bytes declared
+        rows.push_back({"a tag length beyond the file", movie.finish(Compression::None), 1,
+                        {ErrorKind::Truncated, headerLength + 2, "DoAction"}});
+    }
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto movie = parseMovie(row.file);
+        EXPECT_EQ(movie->frames.size(), row.frames);
+        ASSERT_EQ(movie->problems.size(), 1u);
+        EXPECT_EQ(movie->problemCount, 1u);
+        expectFormatError([&] { throw movie->problems.front(); }, row.problem);
+    }
+
+    MovieWriter cutAtOnce = stage(8);
+    cutAtOnce.raw(std::vector<std::uint8_t>{0x3F, 0x03, 0x00, 0x01, 0x00, 0x00, 1, 2, 3});
+    EXPECT_THROW(parseMovie(cutAtOnce.finish(Compression::None, EndTag::Omit)), FormatError);
+}
+
+// Many broken tags: the movie keeps a bounded number of reports and counts
+// the rest.
+TEST(Movie, ReportsOfPassedOverTagsAreBounded)
+{
+    MovieWriter movie = stage(8);
+    for (int tag = 0; tag < 100; ++tag)
+        movie.tag(TagCode::SetBackgroundColor, std::vector<std::uint8_t>{1});
+    movie.showFrame();
+    const auto read = parseMovie(movie.finish(Compression::None));
+    EXPECT_EQ(read->problems.size(), maxReportedProblems);
+    EXPECT_EQ(read->problemCount, 100u);
 }
 
 // An error names the tag by its format name, whichever tag it is.
@@ -235,7 +289,7 @@ TEST(Movie, ErrorsNameTheTag)
         MovieWriter movie = stage(8);
         // A short header claiming 10 bytes, with none there.
         movie.raw(std::vector<std::uint8_t>{static_cast<std::uint8_t>((code << 6) | 10), static_cast<std::uint8_t>(code >> 2)});
-        expectFormatError([&] { parseMovie(movie.finish(Compression::None, EndTag::Omit)); },
+        expectFormatError([&] { parseMovieStrictly(movie.finish(Compression::None, EndTag::Omit)); },
                           {ErrorKind::Truncated, headerLength, name});
     }
 }

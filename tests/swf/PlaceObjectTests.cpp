@@ -181,7 +181,7 @@ TEST(PlaceObject, MalformedRecordsFailAtTheFaultyField)
         SCOPED_TRACE(row.name);
         const TagCode code = std::string(row.expected.tagName) == "PlaceObject3" ? TagCode::PlaceObject3
                                                                                   : TagCode::PlaceObject2;
-        expectFormatError([&] { parseMovie(oneTagMovie(10, code, row.body)); }, row.expected);
+        expectFormatError([&] { parseMovieStrictly(oneTagMovie(10, code, row.body)); }, row.expected);
     }
 }
 

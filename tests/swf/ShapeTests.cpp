@@ -220,7 +220,7 @@ TEST(Shape, MalformedShapesFailAtTheFaultyField)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const auto file = oneTagMovie(8, TagCode::DefineShape3, row.body);
-        expectFormatError([&] { parseMovie(file); }, row.expected);
+        expectFormatError([&] { parseMovieStrictly(file); }, row.expected);
         if (!row.message.empty()) {
             try {
                 parseMovie(file);

@@ -52,7 +52,7 @@ inline void expectEachToFail(const std::vector<MalformedTag>& rows, int version 
     for (const MalformedTag& row : rows) {
         SCOPED_TRACE(row.name);
         const auto file = oneTagMovie(version, row.code, row.body);
-        expectFormatError([&] { parseMovie(file); }, row.expected);
+        expectFormatError([&] { parseMovieStrictly(file); }, row.expected);
     }
 }
 

@@ -93,7 +93,7 @@ TEST(Timeline, SpriteCutInsideItsTagFailsThere)
     sprite.raw(std::vector<std::uint8_t>{0x3F}); // half a tag header
     const auto body = swfwriter::defineSpriteBody(2, sprite, std::nullopt, swfwriter::EndTag::Omit);
     // id (2), frame count (2), ShowFrame (2): the cut header.
-    expectFormatError([&] { parseMovie(oneTagMovie(8, TagCode::DefineSprite, body)); },
+    expectFormatError([&] { parseMovieStrictly(oneTagMovie(8, TagCode::DefineSprite, body)); },
                       {ErrorKind::Truncated, firstLongTagBodyOffset + 6, "DefineSprite"});
 }
 

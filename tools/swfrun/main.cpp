@@ -4,6 +4,7 @@
 
 #include "engine/avm1/ScriptRunner.h"
 #include "engine/core/MoviePlayer.h"
+#include "engine/core/PassedOverTags.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/StageTransform.h"
 #include "engine/swf/FormatError.h"
@@ -87,6 +88,7 @@ int run(const swfrun::RunOptions& options)
         return fail(options.movie.toStdString() + ": " + error.what());
     }
     const double parseNs = clock.nsecsElapsed();
+    core::reportPassedOverTags(options.movie.toStdString(), *movie);
 
     const auto trace = [](std::string_view line) {
         std::fwrite(line.data(), 1, line.size(), stdout);
