@@ -8,12 +8,12 @@ namespace vdn::avm1 {
 
 namespace {
 
-// Function(x) hands back an object given to it.
+// Function(x) hands back an object given to it; without one, a bare object.
 Value functionConstructor(Vm& vm, Object*, std::span<const Value> args)
 {
     if (Object* object = argument(args, 0).objectOrNull())
         return Value(object);
-    return Value(vm.newObject());
+    return Value(vm.heap().make<Object>(nullptr));
 }
 
 // Without an object for `this`, the function runs with no `this` at all.

@@ -35,8 +35,10 @@ void installSystemObject(Vm& vm)
     capabilities->defineValue("playerType", Value("StandAlone"), fixed);
     capabilities->defineValue("isDebugger", Value(true), fixed);
     capabilities->defineValue("language", Value("en"), fixed);
-    capabilities->defineValue("screenResolutionX", Value(1920), fixed);
-    capabilities->defineValue("screenResolutionY", Value(1080), fixed);
+    // The VM does not know the screen; these are the figures of the machine
+    // the reference output was recorded on.
+    capabilities->defineValue("screenResolutionX", Value(1536), fixed);
+    capabilities->defineValue("screenResolutionY", Value(864), fixed);
     capabilities->defineValue("screenDPI", Value(72), fixed);
     capabilities->defineValue("screenColor", Value("color"), fixed);
     capabilities->defineValue("pixelAspectRatio", Value(1), fixed);
