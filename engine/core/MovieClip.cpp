@@ -97,6 +97,12 @@ void MovieClip::stepFrame()
 {
     if (!m_playing || m_frameCount == 0)
         return;
+    // A main timeline whose file ends before the frames its header counts
+    // waits at the last frame it has, as a player waits for the rest of a
+    // download; it does not loop. A sprite's tag is whole, so its missing
+    // frames are merely empty.
+    if (!parent() && m_currentFrame + 1 >= framesLoaded() && m_currentFrame + 1 < m_frameCount)
+        return;
     if (m_currentFrame + 1 < m_frameCount)
         showFrame(m_currentFrame + 1);
     else if (m_atLastFrame == AtLastFrame::Stop)

@@ -315,6 +315,22 @@ TEST(Timeline, AClipRemovedWhileItsActionsRunLastsUntilTheyEnd)
     EXPECT_EQ(seen.framesSeen.size(), 2u) << "placed again, it runs again";
 }
 
+TEST(Timeline, AMainTimelineCutShortWaitsAtItsLastFrame)
+{
+    auto movie = newMovie();
+    movie.showFrame();
+    movie.showFrame();
+    movie.setFrameCount(5); // the header promises frames the file does not have
+    MoviePlayer player(finish(movie));
+    EXPECT_EQ(player.totalFrames(), 5);
+    for (int i = 0; i < 4; ++i)
+        player.tick();
+    EXPECT_EQ(player.currentFrame(), 1);
+    EXPECT_TRUE(player.playing());
+    player.gotoFrame(4); // a goto may still go there: the frames are empty
+    EXPECT_EQ(player.currentFrame(), 4);
+}
+
 TEST(Timeline, TargetPathsNameClipsFromWhereTheyStart)
 {
     auto movie = newMovie();
