@@ -1,6 +1,6 @@
 #include "common/KeyCaptureBox.h"
 
-#include "common/VirtualKey.h"
+#include "engine/VirtualKey.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

@@ -1,5 +1,6 @@
 #include "engine/MovieWidget.h"
 
+#include "engine/VirtualKey.h"
 #include "engine/WindowTwips.h"
 #include "engine/avm1/ScriptRunner.h"
 #include "engine/core/PassedOverTags.h"
@@ -7,6 +8,8 @@
 #include "engine/swf/Movie.h"
 
 #include <QDir>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -54,6 +57,8 @@ MovieWidget::MovieWidget(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
+    // Scripts hear of the mouse moving, not only of drags.
+    setMouseTracking(true);
     connect(&m_fetcher, &MovieFetcher::fetched, this, &MovieWidget::onFetched);
     connect(&m_fetcher, &MovieFetcher::failed, this, &MovieWidget::onFetchFailed);
     connect(&m_clock, &FrameClock::beat, this, &MovieWidget::onBeat);
@@ -323,10 +328,62 @@ void MovieWidget::renderFrameIfChanged()
         return;
     }
     m_frameRevision = m_player->revision();
+    m_renderer->render(m_frame, m_player->root(), stageToWidget(), backgroundColor(), render::Quality::High);
+}
+
+QTransform MovieWidget::stageToWidget() const
+{
     const swf::Rect& stage = m_definition->header.frameSize;
-    const QTransform stageToWidget = stageTransform(QSizeF(stage.width().pixels(), stage.height().pixels()),
-                                                    QSizeF(size()), m_scaleMode);
-    m_renderer->render(m_frame, m_player->root(), stageToWidget, backgroundColor(), render::Quality::High);
+    return stageTransform(QSizeF(stage.width().pixels(), stage.height().pixels()), QSizeF(size()), m_scaleMode);
+}
+
+QPointF MovieWidget::stagePoint(QPointF widgetPoint) const { return stageToWidget().inverted().map(widgetPoint); }
+
+void MovieWidget::keyPressEvent(QKeyEvent* event)
+{
+    if (!m_scripts) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const std::int16_t code = virtualKeyFor(event->key(), event->modifiers(), event->nativeScanCode());
+    const QString text = event->text();
+    m_scripts->keyDown(code, text.isEmpty() ? 0 : text.front().unicode());
+}
+
+void MovieWidget::keyReleaseEvent(QKeyEvent* event)
+{
+    if (!m_scripts) {
+        QWidget::keyReleaseEvent(event);
+        return;
+    }
+    // A held key repeats its press, not its release.
+    if (!event->isAutoRepeat())
+        m_scripts->keyUp(virtualKeyFor(event->key(), event->modifiers(), event->nativeScanCode()));
+}
+
+void MovieWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_scripts)
+        return;
+    const QPointF point = stagePoint(event->position());
+    m_scripts->mouseMove(point.x(), point.y());
+}
+
+void MovieWidget::mousePressEvent(QMouseEvent* event)
+{
+    setFocus(Qt::MouseFocusReason);
+    if (!m_scripts || event->button() != Qt::LeftButton)
+        return;
+    const QPointF point = stagePoint(event->position());
+    m_scripts->mouseButton(true, point.x(), point.y());
+}
+
+void MovieWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!m_scripts || event->button() != Qt::LeftButton)
+        return;
+    const QPointF point = stagePoint(event->position());
+    m_scripts->mouseButton(false, point.x(), point.y());
 }
 
 void MovieWidget::paintEvent(QPaintEvent*)

@@ -50,6 +50,13 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Keys and the mouse reach the movie's scripts while the control has the
+    // focus, as in game mode, where the players leave the keyboard to it.
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void setMovie(const QString& movie);
@@ -66,6 +73,9 @@ private:
     // mode changed since the last time; otherwise the last picture serves.
     void renderFrameIfChanged();
     void setGeometryTwips(std::int32_t dispid, const QVariant& value);
+    // Where the stage lies in the control, for the scale mode in force.
+    [[nodiscard]] QTransform stageToWidget() const;
+    [[nodiscard]] QPointF stagePoint(QPointF widgetPoint) const;
 
     QString m_movie;
     bool m_loop = true;

@@ -1,5 +1,5 @@
 #include "common/KeyCommands.h"
-#include "common/VirtualKey.h"
+#include "engine/VirtualKey.h"
 #include "tests/player/PlayerFixture.h"
 
 #include <QSignalSpy>

@@ -6,8 +6,8 @@
 
 namespace vdn {
 
-// Windows virtual-key codes, the codes the players' key tables are written
-// in. Letters have their capital's code, the top-row digits 0x30 to 0x39 and
+// Windows virtual-key codes: the codes a movie's scripts see (Key.getCode,
+// Key.isDown) and the players' key tables are written in. Letters have their capital's code, the top-row digits 0x30 to 0x39 and
 // the keypad digits 96 to 105, so keypad digits never count as the top-row
 // commands.
 namespace vk {

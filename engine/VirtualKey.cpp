@@ -1,4 +1,4 @@
-#include "common/VirtualKey.h"
+#include "engine/VirtualKey.h"
 
 #include <array>
 #include <utility>
