@@ -91,7 +91,7 @@ private:
             ShapeStyles styles = readShapeStyles(m_reader, m_context.shapeVersion);
             m_context.fillStyleCount = styles.fills.size();
             m_context.lineStyleCount = styles.lines.size();
-            record.newStyles = std::move(styles);
+            record.newStyles = std::make_shared<const ShapeStyles>(std::move(styles));
             m_fillBits = m_reader.readUB(4);
             m_lineBits = m_reader.readUB(4);
         }
@@ -108,6 +108,14 @@ private:
 };
 
 } // namespace
+
+bool StyleChangeRecord::operator==(const StyleChangeRecord& other) const
+{
+    const bool sameStyles
+        = newStyles == other.newStyles || (newStyles && other.newStyles && *newStyles == *other.newStyles);
+    return sameStyles && moveTo == other.moveTo && fillStyle0 == other.fillStyle0 && fillStyle1 == other.fillStyle1
+           && lineStyle == other.lineStyle;
+}
 
 std::vector<ShapeRecord> readShapeRecords(Reader& reader, ShapeRecordContext context)
 {

@@ -4,6 +4,7 @@
 #include "engine/swf/Twips.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -27,10 +28,13 @@ struct StyleChangeRecord {
     std::optional<std::uint32_t> fillStyle0;
     std::optional<std::uint32_t> fillStyle1;
     std::optional<std::uint32_t> lineStyle;
-    // DefineShape2 on: a new set of styles that replaces the old one.
-    std::optional<ShapeStyles> newStyles;
+    // DefineShape2 on: a new set of styles that replaces the old one. Null
+    // when the record has none, as nearly all have: out of line, so every
+    // record of a shape (edges too) stays small.
+    std::shared_ptr<const ShapeStyles> newStyles;
 
-    bool operator==(const StyleChangeRecord&) const = default;
+    // New styles compare by value, not by pointer.
+    bool operator==(const StyleChangeRecord& other) const;
 };
 
 // Edges are relative to the point the last record ended at.

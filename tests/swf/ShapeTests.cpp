@@ -48,7 +48,7 @@ std::vector<ShapeRow> shapeRows()
         ShapeStyles replaced;
         replaced.fills = {SolidFill{{0, 255, 0, 255}}, GradientFill{GradientKind::Linear, gradientSquare, twoStops(255)}};
         replaced.lines = {LineStyle{{20}, SolidFill{{0, 0, 0, 255}}}};
-        change.newStyles = replaced;
+        change.newStyles = std::make_shared<const ShapeStyles>(replaced);
         change.fillStyle0 = 0;
         change.fillStyle1 = 1;
         shape.records.push_back(change);

@@ -136,7 +136,7 @@ private:
     void write(const swf::StyleChangeRecord& record)
     {
         m_out.flag(false);
-        m_out.flag(record.newStyles.has_value());
+        m_out.flag(record.newStyles != nullptr);
         m_out.flag(record.lineStyle.has_value());
         m_out.flag(record.fillStyle1.has_value());
         m_out.flag(record.fillStyle0.has_value());
