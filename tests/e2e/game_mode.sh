@@ -10,9 +10,6 @@ command -v convert >/dev/null 2>&1 || { echo "SKIP: imagemagick is not installed
 vdn_start_x --wm || exit 1
 
 program=$(vdn_program_folder "$1") || vdn_fail "no program folder"
-mkdir -p "$VDN_TMP/runtime"
-chmod 700 "$VDN_TMP/runtime"
-export XDG_RUNTIME_DIR="$VDN_TMP/runtime" QT_QPA_PLATFORM=xcb
 player="$program/$(basename "$1")"
 movie="$VDN_TMP/arrow game.swf"
 "$2" "$movie" || vdn_fail "the game movie was not written"

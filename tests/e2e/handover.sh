@@ -18,12 +18,9 @@ fail() {
 # The players keep their settings beside the program file, so each test
 # run gets a program folder of its own.
 program="$VDN_TMP/program folder"
-mkdir -p "$program" "$VDN_TMP/runtime"
-chmod 700 "$VDN_TMP/runtime"
+mkdir -p "$program"
 cp "$player" "$program/Veldorine3SE"
 printf '[Veldorine 3]\r\nNotMultiStart=1\r\nNotPlayInfoDisplay=1\r\nResumePlay=1\r\n' >"$program/vdnset.ini"
-export XDG_RUNTIME_DIR="$VDN_TMP/runtime"
-export QT_QPA_PLATFORM=xcb
 
 "$program/Veldorine3SE" "$movie" 2>"$VDN_TMP/first.log" &
 first=$!

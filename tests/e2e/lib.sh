@@ -2,7 +2,8 @@
 # found by their exact caption, and cleaning up whatever was started.
 # Source it from sh or bash:  . tests/e2e/lib.sh
 #
-#   vdn_start_x [--wm]        start Xvfb on a free display (and jwm), export DISPLAY
+#   vdn_start_x [--wm]        start Xvfb on a free display (and jwm); export DISPLAY,
+#                             QT_QPA_PLATFORM=xcb and a runtime folder of the run's own
 #   vdn_track PID             stop PID at exit too (a player started with &)
 #   vdn_wait_window CAPTION [SECONDS]
 #                             print the id of the window with exactly CAPTION
@@ -67,6 +68,12 @@ vdn_start_x() {
     done
     DISPLAY=":$(cat "$VDN_TMP/display")"
     export DISPLAY
+    # The programs under test talk to this server and keep their instance
+    # locks in a runtime folder of this run's own.
+    mkdir -p "$VDN_TMP/runtime" && chmod 700 "$VDN_TMP/runtime" || return 1
+    XDG_RUNTIME_DIR="$VDN_TMP/runtime"
+    QT_QPA_PLATFORM=xcb
+    export XDG_RUNTIME_DIR QT_QPA_PLATFORM
     [ "${1-}" = "--wm" ] || return 0
 
     # jwm with an empty configuration: frames and EWMH hints, no tray.

@@ -19,10 +19,7 @@ vdn_fail() {
 
 vdn_program_folder() {
     vdn_folder="$VDN_TMP/program folder"
-    mkdir -p "$vdn_folder" "$VDN_TMP/runtime" || return 1
-    chmod 700 "$VDN_TMP/runtime"
-    export XDG_RUNTIME_DIR="$VDN_TMP/runtime"
-    export QT_QPA_PLATFORM=xcb
+    mkdir -p "$vdn_folder" || return 1
     for vdn_program in "$@"; do
         cp "$vdn_program" "$vdn_folder/" || return 1
     done

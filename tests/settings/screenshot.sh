@@ -15,11 +15,10 @@ out=$2
 vdn_start_x --wm || exit 1
 # A program folder of its own, so that neither a settings file nor a lock
 # of another run changes what the window shows.
-mkdir -p "$VDN_TMP/bin" "$VDN_TMP/runtime"
-chmod 700 "$VDN_TMP/runtime"
+mkdir -p "$VDN_TMP/bin"
 cp "$bin/Veldorine3set" "$VDN_TMP/bin/"
 [ $# -ge 3 ] && cp "$3" "$VDN_TMP/bin/vdnset.ini"
-XDG_RUNTIME_DIR="$VDN_TMP/runtime" "$VDN_TMP/bin/Veldorine3set" &
+"$VDN_TMP/bin/Veldorine3set" &
 vdn_track $!
 vdn_wait_window "Veldorine 3 設定ツール" 10 >/dev/null || exit 1
 sleep 1

@@ -16,11 +16,8 @@ fail() {
 
 caption="Veldorine 3 設定ツール"
 program="$VDN_TMP/program folder"
-mkdir -p "$program" "$VDN_TMP/runtime"
-chmod 700 "$VDN_TMP/runtime"
+mkdir -p "$program"
 cp "$tool" "$program/Veldorine3set"
-export XDG_RUNTIME_DIR="$VDN_TMP/runtime"
-export QT_QPA_PLATFORM=xcb
 
 # Every top-level window with the tool's caption and the process it belongs to.
 windows_of() {
