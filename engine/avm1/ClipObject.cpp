@@ -2,6 +2,7 @@
 
 #include "engine/avm1/ScriptRunner.h"
 #include "engine/avm1/Vm.h"
+#include "engine/core/InstanceName.h"
 #include "engine/core/MovieClip.h"
 #include "engine/core/MovieContext.h"
 #include "engine/core/ShapeObject.h"
@@ -20,6 +21,14 @@ namespace {
 
 // Script depths count from -16384, the timeline's from 0.
 constexpr std::int32_t DepthOffset = 16384;
+constexpr std::int32_t MaximumRemovableDepth = 2130706416;
+
+// The timeline's depth for a script's; it may fall outside the 32 bits a
+// display list keys by.
+std::int64_t timelineDepth(std::int32_t scriptDepth)
+{
+    return std::int64_t{scriptDepth} + DepthOffset;
+}
 
 std::string pathOf(const core::MovieClip& clip)
 {
@@ -151,6 +160,12 @@ void ClipObject::detach()
 bool ClipObject::isOnStage() const
 {
     return const_cast<ClipObject*>(this)->clip() != nullptr;
+}
+
+Object* ClipObject::answeringObject()
+{
+    core::MovieClip* clip = this->clip();
+    return clip ? m_runner.objectFor(*clip) : nullptr;
 }
 
 std::string ClipObject::instanceName() const
@@ -492,16 +507,94 @@ std::int32_t ClipObject::depth()
     return clip ? static_cast<std::int32_t>(clip->depth()) - DepthOffset : 0;
 }
 
-void ClipObject::duplicate(std::string_view, std::int32_t)
+StageObject* ClipObject::attachClip(std::optional<std::string_view> exportName, std::string_view name,
+                                    std::int32_t depth)
 {
-    if (Vm* vm = m_runner.vm())
-        vm->reportUnimplemented("duplicateMovieClip");
+    core::MovieClip* clip = this->clip();
+    if (!clip)
+        return nullptr;
+    std::optional<std::uint16_t> spriteId;
+    if (exportName) {
+        const auto& exports = clip->context().definition().exports;
+        const auto found = std::find_if(exports.begin(), exports.end(), [&](const swf::ExportedAsset& asset) {
+            return core::sameName(asset.name, *exportName);
+        });
+        if (found == exports.end())
+            return nullptr;
+        spriteId = found->characterId;
+    }
+    core::Placement placement;
+    placement.name = std::string(name);
+    return place(*clip, spriteId, timelineDepth(depth), std::move(placement));
+}
+
+StageObject* ClipObject::duplicate(std::string_view newName, std::int32_t depth)
+{
+    core::MovieClip* clip = this->clip();
+    if (!clip || !clip->parent())
+        return nullptr;
+    core::Placement placement = clip->placement();
+    placement.name = std::string(newName);
+    std::optional<std::uint16_t> spriteId;
+    if (placement.characterId != 0)
+        spriteId = placement.characterId;
+    return place(*clip->parent(), spriteId, timelineDepth(depth), std::move(placement));
+}
+
+StageObject* ClipObject::place(core::MovieClip& parent, std::optional<std::uint16_t> spriteId, std::int64_t depth,
+                               core::Placement placement)
+{
+    if (depth < 0 || depth > std::numeric_limits<std::int32_t>::max())
+        return nullptr;
+    core::MovieClip* placed =
+        parent.placeClipByScript(spriteId, static_cast<std::int32_t>(depth), std::move(placement));
+    m_runner.displayChanged();
+    return placed ? m_runner.objectFor(*placed) : nullptr;
 }
 
 void ClipObject::removeFromStage()
 {
-    if (Vm* vm = m_runner.vm())
-        vm->reportUnimplemented("removeMovieClip");
+    core::MovieClip* clip = this->clip();
+    if (!clip || !clip->parent())
+        return;
+    // Timeline depths lie below 16384; the deepest ones are kept apart for
+    // the player's own use and cannot be removed by a script either.
+    if (clip->depth() < DepthOffset || clip->depth() >= MaximumRemovableDepth)
+        return;
+    clip->parent()->removeByScript(clip->depth());
+    m_runner.displayChanged();
+}
+
+void ClipObject::swapDepths(std::int32_t depth)
+{
+    core::MovieClip* clip = this->clip();
+    const std::int64_t target = timelineDepth(depth);
+    if (!clip || !clip->parent() || target < 0 || target > std::numeric_limits<std::int32_t>::max())
+        return;
+    clip->parent()->swapByScript(clip->depth(), static_cast<std::int32_t>(target));
+    m_runner.displayChanged();
+}
+
+std::int32_t ClipObject::nextHighestDepth()
+{
+    core::MovieClip* clip = this->clip();
+    const std::optional<std::int32_t> highest = clip ? clip->highestDepth() : std::nullopt;
+    if (!highest || *highest < DepthOffset)
+        return 0;
+    return *highest - DepthOffset + 1;
+}
+
+StageObject* ClipObject::instanceAtDepth(std::int32_t depth)
+{
+    core::MovieClip* clip = this->clip();
+    const std::int64_t target = timelineDepth(depth);
+    if (!clip || target < 0 || target > std::numeric_limits<std::int32_t>::max())
+        return nullptr;
+    core::DisplayObject* object = clip->objectAt(static_cast<std::int32_t>(target));
+    // A shape has no script object; Flash Player gives its parent for it.
+    if (object && object->kind() != core::DisplayObject::Kind::MovieClip)
+        return this;
+    return object ? m_runner.objectFor(static_cast<core::MovieClip&>(*object)) : nullptr;
 }
 
 void ClipObject::startDrag(bool, std::optional<std::array<double, 4>>)

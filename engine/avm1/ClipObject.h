@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/avm1/StageObject.h"
+#include "engine/core/Placement.h"
 #include "engine/swf/Matrix.h"
 
 #include <cstdint>
@@ -29,6 +30,7 @@ public:
 
     [[nodiscard]] bool isMovieClip() const override { return true; }
     [[nodiscard]] bool isOnStage() const override;
+    [[nodiscard]] Object* answeringObject() override;
     [[nodiscard]] std::string instanceName() const override;
     [[nodiscard]] StageObject* parentObject() override;
     [[nodiscard]] StageObject* childByName(std::string_view name, bool caseSensitive) override;
@@ -52,12 +54,20 @@ public:
     [[nodiscard]] std::optional<std::int32_t> frameOfLabel(std::string_view label) override;
     void callFrame(std::int32_t frame) override;
     [[nodiscard]] std::int32_t depth() override;
-    void duplicate(std::string_view newName, std::int32_t depth) override;
+    StageObject* attachClip(std::optional<std::string_view> exportName, std::string_view name,
+                            std::int32_t depth) override;
+    StageObject* duplicate(std::string_view newName, std::int32_t depth) override;
     void removeFromStage() override;
+    void swapDepths(std::int32_t depth) override;
+    [[nodiscard]] std::int32_t nextHighestDepth() override;
+    [[nodiscard]] StageObject* instanceAtDepth(std::int32_t depth) override;
     void startDrag(bool lockCenter, std::optional<std::array<double, 4>> bounds) override;
     void stopDrag() override;
 
 private:
+    StageObject* place(core::MovieClip& parent, std::optional<std::uint16_t> spriteId, std::int64_t depth,
+                       core::Placement placement);
+
     ScriptRunner& m_runner;
     core::MovieClip* m_clip;
     std::string m_path;

@@ -166,6 +166,9 @@ Value Object::get(Vm& vm, std::string_view name)
         const Property* stored = findOwn(name, true);
         return stored ? stored->value : Value();
     }
+    Object* answering = answeringObject();
+    if (answering != this)
+        return answering ? answering->get(vm, name) : Value();
     Object* holder = this;
     for (int depth = 0; holder; ++depth) {
         if (depth > MaximumPrototypeDepth)

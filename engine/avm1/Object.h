@@ -65,6 +65,10 @@ public:
     // Dates convert to strings first in `+` and comparisons.
     [[nodiscard]] virtual bool isDate() const { return false; }
     [[nodiscard]] virtual bool isStageObject() const { return false; }
+    // Who answers reads through this object: itself, or for the object of
+    // a display object that left the stage, the one now at its path, or
+    // nobody (null), as a reference in Flash Player goes by the path.
+    [[nodiscard]] virtual Object* answeringObject() { return this; }
 
     // --- The full lookup rules of the language. ---
     // Own properties, the kind's own, then the prototype chain; getters run

@@ -107,9 +107,23 @@ public:
     // getDepth() reports it.
     [[nodiscard]] virtual std::int32_t depth() = 0;
 
-    // duplicateMovieClip / removeMovieClip.
-    virtual void duplicate(std::string_view newName, std::int32_t depth) = 0;
+    // A new clip inside this one at a script depth, in place of what is
+    // there: of the sprite exported under `exportName` (attachMovie) or,
+    // without one, empty (createEmptyMovieClip). Null when nothing was placed.
+    virtual StageObject* attachClip(std::optional<std::string_view> exportName, std::string_view name,
+                                    std::int32_t depth) = 0;
+    // duplicateMovieClip: a copy beside this clip, in its parent; null when
+    // nothing was placed.
+    virtual StageObject* duplicate(std::string_view newName, std::int32_t depth) = 0;
+    // removeMovieClip: only clips at the depths scripts use go.
     virtual void removeFromStage() = 0;
+    // swapDepths: this object moves to `depth` in its parent, and what was
+    // there to this object's depth.
+    virtual void swapDepths(std::int32_t depth) = 0;
+    // getNextHighestDepth: one above the deepest child, 0 at least.
+    [[nodiscard]] virtual std::int32_t nextHighestDepth() = 0;
+    // getInstanceAtDepth: the clip at this script depth, or null.
+    [[nodiscard]] virtual StageObject* instanceAtDepth(std::int32_t depth) = 0;
     virtual void startDrag(bool lockCenter, std::optional<std::array<double, 4>> bounds) = 0;
     virtual void stopDrag() = 0;
 

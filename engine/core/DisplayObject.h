@@ -45,6 +45,13 @@ public:
         m_placement = std::move(placement);
         m_movedByScript = true;
     }
+    // A script moved the object to another depth (swapDepths): the timeline
+    // no longer places or removes it, as in Flash Player.
+    void takeDepthByScript(std::int32_t depth)
+    {
+        m_depth = depth;
+        m_origin = Origin::Script;
+    }
     // What the timeline's tags say now; returns whether anything changed.
     bool followTimeline(const Placement& placement)
     {

@@ -218,6 +218,34 @@ void MovieClip::removeByScript(std::int32_t depth)
     m_context.markChanged();
 }
 
+void MovieClip::swapByScript(std::int32_t first, std::int32_t second)
+{
+    if (first == second)
+        return;
+    const auto take = [this](std::int32_t depth) {
+        auto node = m_displayList.extract(depth);
+        return node ? std::move(node.mapped()) : std::unique_ptr<DisplayObject>();
+    };
+    std::unique_ptr<DisplayObject> atFirst = take(first);
+    std::unique_ptr<DisplayObject> atSecond = take(second);
+    if (atFirst) {
+        atFirst->takeDepthByScript(second);
+        m_displayList[second] = std::move(atFirst);
+    }
+    if (atSecond) {
+        atSecond->takeDepthByScript(first);
+        m_displayList[first] = std::move(atSecond);
+    }
+    m_context.markChanged();
+}
+
+std::optional<std::int32_t> MovieClip::highestDepth() const
+{
+    if (m_displayList.empty())
+        return std::nullopt;
+    return m_displayList.rbegin()->first;
+}
+
 void MovieClip::runFrameTags(std::int32_t frame, const TimelineState& state)
 {
     const swf::Frame& tags = frame < framesLoaded() ? m_frames[frame] : emptyFrame();

@@ -82,6 +82,11 @@ public:
     // For scripts (removeMovieClip, unloadMovie): takes away the object at
     // `depth`, whoever placed it.
     void removeByScript(std::int32_t depth);
+    // For scripts (swapDepths): exchanges what is at the two depths; either
+    // may be empty. Both objects are the script's from then on.
+    void swapByScript(std::int32_t first, std::int32_t second);
+    // The deepest depth in use, if any.
+    [[nodiscard]] std::optional<std::int32_t> highestDepth() const;
 
     // This timeline's part of a beat of the frame clock: the next frame if
     // it is playing (after the last, the first, or a stop for a main

@@ -7,6 +7,8 @@
 #include "tests/swfwriter/ControlTagWriter.h"
 #include "tests/swfwriter/MovieWriter.h"
 
+#include <functional>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -97,6 +99,73 @@ TEST_F(ScriptRunnerTest, EnterFrameSeesTheKeysHeldDown)
     scripts->keyUp(39);
     beat();
     EXPECT_THAT(lines, ElementsAre("true", "false"));
+}
+
+// trace(target.method(args...)), the arguments given last first.
+void traceCall(ActionAssembler& script, const char* target, const char* method,
+               std::initializer_list<ActionAssembler::Item> argumentsLastFirst)
+{
+    script.push(argumentsLastFirst).push({static_cast<int>(argumentsLastFirst.size()), target});
+    script.op(ActionCode::GetVariable).push({method}).op(ActionCode::CallMethod).op(ActionCode::Trace);
+}
+
+// The depth rules of the methods that make, remove and reorder clips, where
+// the suite's movies leave them open. "clip" sits on the timeline at depth 1.
+TEST_F(ScriptRunnerTest, ClipsMadeRemovedAndSwappedByScriptFollowTheDepthRules)
+{
+    struct Row {
+        const char* name;
+        std::function<void(ActionAssembler&)> script;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Row> rows{
+        {"a depth whose timeline depth passes 32 bits places nothing",
+         [](ActionAssembler& s) { traceCall(s, "_root", "createEmptyMovieClip", {2147483647, "a"}); },
+         {"undefined"}},
+        {"the next highest depth is 0 with only timeline objects, else above the deepest",
+         [](ActionAssembler& s) {
+             traceCall(s, "_root", "getNextHighestDepth", {});
+             traceCall(s, "_root", "createEmptyMovieClip", {7, "a"});
+             traceCall(s, "_root", "getNextHighestDepth", {});
+         },
+         {"0", "_level0.a", "8"}},
+        {"a timeline clip stays when a script removes it",
+         [](ActionAssembler& s) {
+             traceCall(s, "clip", "removeMovieClip", {});
+             s.push({"_root.clip._name"}).op(ActionCode::GetVariable).op(ActionCode::Trace);
+         },
+         {"undefined", "clip"}},
+        {"a clip swapped to a script depth is the script's to remove",
+         [](ActionAssembler& s) {
+             traceCall(s, "clip", "swapDepths", {3});
+             traceCall(s, "clip", "getDepth", {});
+             traceCall(s, "_root", "getInstanceAtDepth", {-16383});
+             traceCall(s, "clip", "removeMovieClip", {});
+             traceCall(s, "_root", "getInstanceAtDepth", {3});
+         },
+         {"undefined", "3", "undefined", "undefined", "undefined"}},
+        {"the old reference to a removed clip answers through the clip now at its path",
+         [](ActionAssembler& s) {
+             s.push({"old"}).push({"b", 1, 2, "_root"}).op(ActionCode::GetVariable).push({"createEmptyMovieClip"});
+             s.op(ActionCode::CallMethod).op(ActionCode::SetVariable);
+             s.push({"old"}).op(ActionCode::GetVariable).push({"mark", 1}).op(ActionCode::SetMember);
+             traceCall(s, "old", "removeMovieClip", {});
+             s.push({"old"}).op(ActionCode::GetVariable).push({"mark"}).op(ActionCode::GetMember).op(ActionCode::Trace);
+             traceCall(s, "_root", "createEmptyMovieClip", {1, "b"});
+             s.push({"old"}).op(ActionCode::GetVariable).push({"mark"}).op(ActionCode::GetMember).op(ActionCode::Trace);
+         },
+         {"undefined", "undefined", "_level0.b", "undefined"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        lines.clear();
+        ActionAssembler script;
+        row.script(script);
+        script.op(ActionCode::Stop);
+        start(script);
+        std::erase(lines, "child clip");
+        EXPECT_EQ(lines, row.expected);
+    }
 }
 
 } // namespace

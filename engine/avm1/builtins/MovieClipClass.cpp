@@ -4,6 +4,8 @@
 #include "engine/avm1/StageObject.h"
 #include "engine/avm1/Vm.h"
 
+#include <cmath>
+
 namespace vdn::avm1 {
 
 namespace {
@@ -61,11 +63,51 @@ Value getDepth(Vm&, Object* self, std::span<const Value>)
     return clip ? Value(clip->depth()) : Value();
 }
 
+// Flash Player's own properties of the init object land on the new clip
+// before its first frame's actions and its load event run.
+void copyInitObject(Vm& vm, StageObject& clip, const Value& init)
+{
+    Object* source = init.objectOrNull();
+    if (!source)
+        return;
+    for (const std::string& name : source->enumerableNames(vm))
+        clip.set(vm, name, source->get(vm, name));
+}
+
+Value placed(StageObject* clip)
+{
+    return clip ? Value(clip) : Value();
+}
+
+Value attachMovie(Vm& vm, Object* self, std::span<const Value> args)
+{
+    StageObject* clip = clipOf(self);
+    if (!clip || args.size() < 3)
+        return {};
+    const std::string exportName = vm.toString(args[0]);
+    StageObject* made = clip->attachClip(exportName, vm.toString(args[1]), vm.toInt32(args[2]));
+    if (made)
+        copyInitObject(vm, *made, argument(args, 3));
+    return placed(made);
+}
+
+Value createEmptyMovieClip(Vm& vm, Object* self, std::span<const Value> args)
+{
+    StageObject* clip = clipOf(self);
+    if (!clip || args.size() < 2)
+        return {};
+    return placed(clip->attachClip(std::nullopt, vm.toString(args[0]), vm.toInt32(args[1])));
+}
+
 Value duplicateMovieClip(Vm& vm, Object* self, std::span<const Value> args)
 {
-    if (StageObject* clip = clipOf(self))
-        clip->duplicate(vm.toString(argument(args, 0)), vm.toInt32(argument(args, 1)));
-    return {};
+    StageObject* clip = clipOf(self);
+    if (!clip || args.size() < 2)
+        return {};
+    StageObject* made = clip->duplicate(vm.toString(args[0]), vm.toInt32(args[1]));
+    if (made)
+        copyInitObject(vm, *made, argument(args, 2));
+    return placed(made);
 }
 
 Value removeMovieClip(Vm&, Object* self, std::span<const Value>)
@@ -73,6 +115,37 @@ Value removeMovieClip(Vm&, Object* self, std::span<const Value>)
     if (StageObject* clip = clipOf(self))
         clip->removeFromStage();
     return {};
+}
+
+// swapDepths(depth) or swapDepths(clip), the clip beside this one.
+Value swapDepths(Vm& vm, Object* self, std::span<const Value> args)
+{
+    StageObject* clip = clipOf(self);
+    if (!clip || args.empty())
+        return {};
+    if (auto* other = dynamic_cast<StageObject*>(args[0].objectOrNull())) {
+        if (other->isOnStage() && other->parentObject() == clip->parentObject())
+            clip->swapDepths(other->depth());
+        return {};
+    }
+    const double depth = vm.toNumber(args[0]);
+    if (std::isfinite(depth))
+        clip->swapDepths(vm.toInt32(args[0]));
+    return {};
+}
+
+Value getNextHighestDepth(Vm&, Object* self, std::span<const Value>)
+{
+    StageObject* clip = clipOf(self);
+    return clip ? Value(clip->nextHighestDepth()) : Value();
+}
+
+Value getInstanceAtDepth(Vm& vm, Object* self, std::span<const Value> args)
+{
+    StageObject* clip = clipOf(self);
+    if (!clip || args.empty())
+        return {};
+    return placed(clip->instanceAtDepth(vm.toInt32(args[0])));
 }
 
 Value startDrag(Vm& vm, Object* self, std::span<const Value> args)
@@ -157,8 +230,13 @@ void installMovieClipClass(Vm& vm)
     vm.defineMethod(prototype, "nextFrame", &nextFrame);
     vm.defineMethod(prototype, "prevFrame", &prevFrame);
     vm.defineMethod(prototype, "getDepth", &getDepth);
+    vm.defineMethod(prototype, "attachMovie", &attachMovie);
+    vm.defineMethod(prototype, "createEmptyMovieClip", &createEmptyMovieClip);
     vm.defineMethod(prototype, "duplicateMovieClip", &duplicateMovieClip);
     vm.defineMethod(prototype, "removeMovieClip", &removeMovieClip);
+    vm.defineMethod(prototype, "swapDepths", &swapDepths);
+    vm.defineMethod(prototype, "getNextHighestDepth", &getNextHighestDepth);
+    vm.defineMethod(prototype, "getInstanceAtDepth", &getInstanceAtDepth);
     vm.defineMethod(prototype, "startDrag", &startDrag);
     vm.defineMethod(prototype, "stopDrag", &stopDrag);
     vm.defineMethod(prototype, "getBounds", &getBounds);
