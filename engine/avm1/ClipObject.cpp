@@ -19,15 +19,16 @@ namespace vdn::avm1 {
 
 namespace {
 
-// Script depths count from -16384, the timeline's from 0.
-constexpr std::int32_t DepthOffset = 16384;
+// Flash Player places script clips from -16384 to 2130690044 and removes
+// them from 0 up to a little below that.
+constexpr std::int32_t MaximumPlacingDepth = 2130706428;
 constexpr std::int32_t MaximumRemovableDepth = 2130706416;
 
 // The timeline's depth for a script's; it may fall outside the 32 bits a
 // display list keys by.
 std::int64_t timelineDepth(std::int32_t scriptDepth)
 {
-    return std::int64_t{scriptDepth} + DepthOffset;
+    return std::int64_t{scriptDepth} + ScriptDepthOffset;
 }
 
 std::string pathOf(const core::MovieClip& clip)
@@ -504,7 +505,7 @@ void ClipObject::callFrame(std::int32_t)
 std::int32_t ClipObject::depth()
 {
     core::MovieClip* clip = this->clip();
-    return clip ? static_cast<std::int32_t>(clip->depth()) - DepthOffset : 0;
+    return clip ? static_cast<std::int32_t>(clip->depth()) - ScriptDepthOffset : 0;
 }
 
 StageObject* ClipObject::attachClip(std::optional<std::string_view> exportName, std::string_view name,
@@ -538,16 +539,16 @@ StageObject* ClipObject::duplicate(std::string_view newName, std::int32_t depth)
     std::optional<std::uint16_t> spriteId;
     if (placement.characterId != 0)
         spriteId = placement.characterId;
-    return place(*clip->parent(), spriteId, timelineDepth(depth), std::move(placement));
+    return place(*clip->parent(), spriteId, timelineDepth(depth), std::move(placement), clip->clipActions());
 }
 
 StageObject* ClipObject::place(core::MovieClip& parent, std::optional<std::uint16_t> spriteId, std::int64_t depth,
-                               core::Placement placement)
+                               core::Placement placement, const swf::ClipActions* clipActions)
 {
-    if (depth < 0 || depth > std::numeric_limits<std::int32_t>::max())
+    if (depth < 0 || depth > MaximumPlacingDepth)
         return nullptr;
     core::MovieClip* placed =
-        parent.placeClipByScript(spriteId, static_cast<std::int32_t>(depth), std::move(placement));
+        parent.placeClipByScript(spriteId, static_cast<std::int32_t>(depth), std::move(placement), clipActions);
     m_runner.displayChanged();
     return placed ? m_runner.objectFor(*placed) : nullptr;
 }
@@ -559,7 +560,7 @@ void ClipObject::removeFromStage()
         return;
     // Timeline depths lie below 16384; the deepest ones are kept apart for
     // the player's own use and cannot be removed by a script either.
-    if (clip->depth() < DepthOffset || clip->depth() >= MaximumRemovableDepth)
+    if (clip->depth() < ScriptDepthOffset || clip->depth() >= MaximumRemovableDepth)
         return;
     clip->parent()->removeByScript(clip->depth());
     m_runner.displayChanged();
@@ -579,9 +580,9 @@ std::int32_t ClipObject::nextHighestDepth()
 {
     core::MovieClip* clip = this->clip();
     const std::optional<std::int32_t> highest = clip ? clip->highestDepth() : std::nullopt;
-    if (!highest || *highest < DepthOffset)
+    if (!highest || *highest < ScriptDepthOffset)
         return 0;
-    return *highest - DepthOffset + 1;
+    return *highest - ScriptDepthOffset + 1;
 }
 
 StageObject* ClipObject::instanceAtDepth(std::int32_t depth)

@@ -66,7 +66,7 @@ public:
 
 private:
     StageObject* place(core::MovieClip& parent, std::optional<std::uint16_t> spriteId, std::int64_t depth,
-                       core::Placement placement);
+                       core::Placement placement, const swf::ClipActions* clipActions = nullptr);
 
     ScriptRunner& m_runner;
     core::MovieClip* m_clip;

@@ -43,10 +43,10 @@ std::vector<std::uint8_t> methodCall(std::string_view name)
 }
 
 // The onClipEvent handlers the PlaceObject tag gave a clip, if any.
-const swf::ClipActions* clipActionsOf(const core::MovieClip& clip)
+const swf::ClipActions* placedClipActions(const core::MovieClip& clip)
 {
     const core::MovieClip* parent = clip.parent();
-    if (!parent)
+    if (!parent || clip.origin() != core::DisplayObject::Origin::Timeline)
         return nullptr;
     const swf::MovieDefinition& movie = clip.context().definition();
     const std::vector<swf::Frame>* frames = &movie.frames;
@@ -134,6 +134,8 @@ void ScriptRunner::clipPlaced(core::MovieClip& clip)
 {
     if (!m_vm)
         start(clip);
+    if (!clip.clipActions())
+        clip.setClipActions(placedClipActions(clip));
     queueClipEvent(clip, swf::ClipEvent::Load, m_callOnLoad);
 }
 
@@ -146,7 +148,7 @@ void ScriptRunner::beatStarting(core::MovieClip& clip)
 
 void ScriptRunner::queueClipEvent(core::MovieClip& clip, std::uint32_t event, const std::vector<std::uint8_t>& method)
 {
-    if (const swf::ClipActions* actions = clipActionsOf(clip))
+    if (const swf::ClipActions* actions = clip.clipActions())
         for (const swf::ClipActionRecord& record : actions->records)
             if (record.events & event)
                 clip.context().queueActions(clip, record.actions);
@@ -210,7 +212,7 @@ void ScriptRunner::runInputEvent(std::uint32_t event, std::string_view listenerO
                 pending.push_back(static_cast<core::MovieClip*>(object.get()));
     }
     for (core::MovieClip* clip : clips)
-        if (const swf::ClipActions* actions = clipActionsOf(*clip))
+        if (const swf::ClipActions* actions = clip->clipActions())
             for (const swf::ClipActionRecord& record : actions->records)
                 if (record.events & event)
                     clip->context().queueActions(*clip, record.actions);

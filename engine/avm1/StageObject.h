@@ -46,6 +46,9 @@ struct ScriptColorTransform {
     double alphaPercent = 100, alphaOffset = 0;
 };
 
+// Script depths count from -16384, the timeline's from 0.
+inline constexpr std::int32_t ScriptDepthOffset = 16384;
+
 // "_x" gives X; Flash Player matches these names in any letter case.
 [[nodiscard]] std::optional<DisplayProperty> displayPropertyByName(std::string_view name);
 

@@ -188,8 +188,10 @@ Flow actionCloneSprite(Activation& activation, ActionRecord&)
     const double depth = vm.toNumber(activation.pop());
     const std::string name = vm.toString(activation.pop());
     StageObject* source = clipFromValue(activation, activation.pop());
+    // The action takes the timeline's depth, which compilers make by
+    // adding the offset to the script's.
     if (source && std::isfinite(depth))
-        source->duplicate(name, toInt32(depth));
+        source->duplicate(name, toInt32(depth - ScriptDepthOffset));
     return Flow::Continue;
 }
 

@@ -181,7 +181,8 @@ bool MovieClip::canNest() const
     return false;
 }
 
-MovieClip* MovieClip::placeClipByScript(std::optional<std::uint16_t> spriteId, std::int32_t depth, Placement placement)
+MovieClip* MovieClip::placeClipByScript(std::optional<std::uint16_t> spriteId, std::int32_t depth, Placement placement,
+                                        const swf::ClipActions* clipActions)
 {
     static const std::vector<swf::Frame> noFrames;
     const std::vector<swf::Frame>* frames = &noFrames;
@@ -201,6 +202,7 @@ MovieClip* MovieClip::placeClipByScript(std::optional<std::uint16_t> spriteId, s
     auto clip = std::make_unique<MovieClip>(m_context, *frames, frameCount, depth, std::move(placement), this,
                                             Origin::Script);
     MovieClip* placed = clip.get();
+    placed->setClipActions(clipActions);
     m_displayList[depth] = std::move(clip);
     m_context.markChanged();
     m_context.clipPlaced(*placed);

@@ -78,7 +78,14 @@ public:
     // `spriteId` or, without one, empty with one frame; it starts on its
     // first frame. Null when the id names no sprite or the clips would nest
     // too deep.
-    MovieClip* placeClipByScript(std::optional<std::uint16_t> spriteId, std::int32_t depth, Placement placement);
+    // clipActions: the onClipEvent handlers a duplicate takes from its
+    // original, in place before its load event.
+    MovieClip* placeClipByScript(std::optional<std::uint16_t> spriteId, std::int32_t depth, Placement placement,
+                                 const swf::ClipActions* clipActions = nullptr);
+    // The onClipEvent handlers of this clip, from its PlaceObject tag or its
+    // original; they stay with it wherever scripts move it.
+    [[nodiscard]] const swf::ClipActions* clipActions() const { return m_clipActions; }
+    void setClipActions(const swf::ClipActions* actions) { m_clipActions = actions; }
     // For scripts (removeMovieClip, unloadMovie): takes away the object at
     // `depth`, whoever placed it.
     void removeByScript(std::int32_t depth);
@@ -111,6 +118,7 @@ private:
     bool m_playing = true;
     AtLastFrame m_atLastFrame = AtLastFrame::Loop;
     DisplayList m_displayList;
+    const swf::ClipActions* m_clipActions = nullptr; // owned by the definition
 };
 
 } // namespace vdn::core

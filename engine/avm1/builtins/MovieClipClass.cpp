@@ -85,7 +85,8 @@ Value attachMovie(Vm& vm, Object* self, std::span<const Value> args)
     if (!clip || args.size() < 3)
         return {};
     const std::string exportName = vm.toString(args[0]);
-    StageObject* made = clip->attachClip(exportName, vm.toString(args[1]), vm.toInt32(args[2]));
+    const std::string name = vm.toString(args[1]);
+    StageObject* made = clip->attachClip(exportName, name, vm.toInt32(args[2]));
     if (made)
         copyInitObject(vm, *made, argument(args, 3));
     return placed(made);
@@ -96,7 +97,8 @@ Value createEmptyMovieClip(Vm& vm, Object* self, std::span<const Value> args)
     StageObject* clip = clipOf(self);
     if (!clip || args.size() < 2)
         return {};
-    return placed(clip->attachClip(std::nullopt, vm.toString(args[0]), vm.toInt32(args[1])));
+    const std::string name = vm.toString(args[0]);
+    return placed(clip->attachClip(std::nullopt, name, vm.toInt32(args[1])));
 }
 
 Value duplicateMovieClip(Vm& vm, Object* self, std::span<const Value> args)
@@ -104,7 +106,9 @@ Value duplicateMovieClip(Vm& vm, Object* self, std::span<const Value> args)
     StageObject* clip = clipOf(self);
     if (!clip || args.size() < 2)
         return {};
-    StageObject* made = clip->duplicate(vm.toString(args[0]), vm.toInt32(args[1]));
+    // The name converts before the depth, as a script sees from their valueOf and toString.
+    const std::string name = vm.toString(args[0]);
+    StageObject* made = clip->duplicate(name, vm.toInt32(args[1]));
     if (made)
         copyInitObject(vm, *made, argument(args, 2));
     return placed(made);
