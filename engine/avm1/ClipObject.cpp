@@ -112,6 +112,9 @@ std::optional<Box> ownBounds(const core::DisplayObject& object)
     }
     case core::DisplayObject::Kind::MovieClip: {
         std::optional<Box> all;
+        if (const core::Drawing* drawing = static_cast<const core::MovieClip&>(object).drawing();
+            drawing && !drawing->empty())
+            all = boxOf(drawing->shape().bounds);
         for (const auto& [depth, child] : static_cast<const core::MovieClip&>(object).displayList())
             if (auto box = ownBounds(*child))
                 unite(all, transformed(*box, affineOf(child->placement().matrix)));
@@ -539,16 +542,17 @@ StageObject* ClipObject::duplicate(std::string_view newName, std::int32_t depth)
     std::optional<std::uint16_t> spriteId;
     if (placement.characterId != 0)
         spriteId = placement.characterId;
-    return place(*clip->parent(), spriteId, timelineDepth(depth), std::move(placement), clip->clipActions());
+    return place(*clip->parent(), spriteId, timelineDepth(depth), std::move(placement), clip->clipActions(), clip->drawing());
 }
 
 StageObject* ClipObject::place(core::MovieClip& parent, std::optional<std::uint16_t> spriteId, std::int64_t depth,
-                               core::Placement placement, const swf::ClipActions* clipActions)
+                               core::Placement placement, const swf::ClipActions* clipActions,
+                               const core::Drawing* drawing)
 {
     if (depth < 0 || depth > MaximumPlacingDepth)
         return nullptr;
     core::MovieClip* placed =
-        parent.placeClipByScript(spriteId, static_cast<std::int32_t>(depth), std::move(placement), clipActions);
+        parent.placeClipByScript(spriteId, static_cast<std::int32_t>(depth), std::move(placement), clipActions, drawing);
     m_runner.displayChanged();
     return placed ? m_runner.objectFor(*placed) : nullptr;
 }

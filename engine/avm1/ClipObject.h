@@ -8,6 +8,7 @@
 #include <string>
 
 namespace vdn::core {
+class Drawing;
 class MovieClip;
 }
 
@@ -66,7 +67,8 @@ public:
 
 private:
     StageObject* place(core::MovieClip& parent, std::optional<std::uint16_t> spriteId, std::int64_t depth,
-                       core::Placement placement, const swf::ClipActions* clipActions = nullptr);
+                       core::Placement placement, const swf::ClipActions* clipActions = nullptr,
+                       const core::Drawing* drawing = nullptr);
 
     ScriptRunner& m_runner;
     core::MovieClip* m_clip;

@@ -182,7 +182,7 @@ bool MovieClip::canNest() const
 }
 
 MovieClip* MovieClip::placeClipByScript(std::optional<std::uint16_t> spriteId, std::int32_t depth, Placement placement,
-                                        const swf::ClipActions* clipActions)
+                                        const swf::ClipActions* clipActions, const Drawing* drawing)
 {
     static const std::vector<swf::Frame> noFrames;
     const std::vector<swf::Frame>* frames = &noFrames;
@@ -203,6 +203,8 @@ MovieClip* MovieClip::placeClipByScript(std::optional<std::uint16_t> spriteId, s
                                             Origin::Script);
     MovieClip* placed = clip.get();
     placed->setClipActions(clipActions);
+    if (drawing)
+        placed->m_drawing = std::make_unique<Drawing>(*drawing);
     m_displayList[depth] = std::move(clip);
     m_context.markChanged();
     m_context.clipPlaced(*placed);
@@ -239,6 +241,14 @@ void MovieClip::swapByScript(std::int32_t first, std::int32_t second)
         m_displayList[first] = std::move(atSecond);
     }
     m_context.markChanged();
+}
+
+Drawing& MovieClip::drawingForScript()
+{
+    if (!m_drawing)
+        m_drawing = std::make_unique<Drawing>();
+    m_context.markChanged();
+    return *m_drawing;
 }
 
 std::optional<std::int32_t> MovieClip::highestDepth() const

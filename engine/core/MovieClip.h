@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/DisplayObject.h"
+#include "engine/core/Drawing.h"
 #include "engine/core/TimelineState.h"
 #include "engine/swf/ControlTags.h"
 
@@ -78,14 +79,18 @@ public:
     // `spriteId` or, without one, empty with one frame; it starts on its
     // first frame. Null when the id names no sprite or the clips would nest
     // too deep.
-    // clipActions: the onClipEvent handlers a duplicate takes from its
-    // original, in place before its load event.
+    // clipActions, drawing: what a duplicate takes from its original, in
+    // place before its load event.
     MovieClip* placeClipByScript(std::optional<std::uint16_t> spriteId, std::int32_t depth, Placement placement,
-                                 const swf::ClipActions* clipActions = nullptr);
+                                 const swf::ClipActions* clipActions = nullptr, const Drawing* drawing = nullptr);
     // The onClipEvent handlers of this clip, from its PlaceObject tag or its
     // original; they stay with it wherever scripts move it.
     [[nodiscard]] const swf::ClipActions* clipActions() const { return m_clipActions; }
     void setClipActions(const swf::ClipActions* actions) { m_clipActions = actions; }
+    // What scripts drew on the clip, below its children; null until they
+    // draw. A change to it is a change to the picture: markChanged().
+    [[nodiscard]] const Drawing* drawing() const { return m_drawing.get(); }
+    [[nodiscard]] Drawing& drawingForScript();
     // For scripts (removeMovieClip, unloadMovie): takes away the object at
     // `depth`, whoever placed it.
     void removeByScript(std::int32_t depth);
@@ -119,6 +124,7 @@ private:
     AtLastFrame m_atLastFrame = AtLastFrame::Loop;
     DisplayList m_displayList;
     const swf::ClipActions* m_clipActions = nullptr; // owned by the definition
+    std::unique_ptr<Drawing> m_drawing;
 };
 
 } // namespace vdn::core

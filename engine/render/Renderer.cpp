@@ -147,6 +147,9 @@ QRectF deviceBounds(const core::DisplayObject& object, const QTransform& transfo
         break;
     }
     QRectF bounds;
+    if (const core::Drawing* drawing = static_cast<const core::MovieClip&>(object).drawing();
+        drawing && !drawing->empty())
+        bounds = transform.mapRect(twipsRect(drawing->shape().bounds));
     for (const auto& [depth, child] : static_cast<const core::MovieClip&>(object).displayList())
         bounds |= deviceBounds(*child, toQTransform(child->placement().matrix) * transform);
     return bounds;
@@ -173,7 +176,7 @@ void Renderer::render(QImage& target, const core::MovieClip& root, const QTransf
     const QTransform twipsToStage = QTransform::fromTranslate(-stage.xMin.value, -stage.yMin.value) *
                                     QTransform::fromScale(1.0 / swf::Twips::perPixel, 1.0 / swf::Twips::perPixel);
     const DrawState state{twipsToStage * stageToDevice, {}, false, false};
-    drawRange(painter, root.displayList().begin(), root.displayList().end(), state);
+    drawContent(painter, root, state);
 }
 
 void Renderer::beginPainter(QPainter& painter) const
@@ -300,7 +303,11 @@ void Renderer::drawContent(QPainter& painter, const core::DisplayObject& object,
                      state);
         break;
     case core::DisplayObject::Kind::MovieClip: {
-        const auto& list = static_cast<const core::MovieClip&>(object).displayList();
+        const auto& clip = static_cast<const core::MovieClip&>(object);
+        // A script's drawing changes from frame to frame, so it is not cached.
+        if (const core::Drawing* drawing = clip.drawing(); drawing && !drawing->empty())
+            drawGeometry(painter, buildShapeGeometry(shapeOutline(drawing->shape()), FillRule::EvenOdd), state);
+        const auto& list = clip.displayList();
         drawRange(painter, list.begin(), list.end(), state);
         break;
     }

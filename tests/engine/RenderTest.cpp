@@ -323,5 +323,39 @@ TEST(Render, ColourTransformsComposeThroughNestedClips)
     expectProbes(draw(player), {{50, 50, 0xFF7F7FFF}});
 }
 
+// A script's drawing: fills close themselves when the pen moves or at
+// endFill, curves bound their fill, and all of it lies below the clip's
+// children.
+TEST(Render, AScriptsDrawingFillsBelowTheClipsChildren)
+{
+    auto movie = newMovie();
+    defineRectangle(movie, 1, {0, 255, 0, 255}, 50, 0, 50, 50);
+    swf::PlaceObject place;
+    place.depth = 1;
+    place.characterId = 1;
+    placeWith(movie, place);
+    movie.showFrame();
+    MoviePlayer player(finish(movie));
+    const auto at = [](double x, double y) { return swf::Point{{std::int32_t(x * 20)}, {std::int32_t(y * 20)}}; };
+    core::Drawing& drawing = player.root().drawingForScript();
+    // Red over the top half, left open: moving the pen closes it.
+    drawing.beginFill(swf::SolidFill{{255, 0, 0, 255}});
+    drawing.lineTo(at(100, 0));
+    drawing.lineTo(at(100, 50));
+    drawing.lineTo(at(0, 50));
+    // Blue below, its top bulging up to y = 60 by a curve; endFill closes it.
+    drawing.moveTo(at(0, 90));
+    drawing.beginFill(swf::SolidFill{{0, 0, 255, 255}});
+    drawing.lineTo(at(0, 80));
+    drawing.curveTo(at(50, 40), at(100, 80));
+    drawing.lineTo(at(100, 90));
+    drawing.endFill();
+    expectProbes(draw(player), {{25, 25, Red}, {75, 25, Green}, {50, 65, Blue}, {5, 65, White}, {50, 95, White}});
+
+    drawing.clear();
+    EXPECT_TRUE(drawing.empty());
+    expectProbes(draw(player), {{25, 25, White}, {75, 25, Green}, {50, 65, White}});
+}
+
 } // namespace
 } // namespace vdn

@@ -1,9 +1,12 @@
 // MovieClip: the methods a script calls on a clip, over StageObject.
 #include "engine/avm1/Builtins.h"
+#include "engine/avm1/ClipObject.h"
 #include "engine/avm1/FunctionObject.h"
 #include "engine/avm1/StageObject.h"
 #include "engine/avm1/Vm.h"
+#include "engine/core/MovieClip.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vdn::avm1 {
@@ -220,6 +223,108 @@ Value getBytes(Vm&, Object* self, std::span<const Value>)
     return clipOf(self) ? Value(1) : Value();
 }
 
+// --- The drawing API ---
+
+core::MovieClip* drawnClip(Object* self)
+{
+    auto* object = dynamic_cast<ClipObject*>(self);
+    return object ? object->clip() : nullptr;
+}
+
+// Twips for a script's pixels, kept where edges between any two points fit
+// 32 bits; a NaN is 0.
+swf::Twips twipsOf(Vm& vm, const Value& pixels)
+{
+    const double twips = vm.toNumber(pixels) * swf::Twips::perPixel;
+    constexpr double limit = 1 << 30;
+    return {std::isnan(twips) ? 0 : static_cast<std::int32_t>(std::clamp(std::round(twips), -limit, limit))};
+}
+
+swf::Point pointOf(Vm& vm, std::span<const Value> args, std::size_t first)
+{
+    return {twipsOf(vm, argument(args, first)), twipsOf(vm, argument(args, first + 1))};
+}
+
+// A colour from 0xRRGGBB and an alpha in percent (100 when not given).
+swf::Rgba colorOf(Vm& vm, const Value& rgb, const Value& alpha)
+{
+    const auto value = static_cast<std::uint32_t>(vm.toInt32(rgb));
+    const double percent = alpha.isUndefined() ? 100 : vm.toNumber(alpha);
+    const double opacity = std::isnan(percent) ? 0 : std::clamp(percent, 0.0, 100.0);
+    return {static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 8),
+            static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(std::lround(opacity * 2.55))};
+}
+
+template <typename Draw>
+Value onDrawing(Object* self, Draw draw)
+{
+    if (core::MovieClip* clip = drawnClip(self))
+        draw(clip->drawingForScript());
+    return {};
+}
+
+// lineStyle(thickness, rgb, alpha): no thickness, no stroke. Thickness is
+// in pixels, 0 (a hairline) to 255.
+Value lineStyle(Vm& vm, Object* self, std::span<const Value> args)
+{
+    std::optional<swf::LineStyle> style;
+    if (!argument(args, 0).isUndefined()) {
+        const double pixels = vm.toNumber(args[0]);
+        style.emplace();
+        style->width = {static_cast<std::int32_t>(std::isnan(pixels) ? 0 : std::clamp(pixels, 0.0, 255.0) * 20)};
+        style->fill = swf::SolidFill{colorOf(vm, argument(args, 1), argument(args, 2))};
+    }
+    return onDrawing(self, [&](core::Drawing& drawing) { drawing.setLineStyle(std::move(style)); });
+}
+
+// beginFill(rgb, alpha): without a colour it only ends the fill.
+Value beginFill(Vm& vm, Object* self, std::span<const Value> args)
+{
+    const bool hasColor = !argument(args, 0).isUndefined();
+    const swf::Rgba color = colorOf(vm, argument(args, 0), argument(args, 1));
+    return onDrawing(self, [&](core::Drawing& drawing) {
+        if (hasColor)
+            drawing.beginFill(swf::SolidFill{color});
+        else
+            drawing.endFill();
+    });
+}
+
+Value endFill(Vm&, Object* self, std::span<const Value>)
+{
+    return onDrawing(self, [](core::Drawing& drawing) { drawing.endFill(); });
+}
+
+Value moveTo(Vm& vm, Object* self, std::span<const Value> args)
+{
+    if (args.size() < 2)
+        return {};
+    const swf::Point to = pointOf(vm, args, 0);
+    return onDrawing(self, [&](core::Drawing& drawing) { drawing.moveTo(to); });
+}
+
+Value lineTo(Vm& vm, Object* self, std::span<const Value> args)
+{
+    if (args.size() < 2)
+        return {};
+    const swf::Point to = pointOf(vm, args, 0);
+    return onDrawing(self, [&](core::Drawing& drawing) { drawing.lineTo(to); });
+}
+
+Value curveTo(Vm& vm, Object* self, std::span<const Value> args)
+{
+    if (args.size() < 4)
+        return {};
+    const swf::Point control = pointOf(vm, args, 0);
+    const swf::Point anchor = pointOf(vm, args, 2);
+    return onDrawing(self, [&](core::Drawing& drawing) { drawing.curveTo(control, anchor); });
+}
+
+Value clear(Vm&, Object* self, std::span<const Value>)
+{
+    return onDrawing(self, [](core::Drawing& drawing) { drawing.clear(); });
+}
+
 } // namespace
 
 void installMovieClipClass(Vm& vm)
@@ -244,6 +349,13 @@ void installMovieClipClass(Vm& vm)
     vm.defineMethod(prototype, "startDrag", &startDrag);
     vm.defineMethod(prototype, "stopDrag", &stopDrag);
     vm.defineMethod(prototype, "getBounds", &getBounds);
+    vm.defineMethod(prototype, "lineStyle", &lineStyle);
+    vm.defineMethod(prototype, "beginFill", &beginFill);
+    vm.defineMethod(prototype, "endFill", &endFill);
+    vm.defineMethod(prototype, "moveTo", &moveTo);
+    vm.defineMethod(prototype, "lineTo", &lineTo);
+    vm.defineMethod(prototype, "curveTo", &curveTo);
+    vm.defineMethod(prototype, "clear", &clear);
     vm.defineMethod(prototype, "hitTest", &hitTest);
     vm.defineMethod(prototype, "getBytesLoaded", &getBytes);
     vm.defineMethod(prototype, "getBytesTotal", &getBytes);

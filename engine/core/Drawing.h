@@ -1,0 +1,42 @@
+#pragma once
+
+#include "engine/swf/Shape.h"
+
+#include <optional>
+
+namespace vdn::core {
+
+// What a script draws on a clip with the drawing API (lineStyle, beginFill,
+// moveTo, lineTo, curveTo, endFill), kept as a shape the renderer draws
+// like any other, below the clip's children. Points are in the clip's
+// twips, which callers keep within +-2^30 so that edges between any two
+// fit the format's 32 bits.
+class Drawing {
+public:
+    // A stroke from now on, or none.
+    void setLineStyle(std::optional<swf::LineStyle> style);
+    // Ends the fill being drawn, then starts this one at the pen.
+    void beginFill(swf::FillStyle fill);
+    // Closes the fill being drawn back to where it started.
+    void endFill();
+    void moveTo(swf::Point to);
+    void lineTo(swf::Point to);
+    void curveTo(swf::Point control, swf::Point anchor);
+    void clear();
+
+    [[nodiscard]] const swf::Shape& shape() const { return m_shape; }
+    [[nodiscard]] bool empty() const { return !m_hasEdges; }
+
+private:
+    void extendBounds(swf::Point point);
+    void styleChange(swf::StyleChangeRecord record);
+
+    swf::Shape m_shape;
+    swf::Point m_pen;
+    std::optional<swf::Point> m_fillStart;
+    bool m_hasEdges = false;
+    bool m_hasBounds = false;
+    std::int32_t m_halfLineWidth = 0;
+};
+
+} // namespace vdn::core
