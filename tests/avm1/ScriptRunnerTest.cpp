@@ -168,5 +168,37 @@ TEST_F(ScriptRunnerTest, ClipsMadeRemovedAndSwappedByScriptFollowTheDepthRules)
     }
 }
 
+// beginGradientFill's box matrix spans the gradient's square over the box,
+// and the stops go as far as the shortest of the three arrays.
+TEST_F(ScriptRunnerTest, GradientFillsSpanTheirBoxWithTheStopsAllArraysHave)
+{
+    ActionAssembler script;
+    script.push({"reflect"});
+    script.push({"matrixType", "box", "x", 10, "y", 20, "w", 100, "h", 50, "r", 0, 6}).op(ActionCode::InitObject);
+    script.push({128, 255, 0, 3}).op(ActionCode::InitArray);
+    script.push({50, 100, 2}).op(ActionCode::InitArray);
+    script.push({0x0000FF, 0xFF0000, 2}).op(ActionCode::InitArray);
+    script.push({"linear", 6, "_root"}).op(ActionCode::GetVariable).push({"beginGradientFill"});
+    script.op(ActionCode::CallMethod).op(ActionCode::Pop).op(ActionCode::Stop);
+    start(script);
+
+    const core::Drawing* drawing = player->root().drawing();
+    ASSERT_TRUE(drawing);
+    ASSERT_EQ(drawing->shape().styles.fills.size(), 1u);
+    const auto* fill = std::get_if<swf::GradientFill>(&drawing->shape().styles.fills[0]);
+    ASSERT_TRUE(fill);
+    EXPECT_EQ(fill->kind, swf::GradientKind::Linear);
+    EXPECT_NEAR(fill->matrix.scaleX * 32768, 100 * 20, 1e-6);
+    EXPECT_NEAR(fill->matrix.scaleY * 32768, 50 * 20, 1e-6);
+    EXPECT_EQ(fill->matrix.translateX.value, 60 * 20);
+    EXPECT_EQ(fill->matrix.translateY.value, 45 * 20);
+    EXPECT_EQ(fill->gradient.spread, swf::SpreadMode::Reflect);
+    ASSERT_EQ(fill->gradient.records.size(), 2u);
+    EXPECT_EQ(fill->gradient.records[0].ratio, 0);
+    EXPECT_EQ(fill->gradient.records[0].color, (swf::Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(fill->gradient.records[1].ratio, 255);
+    EXPECT_EQ(fill->gradient.records[1].color, (swf::Rgba{0, 0, 255, 128}));
+}
+
 } // namespace
 } // namespace vdn::avm1::test

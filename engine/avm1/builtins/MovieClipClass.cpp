@@ -252,7 +252,7 @@ swf::Rgba colorOf(Vm& vm, const Value& rgb, const Value& alpha)
     const double percent = alpha.isUndefined() ? 100 : vm.toNumber(alpha);
     const double opacity = std::isnan(percent) ? 0 : std::clamp(percent, 0.0, 100.0);
     return {static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 8),
-            static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(std::lround(opacity * 2.55))};
+            static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(std::lround(opacity * 255 / 100))};
 }
 
 template <typename Draw>
@@ -320,6 +320,90 @@ Value curveTo(Vm& vm, Object* self, std::span<const Value> args)
     return onDrawing(self, [&](core::Drawing& drawing) { drawing.curveTo(control, anchor); });
 }
 
+// The gradient's matrix as a script gives it: {matrixType: "box", x, y, w,
+// h, r}, flash.geom.Matrix's {a, b, c, d, tx, ty}, or the 3x3 form {a, b,
+// d, e, g, h}; pixels throughout, to the shape's twips.
+swf::Matrix gradientMatrixOf(Vm& vm, Object* given)
+{
+    swf::Matrix matrix;
+    if (!given)
+        return matrix;
+    const auto number = [&](std::string_view name) {
+        const double value = vm.toNumber(given->get(vm, name));
+        return std::isfinite(value) ? value : 0.0;
+    };
+    const auto twips = [](double pixels) {
+        constexpr double limit = 1 << 30;
+        return swf::Twips{static_cast<std::int32_t>(std::clamp(std::round(pixels * 20), -limit, limit))};
+    };
+    // The gradient square is 1638.4 pixels wide.
+    constexpr double square = 32768.0 / swf::Twips::perPixel;
+    if (vm.toString(given->get(vm, "matrixType")) == "box") {
+        const double w = number("w"), h = number("h"), r = number("r");
+        matrix.scaleX = std::cos(r) * w / square;
+        matrix.rotateSkew0 = std::sin(r) * h / square;
+        matrix.rotateSkew1 = -std::sin(r) * w / square;
+        matrix.scaleY = std::cos(r) * h / square;
+        matrix.translateX = twips(number("x") + w / 2);
+        matrix.translateY = twips(number("y") + h / 2);
+    } else if (given->has(vm, "tx")) {
+        matrix.rotateSkew0 = number("b");
+        matrix.rotateSkew1 = number("c");
+        matrix.scaleY = number("d");
+        matrix.scaleX = number("a");
+        matrix.translateX = twips(number("tx"));
+        matrix.translateY = twips(number("ty"));
+    } else {
+        // Scales here are in pixels per gradient pixel, the square 1638.4
+        // wide as in the format.
+        matrix.scaleX = number("a") / square;
+        matrix.rotateSkew0 = number("b") / square;
+        matrix.rotateSkew1 = number("d") / square;
+        matrix.scaleY = number("e") / square;
+        matrix.translateX = twips(number("g"));
+        matrix.translateY = twips(number("h"));
+    }
+    return matrix;
+}
+
+// beginGradientFill(type, colors, alphas, ratios, matrix[, spreadMethod,
+// interpolationMethod, focalPointRatio]).
+Value beginGradientFill(Vm& vm, Object* self, std::span<const Value> args)
+{
+    const std::string type = vm.toString(argument(args, 0));
+    Object* colors = argument(args, 1).objectOrNull();
+    Object* alphas = argument(args, 2).objectOrNull();
+    Object* ratios = argument(args, 3).objectOrNull();
+    if ((type != "linear" && type != "radial") || !colors || !alphas || !ratios)
+        return onDrawing(self, [](core::Drawing& drawing) { drawing.endFill(); });
+    swf::GradientFill fill;
+    fill.kind = type == "linear" ? swf::GradientKind::Linear : swf::GradientKind::Radial;
+    fill.matrix = gradientMatrixOf(vm, argument(args, 4).objectOrNull());
+    const auto lengthOf = [&](Object* array) { return std::max(vm.toInt32(array->get(vm, "length")), 0); };
+    // The format holds 15 stops (SWF 8 one more); further ones are dropped.
+    const int count = std::min({lengthOf(colors), lengthOf(alphas), lengthOf(ratios), 15});
+    for (int i = 0; i < count; ++i) {
+        const std::string index = std::to_string(i);
+        const double ratio = vm.toNumber(ratios->get(vm, index));
+        swf::GradientRecord record;
+        record.ratio = static_cast<std::uint8_t>(std::isnan(ratio) ? 0 : std::clamp(ratio, 0.0, 255.0));
+        record.color = colorOf(vm, colors->get(vm, index), alphas->get(vm, index));
+        fill.gradient.records.push_back(record);
+    }
+    const std::string spread = vm.toString(argument(args, 5));
+    fill.gradient.spread = spread == "reflect"  ? swf::SpreadMode::Reflect
+                           : spread == "repeat" ? swf::SpreadMode::Repeat
+                                                : swf::SpreadMode::Pad;
+    if (vm.toString(argument(args, 6)) == "linearRGB")
+        fill.gradient.interpolation = swf::InterpolationMode::LinearRgb;
+    if (fill.kind == swf::GradientKind::Radial && args.size() > 7) {
+        const double focal = vm.toNumber(args[7]);
+        fill.kind = swf::GradientKind::Focal;
+        fill.focalPoint = std::isnan(focal) ? 0 : std::clamp(focal, -1.0, 1.0);
+    }
+    return onDrawing(self, [&](core::Drawing& drawing) { drawing.beginFill(std::move(fill)); });
+}
+
 Value clear(Vm&, Object* self, std::span<const Value>)
 {
     return onDrawing(self, [](core::Drawing& drawing) { drawing.clear(); });
@@ -351,6 +435,7 @@ void installMovieClipClass(Vm& vm)
     vm.defineMethod(prototype, "getBounds", &getBounds);
     vm.defineMethod(prototype, "lineStyle", &lineStyle);
     vm.defineMethod(prototype, "beginFill", &beginFill);
+    vm.defineMethod(prototype, "beginGradientFill", &beginGradientFill);
     vm.defineMethod(prototype, "endFill", &endFill);
     vm.defineMethod(prototype, "moveTo", &moveTo);
     vm.defineMethod(prototype, "lineTo", &lineTo);
