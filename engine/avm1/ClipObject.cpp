@@ -602,12 +602,15 @@ StageObject* ClipObject::instanceAtDepth(std::int32_t depth)
     return object ? m_runner.objectFor(static_cast<core::MovieClip&>(*object)) : nullptr;
 }
 
-void ClipObject::startDrag(bool, std::optional<std::array<double, 4>>)
+void ClipObject::startDrag(bool lockCenter, std::optional<std::array<double, 4>> bounds)
 {
-    if (Vm* vm = m_runner.vm())
-        vm->reportUnimplemented("startDrag");
+    if (core::MovieClip* clip = this->clip())
+        m_runner.startDrag(*clip, lockCenter, bounds);
 }
 
-void ClipObject::stopDrag() {}
+void ClipObject::stopDrag()
+{
+    m_runner.stopDrag();
+}
 
 } // namespace vdn::avm1

@@ -5,6 +5,8 @@
 #include "engine/core/MovieContext.h"
 #include "engine/swf/Movie.h"
 
+#include <algorithm>
+#include <cmath>
 #include <variant>
 
 #include <unordered_set>
@@ -184,6 +186,7 @@ void ScriptRunner::mouseMove(double x, double y)
         return;
     m_vm->input().mouseX = x;
     m_vm->input().mouseY = y;
+    followDrag();
     runInputEvent(swf::ClipEvent::MouseMove, "Mouse", "onMouseMove");
 }
 
@@ -270,6 +273,50 @@ void ScriptRunner::fscommand(std::string_view command, std::string_view argument
 {
     if (m_fsCommandHandler)
         m_fsCommandHandler(command, arguments);
+}
+
+void ScriptRunner::startDrag(const core::MovieClip& clip, bool lockCenter,
+                             std::optional<std::array<double, 4>> bounds)
+{
+    m_drag = Drag{&clip, 0, 0, bounds};
+    const auto found = m_objects.find(&clip);
+    StageObject* parent = found != m_objects.end() ? found->second->parentObject() : nullptr;
+    if (!parent || !m_vm) {
+        m_drag.reset();
+        return;
+    }
+    if (!lockCenter) {
+        m_drag->offsetX = m_vm->toNumber(found->second->displayProperty(*m_vm, DisplayProperty::X))
+                          - m_vm->toNumber(parent->displayProperty(*m_vm, DisplayProperty::XMouse));
+        m_drag->offsetY = m_vm->toNumber(found->second->displayProperty(*m_vm, DisplayProperty::Y))
+                          - m_vm->toNumber(parent->displayProperty(*m_vm, DisplayProperty::YMouse));
+    }
+    followDrag();
+}
+
+void ScriptRunner::followDrag()
+{
+    if (!m_drag || !m_vm)
+        return;
+    checkClips();
+    // The clip went away: nothing is dragged any more.
+    const auto found = m_objects.find(m_drag->clip);
+    StageObject* parent = found != m_objects.end() ? found->second->parentObject() : nullptr;
+    if (!parent) {
+        m_drag.reset();
+        return;
+    }
+    double x = m_vm->toNumber(parent->displayProperty(*m_vm, DisplayProperty::XMouse)) + m_drag->offsetX;
+    double y = m_vm->toNumber(parent->displayProperty(*m_vm, DisplayProperty::YMouse)) + m_drag->offsetY;
+    if (const auto& box = m_drag->bounds) {
+        const auto within = [](double value, double a, double b) {
+            return std::isnan(a) || std::isnan(b) ? value : std::clamp(value, std::min(a, b), std::max(a, b));
+        };
+        x = within(x, (*box)[0], (*box)[2]);
+        y = within(y, (*box)[1], (*box)[3]);
+    }
+    found->second->setDisplayProperty(*m_vm, DisplayProperty::X, Value(x));
+    found->second->setDisplayProperty(*m_vm, DisplayProperty::Y, Value(y));
 }
 
 void ScriptRunner::markRoots(Tracer& tracer)

@@ -5,7 +5,9 @@
 #include "engine/avm1/Vm.h"
 #include "engine/core/ActionRunner.h"
 
+#include <array>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <span>
 #include <string>
@@ -67,6 +69,10 @@ public:
     // Drops the objects of clips that are no longer on the stage.
     void checkClips();
     [[nodiscard]] Vm* vm() { return m_vm.get(); }
+    // startDrag / stopDrag: one clip at a time follows the pointer, within
+    // bounds (left, top, right, bottom in its parent's pixels) if given.
+    void startDrag(const core::MovieClip& clip, bool lockCenter, std::optional<std::array<double, 4>> bounds);
+    void stopDrag() { m_drag.reset(); }
 
 private:
     void trace(std::string_view line) override;
@@ -81,6 +87,15 @@ private:
     void runInputEvent(std::uint32_t event, std::string_view listenerObject, std::string_view message);
     void queueClipEvent(core::MovieClip& clip, std::uint32_t event, const std::vector<std::uint8_t>& method);
     ActionBlockPtr blockFor(std::span<const std::uint8_t> actions);
+    // Moves the dragged clip to the pointer.
+    void followDrag();
+
+    struct Drag {
+        const core::MovieClip* clip;
+        // From the pointer to the clip's origin, in its parent's pixels.
+        double offsetX, offsetY;
+        std::optional<std::array<double, 4>> bounds;
+    };
 
     int m_playerVersion;
     std::chrono::milliseconds m_timeout;
@@ -95,6 +110,7 @@ private:
     // a clip's own so the methods run in the frame's order.
     std::vector<std::uint8_t> m_callOnLoad;
     std::vector<std::uint8_t> m_callOnEnterFrame;
+    std::optional<Drag> m_drag;
     std::function<void(const UrlRequest&)> m_urlHandler;
     std::function<void(std::string_view, std::string_view)> m_fsCommandHandler;
 };

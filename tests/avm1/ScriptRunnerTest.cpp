@@ -200,5 +200,30 @@ TEST_F(ScriptRunnerTest, GradientFillsSpanTheirBoxWithTheStopsAllArraysHave)
     EXPECT_EQ(fill->gradient.records[1].color, (swf::Rgba{0, 0, 255, 128}));
 }
 
+// A dragged clip keeps its offset from the pointer inside its bounds, and
+// stays where it is once the drag stops.
+TEST_F(ScriptRunnerTest, ADraggedClipFollowsThePointerWithinItsBounds)
+{
+    ActionAssembler script;
+    script.push({"clip"}).op(ActionCode::GetVariable).push({"_x", 10}).op(ActionCode::SetMember);
+    script.push({50, 60, 0, 0, false, 5, "clip"}).op(ActionCode::GetVariable).push({"startDrag"});
+    script.op(ActionCode::CallMethod).op(ActionCode::Pop).op(ActionCode::Stop);
+    start(script);
+    const auto position = [this] {
+        const swf::Matrix& matrix = player->root().childClip("clip")->placement().matrix;
+        return std::pair(matrix.translateX.pixels(), matrix.translateY.pixels());
+    };
+    scripts->mouseMove(30, 20);
+    EXPECT_EQ(position(), std::pair(40.0, 20.0));
+    scripts->mouseMove(100, -5);
+    EXPECT_EQ(position(), std::pair(60.0, 0.0));
+
+    ActionAssembler stop;
+    stop.push({0, "clip"}).op(ActionCode::GetVariable).push({"stopDrag"}).op(ActionCode::CallMethod);
+    scripts->runActions(player->root(), stop.bytes());
+    scripts->mouseMove(5, 5);
+    EXPECT_EQ(position(), std::pair(60.0, 0.0));
+}
+
 } // namespace
 } // namespace vdn::avm1::test
