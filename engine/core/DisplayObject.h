@@ -56,6 +56,9 @@ public:
     bool followTimeline(const Placement& placement)
     {
         Placement next = placement;
+        // The tags never named it; the name it was given stays.
+        if (next.name.empty())
+            next.name = m_placement.name;
         if (m_movedByScript) {
             next.matrix = m_placement.matrix;
             next.colorTransform = m_placement.colorTransform;

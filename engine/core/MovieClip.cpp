@@ -294,7 +294,11 @@ void MovieClip::create(std::int32_t depth, const Placement& placement)
     } else if (const auto* sprite = std::get_if<swf::Sprite>(character)) {
         if (!canNest())
             return;
-        auto clip = std::make_unique<MovieClip>(m_context, sprite->frames, sprite->frameCount, depth, placement, this);
+        Placement named = placement;
+        if (named.name.empty())
+            named.name = m_context.nextInstanceName();
+        auto clip = std::make_unique<MovieClip>(m_context, sprite->frames, sprite->frameCount, depth, std::move(named),
+                                                this);
         newClip = clip.get();
         object = std::move(clip);
     } else {

@@ -64,6 +64,10 @@ public:
     // per distinct message, on the diagnostic output.
     void reportOnce(const std::string& message);
 
+    // Flash Player names the clips a timeline places without a name
+    // "instance1", "instance2", ... in the order they appear in the movie.
+    [[nodiscard]] std::string nextInstanceName() { return "instance" + std::to_string(++m_unnamedClips); }
+
     void markChanged() { ++m_revision; }
     [[nodiscard]] std::uint64_t revision() const { return m_revision; }
 
@@ -89,6 +93,7 @@ private:
     std::set<std::string> m_reported;
     std::set<std::uint16_t> m_initialised;
     std::uint64_t m_revision = 0;
+    std::uint64_t m_unnamedClips = 0;
 };
 
 } // namespace vdn::core

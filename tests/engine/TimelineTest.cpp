@@ -81,6 +81,29 @@ TEST(Timeline, NestedClipsRunTheirOwnPlayheads)
     EXPECT_EQ(clipAt(player.root(), 1).currentFrame(), 0) << "clips loop on their own";
 }
 
+// Clips placed without a name are "instanceN" in the order they appear; a
+// later move of the timeline, which gives no name, keeps it.
+TEST(Timeline, UnnamedClipsAreNumberedInstancesAndKeepTheirNames)
+{
+    auto movie = newMovie();
+    swfwriter::TagWriter still;
+    still.showFrame();
+    defineSprite(movie, 10, still);
+    place(movie, 1, 10);
+    place(movie, 2, 10, {}, "named");
+    place(movie, 3, 10);
+    movie.showFrame();
+    move(movie, 1, translatedBy(5, 5));
+    movie.showFrame();
+    MoviePlayer player(finish(movie));
+    EXPECT_EQ(clipAt(player.root(), 1).placement().name, "instance1");
+    EXPECT_EQ(clipAt(player.root(), 2).placement().name, "named");
+    EXPECT_EQ(clipAt(player.root(), 3).placement().name, "instance2");
+    player.tick();
+    EXPECT_EQ(clipAt(player.root(), 1).placement().name, "instance1");
+    EXPECT_EQ(clipAt(player.root(), 1).placement().matrix.translateX.value, 100);
+}
+
 TEST(Timeline, PlacingOnAnOccupiedDepthKeepsTheFirstAndWarns)
 {
     auto movie = newMovie();
