@@ -180,10 +180,10 @@ void MovieWidget::setGeometryTwips(std::int32_t member, const QVariant& value)
         throw ControlError(member, "member " + std::to_string(member) + " takes a number of twips");
     const TwipsPerPixel scale = screenTwipsPerPixel();
     const bool horizontal = member == dispid::Left || member == dispid::Width;
-    const double pixels = std::round(twips / (horizontal ? scale.x : scale.y));
-    if (std::abs(pixels) > 1e6)
+    const double twipsPerPixel = horizontal ? scale.x : scale.y;
+    if (std::abs(twips / twipsPerPixel) > 1e6)
         throw ControlError(member, "the control cannot be placed that far");
-    const int size = static_cast<int>(pixels);
+    const int size = twipsToPixels(twips, twipsPerPixel);
     if ((member == dispid::Width || member == dispid::Height) && size < 0)
         throw ControlError(member, "the control cannot take a negative size");
     QRect box = geometry();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 namespace vdn {
 
 // Window twips: 1/1440 of a logical inch on the primary screen, the unit of
@@ -11,5 +13,13 @@ struct TwipsPerPixel {
 };
 
 [[nodiscard]] TwipsPerPixel screenTwipsPerPixel();
+
+// Window twips to whole pixels along one axis, to the nearest pixel: how
+// every window places its designed controls and sizes, and how the control
+// takes its extender geometry.
+[[nodiscard]] inline int twipsToPixels(double twips, double twipsPerPixel)
+{
+    return static_cast<int>(std::lround(twips / twipsPerPixel));
+}
 
 } // namespace vdn

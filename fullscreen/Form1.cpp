@@ -5,7 +5,6 @@
 #include "common/CommandLine.h"
 #include "common/KeyCommands.h"
 #include "common/ResumeRecord.h"
-#include "common/TwipsToPixels.h"
 #include "engine/WindowTwips.h"
 
 #include <QCloseEvent>

@@ -6,7 +6,7 @@
 #include "common/IniFile.h"
 #include "common/KeyCommands.h"
 #include "common/ResumeRecord.h"
-#include "common/TwipsToPixels.h"
+#include "engine/WindowTwips.h"
 
 #include <QCloseEvent>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "player/URL.h"
 
-#include "common/TwipsToPixels.h"
+#include "engine/WindowTwips.h"
 
 #include <QEvent>
 

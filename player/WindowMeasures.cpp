@@ -1,6 +1,6 @@
 #include "player/WindowMeasures.h"
 
-#include "common/TwipsToPixels.h"
+#include "engine/WindowTwips.h"
 
 #include <QEvent>
 

@@ -1,6 +1,5 @@
 #include "settings/VDNset.h"
 
-#include "common/TwipsToPixels.h"
 #include "engine/WindowTwips.h"
 
 #include <QIcon>
