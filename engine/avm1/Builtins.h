@@ -23,6 +23,20 @@ void installColorClass(Vm& vm);
 void installKeyObject(Vm& vm);
 void installMouseObject(Vm& vm);
 void installStageObject(Vm& vm);
+void installTextFieldClass(Vm& vm);
+void installTextFormatClass(Vm& vm);
+void installButtonClass(Vm& vm);
+void installSelectionObject(Vm& vm);
+void installXmlClasses(Vm& vm);
+void installLoadVarsClass(Vm& vm);
+void installMovieClipLoaderClass(Vm& vm);
+void installBitmapDataClass(Vm& vm);
+void installGeometryClasses(Vm& vm);
+void installFilterClasses(Vm& vm);
+void installSoundClass(Vm& vm);
+void installSharedObjectClass(Vm& vm);
+void installFileReferenceClasses(Vm& vm);
+void installExternalInterfaceClass(Vm& vm);
 void installUnimplementedClasses(Vm& vm);
 
 } // namespace vdn::avm1

@@ -56,6 +56,20 @@ void Vm::installBuiltins()
     installKeyObject(*this);
     installMouseObject(*this);
     installStageObject(*this);
+    installTextFieldClass(*this);
+    installTextFormatClass(*this);
+    installButtonClass(*this);
+    installSelectionObject(*this);
+    installXmlClasses(*this);
+    installLoadVarsClass(*this);
+    installMovieClipLoaderClass(*this);
+    installBitmapDataClass(*this);
+    installGeometryClasses(*this);
+    installFilterClasses(*this);
+    installSoundClass(*this);
+    installSharedObjectClass(*this);
+    installFileReferenceClasses(*this);
+    installExternalInterfaceClass(*this);
     installUnimplementedClasses(*this);
 }
 

@@ -1,5 +1,6 @@
 // The player's classes this VM does not have yet. Each exists, so scripts
 // that test for it or extend it run on, and says once that it was used.
+// A class built since takes its own name and its entry here is passed by.
 #include "engine/avm1/Builtins.h"
 #include "engine/avm1/FunctionObject.h"
 #include "engine/avm1/Vm.h"
@@ -102,6 +103,9 @@ void installUnimplementedClasses(Vm& vm)
             holder = next;
             path = path.substr(dot + 1);
         }
+        // The real class, where there is one, took the name first.
+        if (holder->findOwn(path, true))
+            continue;
         const std::uint16_t flags = PropertyFlag::DontEnum | placeholder.versionFlag;
         if (!placeholder.isClass) {
             holder->defineValue(path, Value(vm.newObject()), flags);
