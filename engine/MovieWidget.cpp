@@ -1,5 +1,6 @@
 #include "engine/MovieWidget.h"
 
+#include "engine/LegacyCodePage.h"
 #include "engine/VirtualKey.h"
 #include "engine/WindowTwips.h"
 #include "engine/avm1/ScriptRunner.h"
@@ -233,9 +234,11 @@ void MovieWidget::unload()
 
 void MovieWidget::onFetched(const QByteArray& bytes)
 {
+    const swf::LegacyTextDecoder legacyText = legacyTextDecoder();
     try {
         const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
-        m_definition = swf::parseMovie(std::span<const std::uint8_t>(data, static_cast<std::size_t>(bytes.size())));
+        m_definition = swf::parseMovie(std::span<const std::uint8_t>(data, static_cast<std::size_t>(bytes.size())),
+                                       swf::defaultMemoryLimit, legacyText);
     } catch (const swf::FormatError& error) {
         showLoadError(QString::fromStdString(error.what()));
         return;
@@ -245,6 +248,7 @@ void MovieWidget::onFetched(const QByteArray& bytes)
     // The movie's scripts run in the VM; its trace output, URL requests and
     // fscommands go nowhere, as the players ignore the control's events.
     auto scripts = std::make_unique<avm1::ScriptRunner>();
+    scripts->setLegacyTextDecoder(legacyText);
     m_scripts = scripts.get();
     m_player.emplace(m_definition, std::move(scripts));
     m_renderer = std::make_unique<render::Renderer>(m_definition);

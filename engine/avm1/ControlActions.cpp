@@ -58,11 +58,11 @@ Flow actionDefineFunction(Activation& activation, ActionRecord& record)
 {
     swf::Reader reader = payloadReader(record);
     auto body = std::make_shared<FunctionBody>();
-    body->name = reader.readString();
+    body->name = activation.vm().textOfActions(reader.readString());
     const std::uint16_t parameterCount = reader.readU16();
     reader.requireCount(parameterCount, 1, "parameters");
     for (std::uint16_t i = 0; i < parameterCount; ++i)
-        body->parameters.push_back({0, reader.readString()});
+        body->parameters.push_back({0, activation.vm().textOfActions(reader.readString())});
     takeBody(activation, record, *body, reader.readU16());
     publishFunction(activation, std::move(body));
     return Flow::Continue;
@@ -73,7 +73,7 @@ Flow actionDefineFunction2(Activation& activation, ActionRecord& record)
     swf::Reader reader = payloadReader(record);
     auto body = std::make_shared<FunctionBody>();
     body->isFunction2 = true;
-    body->name = reader.readString();
+    body->name = activation.vm().textOfActions(reader.readString());
     const std::uint16_t parameterCount = reader.readU16();
     body->registerCount = reader.readU8();
     body->flags = reader.readU16();
@@ -81,7 +81,7 @@ Flow actionDefineFunction2(Activation& activation, ActionRecord& record)
     for (std::uint16_t i = 0; i < parameterCount; ++i) {
         FunctionBody::Parameter parameter;
         parameter.reg = reader.readU8();
-        parameter.name = reader.readString();
+        parameter.name = activation.vm().textOfActions(reader.readString());
         body->parameters.push_back(std::move(parameter));
     }
     takeBody(activation, record, *body, reader.readU16());
@@ -158,7 +158,7 @@ Flow actionTry(Activation& activation, ActionRecord& record)
     if (catchInRegister)
         catchRegister = reader.readU8();
     else
-        catchName = reader.readString();
+        catchName = activation.vm().textOfActions(reader.readString());
 
     const std::size_t tryBegin = record.next;
     const std::size_t catchBegin = tryBegin + trySize;

@@ -88,6 +88,7 @@ void ScriptRunner::start(core::MovieClip& clip)
     m_context = &clip.context();
     Host& host = *this;
     m_vm = std::make_unique<Vm>(host, m_context->swfVersion(), m_playerVersion);
+    m_vm->setLegacyTextDecoder(m_legacyText);
     ScriptLimits limits;
     limits.timeout = m_timeout;
     if (const auto& own = m_context->definition().scriptLimits) {

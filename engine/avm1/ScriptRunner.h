@@ -54,6 +54,9 @@ public:
     void mouseButton(bool down, double x, double y);
 
     void setUrlHandler(std::function<void(const UrlRequest&)> handler) { m_urlHandler = std::move(handler); }
+    // How the strings of SWF 5 and earlier scripts become UTF-8; the same
+    // decoder the movie was read with.
+    void setLegacyTextDecoder(swf::LegacyTextDecoder decoder) { m_legacyText = std::move(decoder); }
     void setFsCommandHandler(std::function<void(std::string_view, std::string_view)> handler)
     {
         m_fsCommandHandler = std::move(handler);
@@ -112,6 +115,7 @@ private:
     std::vector<std::uint8_t> m_callOnEnterFrame;
     std::optional<Drag> m_drag;
     std::function<void(const UrlRequest&)> m_urlHandler;
+    swf::LegacyTextDecoder m_legacyText;
     std::function<void(std::string_view, std::string_view)> m_fsCommandHandler;
 };
 

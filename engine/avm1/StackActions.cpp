@@ -31,7 +31,7 @@ Flow actionPush(Activation& activation, ActionRecord& record)
         const std::uint8_t type = reader.readU8();
         switch (type) {
         case 0:
-            activation.push(Value(reader.readString()));
+            activation.push(Value(activation.vm().textOfActions(reader.readString())));
             break;
         case 1:
             activation.push(Value(static_cast<double>(reader.readFloat())));
@@ -120,7 +120,7 @@ Flow actionConstantPool(Activation& activation, ActionRecord& record)
     auto pool = std::make_shared<std::vector<std::string>>();
     pool->reserve(count);
     for (std::uint16_t i = 0; i < count; ++i)
-        pool->push_back(reader.readString());
+        pool->push_back(activation.vm().textOfActions(reader.readString()));
     activation.setConstantPool(std::move(pool));
     return Flow::Continue;
 }

@@ -75,7 +75,7 @@ Flow actionGotoFrame(Activation& activation, ActionRecord& record)
 Flow actionGoToLabel(Activation& activation, ActionRecord& record)
 {
     swf::Reader reader = payloadReader(record);
-    const std::string label = reader.readString();
+    const std::string label = activation.vm().textOfActions(reader.readString());
     return onTarget(activation, [&](StageObject& clip) { clip.gotoLabel(label, false); });
 }
 
@@ -127,7 +127,7 @@ void retarget(Activation& activation, Object* target)
 Flow actionSetTarget(Activation& activation, ActionRecord& record)
 {
     swf::Reader reader = payloadReader(record);
-    const std::string path = reader.readString();
+    const std::string path = activation.vm().textOfActions(reader.readString());
     if (path.empty()) {
         retarget(activation, activation.baseClip());
         return Flow::Continue;
@@ -272,8 +272,8 @@ Flow actionWaitForFrame2(Activation& activation, ActionRecord& record)
 Flow actionGetUrl(Activation& activation, ActionRecord& record)
 {
     swf::Reader reader = payloadReader(record);
-    const std::string url = reader.readString();
-    const std::string target = reader.readString();
+    const std::string url = activation.vm().textOfActions(reader.readString());
+    const std::string target = activation.vm().textOfActions(reader.readString());
     requestUrl(activation.vm(), url, target, UrlRequest::Method::None, UrlTargetKind::Window);
     return Flow::Continue;
 }

@@ -32,6 +32,13 @@ Vm::Vm(Host& host, int movieSwfVersion, int playerVersion)
 
 Vm::~Vm() = default;
 
+std::string Vm::textOfActions(std::string bytes) const
+{
+    if (m_swfVersion > 5)
+        return bytes;
+    return swf::textOfFile(bytes, m_legacyText);
+}
+
 void Vm::installBuiltins()
 {
     m_prototypes.object = m_heap.make<Object>(nullptr);

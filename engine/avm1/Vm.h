@@ -8,6 +8,7 @@
 #include "engine/avm1/NumberFormat.h"
 #include "engine/avm1/Object.h"
 #include "engine/avm1/Value.h"
+#include "engine/swf/LegacyText.h"
 
 #include <array>
 #include <chrono>
@@ -90,6 +91,11 @@ public:
     [[nodiscard]] std::string playerVersionString() const;
 
     void setScriptLimits(const ScriptLimits& limits) { m_limits = limits; }
+    // A string of the action records as a script string: the bytes from
+    // SWF 6 on, text in the author's code page before (swf/LegacyText.h),
+    // decoded as the movie's own names and labels were.
+    [[nodiscard]] std::string textOfActions(std::string bytes) const;
+    void setLegacyTextDecoder(swf::LegacyTextDecoder decoder) { m_legacyText = std::move(decoder); }
     [[nodiscard]] const ScriptLimits& scriptLimits() const { return m_limits; }
 
     // --- Entry points for the timeline. Each catches the script's faults,
@@ -182,6 +188,7 @@ private:
     int m_playerVersion;
     int m_swfVersion;
     ScriptLimits m_limits;
+    swf::LegacyTextDecoder m_legacyText;
     Prototypes m_prototypes;
     Object* m_global = nullptr;
     Scope* m_globalScope = nullptr;

@@ -1,5 +1,6 @@
 #include "engine/swf/Movie.h"
 
+#include "engine/swf/LegacyText.h"
 #include "engine/swf/Reader.h"
 #include "engine/swf/TagStream.h"
 #include "engine/swf/Tags.h"
@@ -338,7 +339,8 @@ private:
 
 } // namespace
 
-std::shared_ptr<const MovieDefinition> parseMovie(std::span<const std::uint8_t> file, std::size_t memoryLimit)
+std::shared_ptr<const MovieDefinition> parseMovie(std::span<const std::uint8_t> file, std::size_t memoryLimit,
+                                                  const LegacyTextDecoder& legacyText)
 {
     const MovieFile movieFile = openMovieFile(file);
     auto movie = std::make_shared<MovieDefinition>();
@@ -348,6 +350,7 @@ std::shared_ptr<const MovieDefinition> parseMovie(std::span<const std::uint8_t> 
     movie->header = readHeader(body, movieFile);
     Reader stream = body.subReader(body.remaining(), {});
     movie->frames = TimelineParser(*movie, true).readTags(stream, movie->header.frameCount);
+    decodeLegacyStrings(*movie, legacyText);
     return movie;
 }
 

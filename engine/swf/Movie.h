@@ -10,6 +10,7 @@
 #include "engine/swf/Rect.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -61,7 +62,10 @@ inline constexpr std::size_t maxReportedProblems = 16;
 // Reads a whole movie file. Throws FormatError for a file that is no movie
 // (its header or its first tag cannot be read), and MemoryLimitError when the
 // movie would take more than memoryLimit bytes once read (see MemoryBudget).
-std::shared_ptr<const MovieDefinition> parseMovie(std::span<const std::uint8_t> file,
-                                                  std::size_t memoryLimit = defaultMemoryLimit);
+// The strings of a movie of SWF 5 or earlier go through legacyText (see
+// LegacyText.h).
+std::shared_ptr<const MovieDefinition> parseMovie(
+    std::span<const std::uint8_t> file, std::size_t memoryLimit = defaultMemoryLimit,
+    const std::function<std::string(std::string_view)>& legacyText = {});
 
 } // namespace vdn::swf

@@ -2,6 +2,7 @@
 // the conformance suite and benchmarks. Trace lines go to stdout and
 // nothing else does (but --bench figures, after them); reasons go to stderr.
 
+#include "engine/LegacyCodePage.h"
 #include "engine/avm1/ScriptRunner.h"
 #include "engine/core/MoviePlayer.h"
 #include "engine/core/PassedOverTags.h"
@@ -81,9 +82,11 @@ int run(const swfrun::RunOptions& options)
     QElapsedTimer clock;
     clock.start();
     std::shared_ptr<const swf::MovieDefinition> movie;
+    const swf::LegacyTextDecoder legacyText = legacyTextDecoder();
     try {
         movie = swf::parseMovie(
-            {reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())});
+            {reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())},
+            swf::defaultMemoryLimit, legacyText);
     } catch (const swf::FormatError& error) {
         return fail(options.movie.toStdString() + ": " + error.what());
     }
@@ -98,6 +101,7 @@ int run(const swfrun::RunOptions& options)
     // is there to answer the player's "abort the script?" question.
     auto runner = std::make_unique<avm1::ScriptRunner>(32, std::chrono::seconds(5));
     avm1::ScriptRunner& scripts = *runner;
+    scripts.setLegacyTextDecoder(legacyText);
     bool quit = false;
     scripts.setFsCommandHandler([&quit](std::string_view command, std::string_view) { quit = quit || command == "quit"; });
     MoviePlayer player(movie, std::move(runner), trace);
