@@ -341,6 +341,10 @@ Value Vm::construct(FunctionObject* constructor, std::span<const Value> args)
         instance->defineValue("constructor", Value(constructor), PropertyFlag::Hidden);
     if (NativeFunction native = constructor->nativeConstruct()) {
         const Value result = native(*this, instance, args);
+        // A built-in that refuses its arguments (a BitmapData too big) says
+        // so with null, and `new` then gives undefined, as in Flash Player.
+        if (result.isNull())
+            return {};
         return result.isObject() ? result : Value(instance);
     }
     const Value result = call(constructor, Value(instance), args, prototype);
