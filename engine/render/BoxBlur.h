@@ -1,0 +1,34 @@
+#pragma once
+
+#include <vector>
+
+namespace vdn::render {
+
+// One channel of a picture as numbers from 0 to 1, the form the filters
+// blur, shift and combine before a colour is put back on.
+struct Plane {
+    int width = 0;
+    int height = 0;
+    std::vector<float> values; // row by row
+
+    Plane() = default;
+    Plane(int w, int h, float fill = 0) : width(w), height(h), values(std::size_t(w) * std::size_t(h), fill) {}
+    [[nodiscard]] float at(int x, int y) const
+    {
+        if (x < 0 || y < 0 || x >= width || y >= height)
+            return 0; // nothing lies outside the picture
+        return values[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+    }
+};
+
+// Flash Player blurs with a box, `passes` times over (the filter's quality:
+// 1 low, 2 medium, 3 high, up to 15), which comes close to a Gaussian from
+// the second pass on. `size` is the box's width in pixels; a width with a
+// fraction weighs the two outermost pixels by it. A width of 1 or less leaves
+// the picture as it is.
+void boxBlur(Plane& plane, double sizeX, double sizeY, int passes);
+
+// How many pixels one side of a picture spreads into when blurred so.
+[[nodiscard]] int blurReach(double size, int passes);
+
+} // namespace vdn::render
