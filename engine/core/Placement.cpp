@@ -16,6 +16,12 @@ void applyPlaceObject(Placement& placement, const swf::PlaceObject& tag)
         placement.clipDepth = *tag.clipDepth;
     if (tag.blendMode)
         placement.blendMode = *tag.blendMode;
+    if (tag.cacheAsBitmap)
+        placement.cacheAsBitmap = *tag.cacheAsBitmap;
+    if (tag.extras && tag.extras->filters)
+        placement.filters = *tag.extras->filters;
+    if (tag.extras && tag.extras->backgroundColor)
+        placement.opaqueBackground = *tag.extras->backgroundColor;
     if (tag.visible)
         placement.visible = *tag.visible;
 }

@@ -5,7 +5,9 @@
 #include "engine/swf/PlaceObject.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace vdn::core {
 
@@ -23,6 +25,13 @@ struct Placement {
     std::string name;
     std::uint16_t clipDepth = 0; // 0: not a mask
     swf::BlendMode blendMode = swf::BlendMode::Normal;
+    // Drawn in this order over the object's picture; scripts' filters
+    // (MovieClip.filters) go here too.
+    std::vector<swf::Filter> filters;
+    // The object is drawn through a bitmap of its own, whole pixels apart.
+    bool cacheAsBitmap = false;
+    // Filled behind the object's bounds; implies a cached bitmap.
+    std::optional<swf::Rgba> opaqueBackground;
     bool visible = true;
 
     bool operator==(const Placement&) const = default;
