@@ -212,30 +212,39 @@ std::uint32_t toUint32(double value)
 double parseIntString(std::string_view text, int radix)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    text = skipSpace(text);
-    bool negative = false;
-    if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
-        negative = text[0] == '-';
-        text.remove_prefix(1);
-    }
-    if (radix == 0) {
-        radix = 10;
-        if (text.size() > 1 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    auto isX = [&](std::size_t at) { return text.size() > at && (text[at] == 'x' || text[at] == 'X'); };
+    auto isSign = [](char c) { return c == '-' || c == '+'; };
+    // The player looks for the "0x" prefix at the very start only, before any
+    // space or sign, and strips it whatever the radix. Behind a sign it still
+    // takes two characters away: "-0x10" loses "-0" and its sign with them.
+    bool hex = !text.empty() && text[0] == '0' && isX(1);
+    if (!hex && text.size() > 2 && isSign(text[0]) && text[1] == '0' && isX(2))
+        hex = true;
+    if (hex) {
+        text.remove_prefix(2);
+        if (radix == 0)
             radix = 16;
-            text.remove_prefix(2);
-        } else if (text.size() > 1 && text[0] == '0') {
-            // A leading zero reads as octal, but only when the whole rest is octal.
+    } else if (radix == 0) {
+        radix = 10;
+        // A leading zero (at the start, a sign allowed) reads as octal, but
+        // only when the whole rest is octal.
+        const std::string_view digits = !text.empty() && isSign(text[0]) ? text.substr(1) : text;
+        if (digits.size() > 1 && digits[0] == '0') {
             bool allOctal = true;
-            for (char c : text)
+            for (char c : digits)
                 allOctal = allOctal && c >= '0' && c <= '7';
             if (allOctal)
                 radix = 8;
         }
-    } else if (radix == 16 && text.size() > 1 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        text.remove_prefix(2);
     }
     if (radix < 2 || radix > 36)
         return nan;
+    text = skipSpace(text);
+    bool negative = false;
+    if (!text.empty() && isSign(text[0])) {
+        negative = text[0] == '-';
+        text.remove_prefix(1);
+    }
     double result = 0;
     std::size_t used = 0;
     for (char c : text) {
@@ -252,11 +261,54 @@ double parseIntString(std::string_view text, int radix)
 
 double parseFloatString(std::string_view text)
 {
+    // The player's own scan, kept for its results: digits add up one by one
+    // (so ".1499999" is a little off the nearest double), a second point is
+    // skipped and then no exponent follows, and the exponent wraps at 32 bits.
     text = skipSpace(text);
-    const std::size_t length = decimalPrefixLength(text);
-    if (length == 0)
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    double result = 0;
+    double divisor = 0; // 0 before the point, then the place of the last digit
+    int points = 0;
+    bool anyDigit = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            anyDigit = true;
+            if (divisor == 0) {
+                result = result * 10 + (c - '0');
+            } else {
+                divisor *= 10;
+                result += (c - '0') / divisor;
+            }
+        } else if (c == '.') {
+            if (++points == 1)
+                divisor = 1;
+        } else {
+            break;
+        }
+    }
+    if (!anyDigit)
         return std::numeric_limits<double>::quiet_NaN();
-    return parseDecimal(text.substr(0, length));
+    if (points <= 1 && i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        std::size_t j = i + 1;
+        bool negativeExponent = false;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-')) {
+            negativeExponent = text[j] == '-';
+            ++j;
+        }
+        std::uint32_t exponent = 0;
+        for (; j < text.size() && text[j] >= '0' && text[j] <= '9'; ++j)
+            exponent = exponent * 10 + static_cast<std::uint32_t>(text[j] - '0');
+        const auto signedExponent = static_cast<std::int32_t>(negativeExponent ? 0u - exponent : exponent);
+        if (signedExponent != 0)
+            result *= std::pow(10.0, signedExponent);
+    }
+    return negative ? -result : result;
 }
 
 } // namespace vdn::avm1

@@ -69,12 +69,14 @@ Flow actionCallMethod(Activation& activation, ActionRecord&)
         activation.push(callOnSuper(activation, *super, nameValue, args));
         return Flow::Continue;
     }
-    if (isEmptyName(nameValue)) {
+    // A name that converts to the empty string (an object whose toString
+    // gives "") calls the holder itself, as undefined does.
+    const std::string name = nameValue.isUndefined() ? std::string() : vm.toString(nameValue);
+    if (name.empty()) {
         FunctionObject* function = asFunction(holderValue);
         activation.push(function ? vm.call(function, Value(), args) : Value());
         return Flow::Continue;
     }
-    const std::string name = vm.toString(nameValue);
     Object* object = vm.toObject(holderValue);
     if (!object) {
         activation.push(Value());

@@ -100,10 +100,10 @@ Value parseInt(Vm& vm, Object*, std::span<const Value> args)
 {
     if (args.empty())
         return {};
-    // Only a missing radix means "guess from the text"; a radix of 0 given
-    // outright is out of range.
-    const int radix = argument(args, 1).isUndefined() ? 0 : vm.toInt32(args[1]);
-    if (!argument(args, 1).isUndefined() && (radix < 2 || radix > 36))
+    // Only a missing radix means "guess from the text"; a radix given
+    // outright, even undefined or 0, must be from 2 to 36.
+    const int radix = args.size() < 2 ? 0 : vm.toInt32(args[1]);
+    if (args.size() >= 2 && (radix < 2 || radix > 36))
         return Value(std::nan(""));
     return Value(parseIntString(vm.toString(argument(args, 0)), radix));
 }
@@ -161,21 +161,36 @@ int hexDigit(char c)
     return -1;
 }
 
+// unescape reads "+" as a space and drops a "%" with what follows it when
+// that is no pair of hex digits: the first character if it is no digit,
+// else the two (a "+" between them passed over as well).
 Value unescape(Vm& vm, Object*, std::span<const Value> args)
 {
-    const std::string text = vm.toString(argument(args, 0));
+    if (args.empty())
+        return {};
+    const std::string text = vm.toString(args[0]);
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            const int high = hexDigit(text[i + 1]);
-            const int low = hexDigit(text[i + 2]);
-            if (high >= 0 && low >= 0) {
-                out += static_cast<char>(high * 16 + low);
-                i += 2;
-                continue;
-            }
+        if (text[i] == '+') {
+            out += ' ';
+            continue;
         }
-        out += text[i];
+        if (text[i] != '%') {
+            out += text[i];
+            continue;
+        }
+        const int high = i + 1 < text.size() ? hexDigit(text[i + 1]) : -1;
+        if (high < 0) {
+            ++i;
+            continue;
+        }
+        std::size_t second = i + 2;
+        if (second < text.size() && text[second] == '+')
+            ++second;
+        const int low = second < text.size() ? hexDigit(text[second]) : -1;
+        if (low >= 0 && second == i + 2)
+            out += static_cast<char>(high * 16 + low);
+        i = second;
     }
     return Value(std::move(out));
 }
