@@ -1,8 +1,10 @@
 #include "engine/core/MovieClip.h"
 
+#include "engine/core/ButtonObject.h"
 #include "engine/core/InstanceName.h"
 #include "engine/core/MovieContext.h"
 #include "engine/core/ShapeObject.h"
+#include "engine/core/TextObjects.h"
 
 #include <algorithm>
 #include <string>
@@ -276,6 +278,8 @@ void MovieClip::runFrameTags(std::int32_t frame, const TimelineState& state)
             if (wanted != state.end() && wanted->second.placedFrame == frame &&
                 !m_displayList.contains(place->depth))
                 create(place->depth, wanted->second);
+        } else {
+            m_context.sounds().frameTag(*this, tag);
         }
     }
 }
@@ -301,6 +305,13 @@ void MovieClip::create(std::int32_t depth, const Placement& placement)
                                                 this);
         newClip = clip.get();
         object = std::move(clip);
+    } else if (const auto* button = std::get_if<swf::Button>(character)) {
+        Placement named = placement;
+        if (named.name.empty())
+            named.name = m_context.nextInstanceName();
+        object = std::make_unique<ButtonObject>(m_context, *button, depth, std::move(named), this);
+    } else if (auto text = makeTextObject(m_context, *character, depth, placement, this)) {
+        object = std::move(text);
     } else {
         m_context.reportOnce("a bitmap character placed on a timeline is not drawn");
         return;

@@ -1,0 +1,458 @@
+#include "engine/core/HtmlText.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+namespace vdn::core {
+
+namespace {
+
+std::string lowered(std::string_view text)
+{
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+    return out;
+}
+
+bool isSpace(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
+
+// The tag between '<' and '>': its name and attributes, names lowered.
+struct Tag {
+    std::string name;
+    bool closing = false;
+    std::map<std::string, std::string> attributes;
+};
+
+Tag parseTag(std::string_view body)
+{
+    Tag tag;
+    std::size_t i = 0;
+    const auto skipSpace = [&] {
+        while (i < body.size() && std::isspace(static_cast<unsigned char>(body[i])))
+            ++i;
+    };
+    skipSpace();
+    if (i < body.size() && body[i] == '/') {
+        tag.closing = true;
+        ++i;
+    }
+    const std::size_t nameStart = i;
+    while (i < body.size() && !std::isspace(static_cast<unsigned char>(body[i])) && body[i] != '/')
+        ++i;
+    tag.name = lowered(body.substr(nameStart, i - nameStart));
+    while (i < body.size()) {
+        skipSpace();
+        const std::size_t keyStart = i;
+        while (i < body.size() && body[i] != '=' && !std::isspace(static_cast<unsigned char>(body[i])))
+            ++i;
+        const std::string key = lowered(body.substr(keyStart, i - keyStart));
+        skipSpace();
+        std::string value;
+        if (i < body.size() && body[i] == '=') {
+            ++i;
+            skipSpace();
+            if (i < body.size() && (body[i] == '"' || body[i] == '\'')) {
+                const char quote = body[i++];
+                const std::size_t end = body.find(quote, i);
+                const std::size_t stop = end == std::string_view::npos ? body.size() : end;
+                value = std::string(body.substr(i, stop - i));
+                i = stop == body.size() ? stop : stop + 1;
+            } else {
+                const std::size_t valueStart = i;
+                while (i < body.size() && !std::isspace(static_cast<unsigned char>(body[i])))
+                    ++i;
+                value = std::string(body.substr(valueStart, i - valueStart));
+            }
+        }
+        if (!key.empty())
+            tag.attributes.emplace(key, value);
+        else if (i < body.size())
+            ++i;
+    }
+    return tag;
+}
+
+std::optional<double> numberOf(const std::string& text)
+{
+    double value = 0;
+    const char* begin = text.data();
+    while (begin < text.data() + text.size() && *begin == ' ')
+        ++begin;
+    if (begin < text.data() + text.size() && *begin == '+')
+        ++begin;
+    const auto [end, error] = std::from_chars(begin, text.data() + text.size(), value);
+    if (error != std::errc() || end == begin)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<std::uint32_t> colorOf(const std::string& text)
+{
+    if (text.empty() || text[0] != '#')
+        return std::nullopt;
+    std::uint32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data() + 1, text.data() + text.size(), value, 16);
+    if (error != std::errc())
+        return std::nullopt;
+    return value & 0xFFFFFF;
+}
+
+// &name; at `text[i]` ('&'): the character and how many bytes it took; an
+// entity Flash Player does not know stays as it is written.
+std::optional<std::pair<char16_t, std::size_t>> entityAt(std::string_view text, std::size_t i)
+{
+    const std::size_t semicolon = text.find(';', i);
+    if (semicolon == std::string_view::npos || semicolon - i > 10)
+        return std::nullopt;
+    const std::string name = lowered(text.substr(i + 1, semicolon - i - 1));
+    const std::size_t length = semicolon - i + 1;
+    static const std::map<std::string, char16_t> named{
+        {"amp", u'&'}, {"lt", u'<'}, {"gt", u'>'}, {"quot", u'"'}, {"apos", u'\''}, {"nbsp", u'\u00A0'}};
+    if (const auto found = named.find(name); found != named.end())
+        return std::pair{found->second, length};
+    if (name.size() > 1 && name[0] == '#') {
+        const bool hex = name[1] == 'x';
+        std::uint32_t code = 0;
+        const char* begin = name.data() + (hex ? 2 : 1);
+        const auto [end, error] = std::from_chars(begin, name.data() + name.size(), code, hex ? 16 : 10);
+        if (error == std::errc() && end == name.data() + name.size() && code < 0x10000)
+            return std::pair{static_cast<char16_t>(code), length};
+    }
+    return std::nullopt;
+}
+
+class HtmlReader {
+public:
+    HtmlReader(const TextFormat& base, bool condenseWhite) : m_condenseWhite(condenseWhite)
+    {
+        m_stack.push_back({"", base});
+    }
+
+    StyledText read(std::string_view html)
+    {
+        std::size_t i = 0;
+        while (i < html.size()) {
+            if (html[i] == '<') {
+                const std::size_t close = html.find('>', i);
+                if (close == std::string_view::npos)
+                    break; // an unfinished tag is dropped, with what follows
+                tag(parseTag(html.substr(i + 1, close - i - 1)));
+                i = close + 1;
+            } else if (html[i] == '&') {
+                if (const auto entity = entityAt(html, i)) {
+                    character(entity->first, false);
+                    i += entity->second;
+                } else {
+                    character(u'&', true);
+                    ++i;
+                }
+            } else {
+                const std::size_t next = html.find_first_of("<&", i);
+                const std::size_t stop = next == std::string_view::npos ? html.size() : next;
+                for (char16_t c : utf16FromUtf8(html.substr(i, stop - i)))
+                    character(c, true);
+                i = stop;
+            }
+        }
+        // The last paragraph's end makes no empty line after it.
+        if (m_endedParagraph && m_text.length() > 0 && m_text.text().back() == u'\r')
+            m_text.replace(m_text.length() - 1, m_text.length(), u"", TextFormat{});
+        return std::move(m_text);
+    }
+
+private:
+    struct Open {
+        std::string name;
+        TextFormat format;
+    };
+
+    void character(char16_t c, bool fromSource)
+    {
+        if (fromSource && c == u'\r')
+            return;
+        if (fromSource && m_condenseWhite && isSpace(c)) {
+            if (m_text.length() == 0 || isSpace(m_text.text().back()) || m_text.text().back() == u'\r')
+                return;
+            c = u' ';
+        }
+        if (fromSource && c == u'\n')
+            c = u'\r';
+        append(std::u16string(1, c));
+    }
+
+    void append(const std::u16string& text)
+    {
+        m_endedParagraph = false;
+        m_text.replace(m_text.length(), m_text.length(), text, m_stack.back().format);
+    }
+
+    void endParagraph()
+    {
+        append(u"\r");
+        m_endedParagraph = true;
+    }
+
+    void tag(const Tag& tag)
+    {
+        if (tag.name == "br") {
+            if (!tag.closing)
+                append(u"\r");
+            return;
+        }
+        if (tag.closing) {
+            close(tag.name);
+            return;
+        }
+        TextFormat format = m_stack.back().format;
+        const auto attribute = [&tag](const char* name) -> const std::string* {
+            const auto found = tag.attributes.find(name);
+            return found == tag.attributes.end() ? nullptr : &found->second;
+        };
+        if (tag.name == "p" || tag.name == "li") {
+            // A paragraph opened after text starts on a line of its own.
+            if (m_text.length() > 0 && m_text.text().back() != u'\r')
+                endParagraph();
+            if (tag.name == "li")
+                format.bullet = true;
+            if (const std::string* align = attribute("align")) {
+                const std::string value = lowered(*align);
+                if (value == "left")
+                    format.align = swf::TextAlign::Left;
+                else if (value == "right")
+                    format.align = swf::TextAlign::Right;
+                else if (value == "center")
+                    format.align = swf::TextAlign::Center;
+                else if (value == "justify")
+                    format.align = swf::TextAlign::Justify;
+            }
+        } else if (tag.name == "b") {
+            format.bold = true;
+        } else if (tag.name == "i") {
+            format.italic = true;
+        } else if (tag.name == "u") {
+            format.underline = true;
+        } else if (tag.name == "font") {
+            if (const std::string* face = attribute("face"))
+                format.font = *face;
+            if (const std::string* size = attribute("size"))
+                if (const auto value = numberOf(*size)) {
+                    // "+2" and "-2" are relative to the size in force.
+                    const bool relative = !size->empty() && (size->front() == '+' || size->front() == '-');
+                    format.size = relative ? format.size.value_or(12) + *value : *value;
+                }
+            if (const std::string* color = attribute("color"))
+                if (const auto value = colorOf(*color))
+                    format.color = *value;
+            if (const std::string* spacing = attribute("letterspacing"))
+                if (const auto value = numberOf(*spacing))
+                    format.letterSpacing = *value;
+            if (const std::string* kerning = attribute("kerning"))
+                if (const auto value = numberOf(*kerning))
+                    format.kerning = *value != 0;
+        } else if (tag.name == "a") {
+            format.url = attribute("href") ? *attribute("href") : "";
+            format.target = attribute("target") ? *attribute("target") : "";
+        } else if (tag.name == "textformat") {
+            const auto number = [&](const char* name, std::optional<double>& field) {
+                if (const std::string* text = attribute(name))
+                    if (const auto value = numberOf(*text))
+                        field = *value;
+            };
+            number("leftmargin", format.leftMargin);
+            number("rightmargin", format.rightMargin);
+            number("indent", format.indent);
+            number("blockindent", format.blockIndent);
+            number("leading", format.leading);
+            if (const std::string* stops = attribute("tabstops")) {
+                std::vector<double> values;
+                std::size_t start = 0;
+                while (start <= stops->size()) {
+                    const std::size_t comma = std::min(stops->find(',', start), stops->size());
+                    if (const auto value = numberOf(stops->substr(start, comma - start)))
+                        values.push_back(*value);
+                    start = comma + 1;
+                }
+                format.tabStops = values;
+            }
+        } else {
+            return; // a tag the field does not know opens nothing
+        }
+        m_stack.push_back({tag.name, format});
+    }
+
+    void close(const std::string& name)
+    {
+        // The innermost open tag of that name closes, with what it holds.
+        for (std::size_t i = m_stack.size(); i-- > 1;) {
+            if (m_stack[i].name != name)
+                continue;
+            m_stack.resize(i);
+            if (name == "p" || name == "li")
+                endParagraph();
+            return;
+        }
+    }
+
+    bool m_condenseWhite;
+    bool m_endedParagraph = false;
+    std::vector<Open> m_stack;
+    StyledText m_text;
+};
+
+std::string number(double value)
+{
+    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15)
+        return std::to_string(static_cast<long long>(value));
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%g", value);
+    return buffer;
+}
+
+std::string colorText(std::uint32_t color)
+{
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "#%06X", color & 0xFFFFFF);
+    return buffer;
+}
+
+void appendEscaped(std::string& out, std::u16string_view text)
+{
+    for (char16_t c : text) {
+        switch (c) {
+        case u'&': out += "&amp;"; break;
+        case u'<': out += "&lt;"; break;
+        case u'>': out += "&gt;"; break;
+        case u'"': out += "&quot;"; break;
+        case u'\'': out += "&apos;"; break;
+        default: out += utf8FromUtf16(std::u16string_view(&c, 1));
+        }
+    }
+}
+
+std::string fontAttributes(const TextFormat& format, const TextFormat* outer)
+{
+    std::string out;
+    const auto differs = [&](auto member) { return !outer || format.*member != outer->*member; };
+    if (differs(&TextFormat::font))
+        out += " FACE=\"" + format.font.value_or("") + "\"";
+    if (differs(&TextFormat::size))
+        out += " SIZE=\"" + number(format.size.value_or(12)) + "\"";
+    if (differs(&TextFormat::color))
+        out += " COLOR=\"" + colorText(format.color.value_or(0)) + "\"";
+    if (differs(&TextFormat::letterSpacing))
+        out += " LETTERSPACING=\"" + number(format.letterSpacing.value_or(0)) + "\"";
+    if (differs(&TextFormat::kerning))
+        out += " KERNING=\"" + std::string(format.kerning.value_or(false) ? "1" : "0") + "\"";
+    return out;
+}
+
+const char* alignName(swf::TextAlign align)
+{
+    switch (align) {
+    case swf::TextAlign::Right: return "RIGHT";
+    case swf::TextAlign::Center: return "CENTER";
+    case swf::TextAlign::Justify: return "JUSTIFY";
+    case swf::TextAlign::Left: break;
+    }
+    return "LEFT";
+}
+
+std::string textFormatAttributes(const TextFormat& format)
+{
+    std::string out;
+    const auto add = [&](const char* name, const std::optional<double>& value) {
+        if (value.value_or(0) != 0)
+            out += std::string(" ") + name + "=\"" + number(*value) + "\"";
+    };
+    add("LEFTMARGIN", format.leftMargin);
+    add("RIGHTMARGIN", format.rightMargin);
+    add("INDENT", format.indent);
+    add("LEADING", format.leading);
+    add("BLOCKINDENT", format.blockIndent);
+    if (format.tabStops && !format.tabStops->empty()) {
+        std::string list;
+        for (double stop : *format.tabStops)
+            list += (list.empty() ? "" : ",") + number(stop);
+        out += " TABSTOPS=\"" + list + "\"";
+    }
+    return out;
+}
+
+void writeRun(std::string& out, std::u16string_view text, const TextFormat& format, const TextFormat& outer)
+{
+    const std::string font = fontAttributes(format, &outer);
+    if (!font.empty())
+        out += "<FONT" + font + ">";
+    const bool link = !format.url.value_or("").empty();
+    if (link)
+        out += "<A HREF=\"" + *format.url + "\" TARGET=\"" + format.target.value_or("") + "\">";
+    if (format.bold.value_or(false))
+        out += "<B>";
+    if (format.italic.value_or(false))
+        out += "<I>";
+    if (format.underline.value_or(false))
+        out += "<U>";
+    appendEscaped(out, text);
+    if (format.underline.value_or(false))
+        out += "</U>";
+    if (format.italic.value_or(false))
+        out += "</I>";
+    if (format.bold.value_or(false))
+        out += "</B>";
+    if (link)
+        out += "</A>";
+    if (!font.empty())
+        out += "</FONT>";
+}
+
+} // namespace
+
+StyledText parseHtml(std::string_view html, const TextFormat& base, bool condenseWhite)
+{
+    return HtmlReader(base, condenseWhite).read(html);
+}
+
+std::string writeHtml(const StyledText& text, const TextFormat& emptyFormat)
+{
+    std::string out;
+    const std::u16string& all = text.text();
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t found = all.find(u'\r', start);
+        const std::size_t end = found == std::u16string::npos ? all.size() : found;
+        const TextFormat paragraph = text.formatAt(start, emptyFormat);
+        const std::string layout = textFormatAttributes(paragraph);
+        if (!layout.empty())
+            out += "<TEXTFORMAT" + layout + ">";
+        const bool bullet = paragraph.bullet.value_or(false);
+        out += bullet ? std::string("<LI>") : "<P ALIGN=\"" + std::string(alignName(paragraph.align.value_or(swf::TextAlign::Left))) + "\">";
+        out += "<FONT" + fontAttributes(paragraph, nullptr) + ">";
+        std::size_t runStart = 0;
+        for (const StyledText::Run& run : text.runs()) {
+            const std::size_t runEnd = runStart + run.length;
+            const std::size_t from = std::max(runStart, start);
+            const std::size_t to = std::min(runEnd, end);
+            if (from < to)
+                writeRun(out, std::u16string_view(all).substr(from, to - from), run.format, paragraph);
+            runStart = runEnd;
+        }
+        out += "</FONT>";
+        out += bullet ? "</LI>" : "</P>";
+        if (!layout.empty())
+            out += "</TEXTFORMAT>";
+        if (found == std::u16string::npos)
+            break;
+        start = found + 1;
+    }
+    return out;
+}
+
+} // namespace vdn::core

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "engine/core/StyledText.h"
+
+#include <string>
+#include <string_view>
+
+namespace vdn::core {
+
+// The subset of HTML a text field reads: <p align>, <br>, <b>, <i>, <u>,
+// <font face size color letterspacing kerning>, <a href target>,
+// <textformat leftmargin rightmargin indent blockindent leading tabstops>,
+// <li>, and the entities &amp; &lt; &gt; &quot; &apos; &nbsp; &#n; &#xn;.
+// Other tags are passed over; a tag never closed runs to the end. The text
+// is in `base` where no tag says otherwise. condenseWhite: runs of white
+// space become one space and line breaks in the source none.
+[[nodiscard]] StyledText parseHtml(std::string_view html, const TextFormat& base, bool condenseWhite);
+
+// The text as htmlText reads it back: every paragraph in <P> (or <LI>),
+// inside <TEXTFORMAT> when its margins, indents or leading are set, its
+// first run's font in full, and later runs' fonts by what differs.
+[[nodiscard]] std::string writeHtml(const StyledText& text, const TextFormat& emptyFormat);
+
+} // namespace vdn::core

@@ -1,0 +1,149 @@
+#include "engine/core/TextFonts.h"
+
+#include <algorithm>
+#include <variant>
+
+namespace vdn::core {
+
+namespace {
+
+// A rough face that is neither condensed nor wide, for when no font engine
+// is installed.
+class EstimatedMetrics : public DeviceFontMetrics {
+public:
+    double advance(const DeviceFont& font, char16_t character) const override
+    {
+        if (character == u' ')
+            return font.size * 0.25;
+        return font.size * (font.bold ? 0.55 : 0.5);
+    }
+    double ascent(const DeviceFont& font) const override { return font.size * 0.9; }
+    double descent(const DeviceFont& font) const override { return font.size * 0.22; }
+};
+
+const DeviceFontMetrics* installedMetrics = nullptr;
+
+} // namespace
+
+void DeviceFontMetrics::install(const DeviceFontMetrics* metrics)
+{
+    installedMetrics = metrics;
+}
+
+const DeviceFontMetrics& DeviceFontMetrics::current()
+{
+    static const EstimatedMetrics estimate;
+    return installedMetrics ? *installedMetrics : estimate;
+}
+
+std::string fontName(const swf::Font& font)
+{
+    std::string name = font.name;
+    if (const std::size_t zero = name.find('\0'); zero != std::string::npos)
+        name.resize(zero);
+    return name;
+}
+
+FontFace FontFace::choose(const swf::MovieDefinition& movie, const TextFormat& format, bool embedFonts,
+                          std::optional<std::uint16_t> preferredFont)
+{
+    FontFace face;
+    face.m_device.family = format.font.value_or("Times New Roman");
+    face.m_device.size = std::max(0.0, format.size.value_or(12));
+    face.m_device.bold = format.bold.value_or(false);
+    face.m_device.italic = format.italic.value_or(false);
+    face.m_embedFonts = embedFonts;
+    if (!embedFonts)
+        return face;
+    const swf::Font* best = nullptr;
+    int bestScore = -1;
+    const auto consider = [&](const swf::Font& font, int bonus) {
+        if (fontName(font) != face.m_device.family)
+            return;
+        int score = bonus;
+        score += font.flags.bold == face.m_device.bold ? 2 : 0;
+        score += font.flags.italic == face.m_device.italic ? 2 : 0;
+        score += font.glyphs.empty() ? 0 : 1;
+        if (score > bestScore) {
+            best = &font;
+            bestScore = score;
+        }
+    };
+    if (preferredFont)
+        if (const swf::Character* character = movie.character(*preferredFont))
+            if (const auto* font = std::get_if<swf::Font>(character))
+                consider(*font, 8);
+    for (const auto& [id, character] : movie.characters)
+        if (const auto* font = std::get_if<swf::Font>(&character))
+            consider(*font, 0);
+    if (best)
+        face = ofFont(best, face.m_device.size);
+    return face;
+}
+
+FontFace FontFace::ofFont(const swf::Font* font, double size)
+{
+    FontFace face;
+    face.m_embedFonts = true;
+    face.m_embedded = font;
+    face.m_device.size = std::max(0.0, size);
+    if (!font)
+        return face;
+    face.m_device.family = fontName(*font);
+    face.m_device.bold = font->flags.bold;
+    face.m_device.italic = font->flags.italic;
+    auto map = std::make_shared<std::unordered_map<char16_t, std::size_t>>();
+    // A font info may give more codes than there are glyphs; those name nothing.
+    const std::size_t count = std::min(font->codes.size(), font->glyphs.size());
+    for (std::size_t i = 0; i < count; ++i)
+        map->emplace(static_cast<char16_t>(font->codes[i]), i);
+    face.m_glyphOfCode = std::move(map);
+    return face;
+}
+
+std::optional<std::size_t> FontFace::glyphIndex(char16_t character) const
+{
+    if (!m_glyphOfCode)
+        return std::nullopt;
+    const auto found = m_glyphOfCode->find(character);
+    if (found == m_glyphOfCode->end())
+        return std::nullopt;
+    return found->second;
+}
+
+double FontFace::unitsToPixels() const
+{
+    const double unitsPerEm = m_embedded && m_embedded->version >= 3 ? 20480.0 : 1024.0;
+    return m_device.size / unitsPerEm;
+}
+
+double FontFace::advance(char16_t character) const
+{
+    if (!m_embedFonts)
+        return DeviceFontMetrics::current().advance(m_device, character);
+    const std::optional<std::size_t> glyph = glyphIndex(character);
+    if (!glyph || !m_embedded->layout)
+        return 0;
+    const auto& advances = m_embedded->layout->advances;
+    return *glyph < advances.size() ? advances[*glyph] * unitsToPixels() : 0;
+}
+
+double FontFace::ascent() const
+{
+    if (!m_embedFonts)
+        return DeviceFontMetrics::current().ascent(m_device);
+    if (!m_embedded || !m_embedded->layout)
+        return m_device.size * 0.9;
+    return m_embedded->layout->ascent * unitsToPixels();
+}
+
+double FontFace::descent() const
+{
+    if (!m_embedFonts)
+        return DeviceFontMetrics::current().descent(m_device);
+    if (!m_embedded || !m_embedded->layout)
+        return m_device.size * 0.2;
+    return m_embedded->layout->descent * unitsToPixels();
+}
+
+} // namespace vdn::core
