@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace vdn::core {
+
+// A rectangle of whole pixels; empty when either side is 0 or less.
+struct PixelRect {
+    std::int32_t x = 0, y = 0, width = 0, height = 0;
+
+    [[nodiscard]] bool empty() const { return width <= 0 || height <= 0; }
+    [[nodiscard]] PixelRect intersected(const PixelRect& other) const;
+    bool operator==(const PixelRect&) const = default;
+};
+
+// Pixels a script can change: a BitmapData's, shared by every bitmap on
+// the stage that shows it. They are kept premultiplied (each colour
+// channel already scaled by alpha), as Flash Player keeps them, so a colour
+// read back from a translucent pixel comes back rounded as it does there.
+// An opaque buffer keeps alpha at 0xFF whatever is written.
+class BitmapBuffer {
+public:
+    // Refuses (nullopt) a size the movie's player would not make: Flash
+    // Player 8 and 9 take 1 to 2880 pixels a side; from SWF 10 on, up to
+    // 8191 a side and 16,777,215 pixels in all. Nothing is allocated then.
+    static std::optional<BitmapBuffer> make(int swfVersion, double width, double height, bool transparent,
+                                            std::uint32_t fillArgb);
+
+    [[nodiscard]] std::int32_t width() const { return m_width; }
+    [[nodiscard]] std::int32_t height() const { return m_height; }
+    [[nodiscard]] bool transparent() const { return m_transparent; }
+    [[nodiscard]] PixelRect rect() const { return {0, 0, m_width, m_height}; }
+    [[nodiscard]] bool contains(std::int32_t x, std::int32_t y) const
+    {
+        return x >= 0 && y >= 0 && x < m_width && y < m_height;
+    }
+
+    // Premultiplied ARGB, row by row from the top left.
+    [[nodiscard]] std::uint32_t premultipliedAt(std::int32_t x, std::int32_t y) const
+    {
+        return m_pixels[static_cast<std::size_t>(y) * m_width + x];
+    }
+    void setPremultiplied(std::int32_t x, std::int32_t y, std::uint32_t pixel)
+    {
+        m_pixels[static_cast<std::size_t>(y) * m_width + x] = m_transparent ? pixel : pixel | 0xFF000000u;
+    }
+    // The colour as scripts see it (getPixel32); the point must be inside.
+    [[nodiscard]] std::uint32_t straightAt(std::int32_t x, std::int32_t y) const;
+    // Stores a colour as scripts give it (setPixel32).
+    void setStraight(std::int32_t x, std::int32_t y, std::uint32_t argb);
+    [[nodiscard]] const std::vector<std::uint32_t>& pixels() const { return m_pixels; }
+    [[nodiscard]] std::vector<std::uint32_t>& pixels() { return m_pixels; }
+
+    // Grows with every change, so those drawing the pixels know when to
+    // take them again.
+    [[nodiscard]] std::uint64_t revision() const { return m_revision; }
+    void markChanged() { ++m_revision; }
+
+private:
+    BitmapBuffer(std::int32_t width, std::int32_t height, bool transparent, std::uint32_t fill);
+
+    std::int32_t m_width;
+    std::int32_t m_height;
+    bool m_transparent;
+    std::vector<std::uint32_t> m_pixels;
+    std::uint64_t m_revision = 0;
+};
+
+// Flash Player's conversions: premultiplying rounds, taking alpha back out
+// truncates.
+[[nodiscard]] std::uint32_t premultiply(std::uint32_t argb);
+[[nodiscard]] std::uint32_t unpremultiply(std::uint32_t pixel);
+
+} // namespace vdn::core
