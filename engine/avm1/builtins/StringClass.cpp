@@ -85,8 +85,10 @@ Value fromCharCode(Vm& vm, Object*, std::span<const Value> args)
     Characters units;
     for (const Value& value : args) {
         const auto code = static_cast<std::uint32_t>(vm.toInt32(value)) & 0xFFFF;
-        if (code != 0)
-            units.push_back(code);
+        // The player's strings end at a NUL: nothing after it is kept.
+        if (code == 0)
+            break;
+        units.push_back(code);
     }
     return Value(join(units, 0, units.size()));
 }
@@ -101,25 +103,32 @@ std::size_t find(const Characters& haystack, const Characters& needle, std::size
     return std::string::npos;
 }
 
+// The start position wraps at 32 bits, as the index arguments do.
 Value indexOf(Vm& vm, Object* self, std::span<const Value> args)
 {
+    if (args.empty())
+        return {};
     const Characters text = decodeUtf8(textOf(vm, self));
-    const Characters needle = decodeUtf8(vm.toString(argument(args, 0)));
-    const double start = std::clamp(vm.toInteger(argument(args, 1)), 0.0, static_cast<double>(text.size()));
+    const Characters needle = decodeUtf8(vm.toString(args[0]));
+    const double start = std::max(0.0, indexArgument(vm, argument(args, 1)));
+    if (start > static_cast<double>(text.size()))
+        return Value(-1);
     const std::size_t found = find(text, needle, static_cast<std::size_t>(start));
     return Value(found == std::string::npos ? -1.0 : static_cast<double>(found));
 }
 
 Value lastIndexOf(Vm& vm, Object* self, std::span<const Value> args)
 {
+    if (args.empty())
+        return {};
     const Characters text = decodeUtf8(textOf(vm, self));
-    const Characters needle = decodeUtf8(vm.toString(argument(args, 0)));
+    const Characters needle = decodeUtf8(vm.toString(args[0]));
     double start = static_cast<double>(text.size());
     if (args.size() > 1 && !args[1].isUndefined())
-        start = vm.toInteger(args[1]);
+        start = indexArgument(vm, args[1]);
     if (start < 0 || needle.size() > text.size())
         return Value(-1);
-    std::size_t i = std::min(static_cast<std::size_t>(std::min(start, 4294967295.0)), text.size() - needle.size());
+    std::size_t i = std::min(static_cast<std::size_t>(start), text.size() - needle.size());
     for (;; --i) {
         if (std::equal(needle.begin(), needle.end(), text.begin() + static_cast<std::ptrdiff_t>(i)))
             return Value(static_cast<double>(i));
@@ -129,15 +138,19 @@ Value lastIndexOf(Vm& vm, Object* self, std::span<const Value> args)
     return Value(-1);
 }
 
+// slice, substring and substr with no argument give undefined; their
+// positions wrap at 32 bits as the other index arguments do.
 // slice: negative positions count from the end.
 Value stringSlice(Vm& vm, Object* self, std::span<const Value> args)
 {
+    if (args.empty())
+        return {};
     const Characters text = decodeUtf8(textOf(vm, self));
     const auto size = static_cast<double>(text.size());
     auto position = [&](const Value& value, double fallback) {
         if (value.isUndefined())
             return fallback;
-        double p = vm.toInteger(value);
+        double p = indexArgument(vm, value);
         if (p < 0)
             p += size;
         return std::clamp(p, 0.0, size);
@@ -152,27 +165,36 @@ Value stringSlice(Vm& vm, Object* self, std::span<const Value> args)
 // substring: negatives are 0 and the two ends may come in either order.
 Value substring(Vm& vm, Object* self, std::span<const Value> args)
 {
+    if (args.empty())
+        return {};
     const Characters text = decodeUtf8(textOf(vm, self));
     const auto size = static_cast<double>(text.size());
-    double begin = std::clamp(vm.toInteger(argument(args, 0)), 0.0, size);
-    double end = argument(args, 1).isUndefined() ? size : std::clamp(vm.toInteger(args[1]), 0.0, size);
+    double begin = std::clamp(indexArgument(vm, argument(args, 0)), 0.0, size);
+    double end = argument(args, 1).isUndefined() ? size : std::clamp(indexArgument(vm, args[1]), 0.0, size);
     if (begin > end)
         std::swap(begin, end);
     return Value(join(text, static_cast<std::size_t>(begin), static_cast<std::size_t>(end)));
 }
 
-// substr: a negative start counts from the end; a negative length is 0.
+// substr: a negative start counts from the end. A negative length counts
+// from the end too, and gives nothing when that reaches past the last
+// character.
 Value substr(Vm& vm, Object* self, std::span<const Value> args)
 {
+    if (args.empty())
+        return {};
     const Characters text = decodeUtf8(textOf(vm, self));
     const auto size = static_cast<double>(text.size());
-    double begin = vm.toInteger(argument(args, 0));
+    double begin = indexArgument(vm, argument(args, 0));
     if (begin < 0)
         begin = std::max(0.0, begin + size);
     begin = std::min(begin, size);
-    double length = argument(args, 1).isUndefined() ? size - begin : vm.toInteger(args[1]);
-    if (length < 0)
-        length = std::max(0.0, length + size - begin);
+    double length = argument(args, 1).isUndefined() ? size - begin : indexArgument(vm, args[1]);
+    if (length < 0) {
+        length += size;
+        if (begin + length >= size)
+            return Value("");
+    }
     const double end = std::min(size, begin + length);
     if (end <= begin)
         return Value("");
