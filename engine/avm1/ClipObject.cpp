@@ -1,7 +1,9 @@
 #include "engine/avm1/ClipObject.h"
 
+#include "engine/avm1/ButtonDispatch.h"
 #include "engine/avm1/ScriptRunner.h"
 #include "engine/avm1/Vm.h"
+#include "engine/core/ButtonObject.h"
 #include "engine/core/InstanceName.h"
 #include "engine/core/MovieClip.h"
 #include "engine/core/MovieContext.h"
@@ -120,6 +122,15 @@ std::optional<Box> ownBounds(const core::DisplayObject& object)
                 unite(all, transformed(*box, affineOf(child->placement().matrix)));
         return all;
     }
+    case core::DisplayObject::Kind::Button: {
+        std::optional<Box> all;
+        for (const auto& [depth, child] : static_cast<const core::ButtonObject&>(object).displayList())
+            if (auto box = ownBounds(*child))
+                unite(all, transformed(*box, affineOf(child->placement().matrix)));
+        return all;
+    }
+    default:
+        break;
     }
     return std::nullopt;
 }
@@ -197,7 +208,9 @@ StageObject* ClipObject::childByName(std::string_view name, bool caseSensitive)
             if (object->kind() == core::DisplayObject::Kind::MovieClip && object->placement().name == name)
                 child = static_cast<core::MovieClip*>(object.get());
     }
-    return child ? m_runner.objectFor(*child) : nullptr;
+    if (child)
+        return m_runner.objectFor(*child);
+    return clip && m_runner.buttons() ? m_runner.buttons()->childButton(*clip, name, caseSensitive) : nullptr;
 }
 
 StageObject* ClipObject::rootObject()

@@ -1,5 +1,6 @@
 #include "engine/avm1/ScriptRunner.h"
 
+#include "engine/avm1/ButtonDispatch.h"
 #include "engine/avm1/ClipObject.h"
 #include "engine/core/MovieClip.h"
 #include "engine/core/MovieContext.h"
@@ -89,6 +90,7 @@ void ScriptRunner::start(core::MovieClip& clip)
     Host& host = *this;
     m_vm = std::make_unique<Vm>(host, m_context->swfVersion(), m_playerVersion);
     m_vm->setLegacyTextDecoder(m_legacyText);
+    m_buttons = std::make_unique<ButtonDispatch>(*this, *m_vm, *m_root);
     ScriptLimits limits;
     limits.timeout = m_timeout;
     if (const auto& own = m_context->definition().scriptLimits) {
@@ -130,6 +132,7 @@ void ScriptRunner::advanceClock(core::MovieClip& root, double milliseconds)
     m_clockMs += milliseconds;
     m_displayDirty = true;
     m_vm->runTimers();
+    m_buttons->frameDone();
     m_vm->collectGarbageIfDue();
 }
 
@@ -168,6 +171,7 @@ void ScriptRunner::keyDown(int keyCode, int ascii)
     input.lastKeyCode = keyCode;
     input.lastAscii = ascii;
     runInputEvent(swf::ClipEvent::KeyDown, "Key", "onKeyDown");
+    m_buttons->keyPressed(keyCode, ascii);
 }
 
 void ScriptRunner::keyUp(int keyCode)
@@ -189,6 +193,7 @@ void ScriptRunner::mouseMove(double x, double y)
     m_vm->input().mouseY = y;
     followDrag();
     runInputEvent(swf::ClipEvent::MouseMove, "Mouse", "onMouseMove");
+    m_buttons->mouseMoved(x, y);
 }
 
 void ScriptRunner::mouseButton(bool down, double x, double y)
@@ -201,6 +206,12 @@ void ScriptRunner::mouseButton(bool down, double x, double y)
         runInputEvent(swf::ClipEvent::MouseDown, "Mouse", "onMouseDown");
     else
         runInputEvent(swf::ClipEvent::MouseUp, "Mouse", "onMouseUp");
+    m_buttons->mouseButton(down);
+}
+
+bool ScriptRunner::showsHandCursor()
+{
+    return m_buttons && m_buttons->showsHand();
 }
 
 void ScriptRunner::runInputEvent(std::uint32_t event, std::string_view listenerObject, std::string_view message)
@@ -324,6 +335,8 @@ void ScriptRunner::markRoots(Tracer& tracer)
 {
     for (const auto& [clip, object] : m_objects)
         tracer.mark(object);
+    if (m_buttons)
+        m_buttons->markRoots(tracer);
 }
 
 } // namespace vdn::avm1

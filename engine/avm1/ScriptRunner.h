@@ -20,6 +20,7 @@ class MovieContext;
 
 namespace vdn::avm1 {
 
+class ButtonDispatch;
 class ClipObject;
 
 // Runs a movie's actions in the VM: the core's timelines hand each DoAction
@@ -52,6 +53,9 @@ public:
     void keyUp(int keyCode);
     void mouseMove(double x, double y);
     void mouseButton(bool down, double x, double y);
+    // Whether the pointer is over something that shows the hand (a button,
+    // a clip with button handlers, unless useHandCursor is off).
+    [[nodiscard]] bool showsHandCursor();
 
     void setUrlHandler(std::function<void(const UrlRequest&)> handler) { m_urlHandler = std::move(handler); }
     // How the strings of SWF 5 and earlier scripts become UTF-8; the same
@@ -72,6 +76,8 @@ public:
     // Drops the objects of clips that are no longer on the stage.
     void checkClips();
     [[nodiscard]] Vm* vm() { return m_vm.get(); }
+    // Buttons and the pointer's state machine; null before the first frame.
+    [[nodiscard]] ButtonDispatch* buttons() { return m_buttons.get(); }
     // startDrag / stopDrag: one clip at a time follows the pointer, within
     // bounds (left, top, right, bottom in its parent's pixels) if given.
     void startDrag(const core::MovieClip& clip, bool lockCenter, std::optional<std::array<double, 4>> bounds);
@@ -103,6 +109,7 @@ private:
     int m_playerVersion;
     std::chrono::milliseconds m_timeout;
     std::unique_ptr<Vm> m_vm;
+    std::unique_ptr<ButtonDispatch> m_buttons;
     core::MovieClip* m_root = nullptr;
     core::MovieContext* m_context = nullptr;
     double m_clockMs = 0;

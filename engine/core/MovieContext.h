@@ -18,6 +18,7 @@ namespace vdn::core {
 class ActionRunner;
 class DisplayObject;
 class MovieClip;
+class ShapeHitTest;
 
 // Lines for the trace output: trace() and the debug player's warnings.
 using TraceSink = std::function<void(std::string_view line)>;
@@ -68,6 +69,11 @@ public:
     // "instance1", "instance2", ... in the order they appear in the movie.
     [[nodiscard]] std::string nextInstanceName() { return "instance" + std::to_string(++m_unnamedClips); }
 
+    // How shapes answer hit tests; the drawing side sets it. Without one a
+    // shape is hit anywhere in its bounding box.
+    void setShapeHitTest(ShapeHitTest* test) { m_shapeHitTest = test; }
+    [[nodiscard]] ShapeHitTest* shapeHitTest() const { return m_shapeHitTest; }
+
     void markChanged() { ++m_revision; }
     [[nodiscard]] std::uint64_t revision() const { return m_revision; }
 
@@ -94,6 +100,7 @@ private:
     std::set<std::uint16_t> m_initialised;
     std::uint64_t m_revision = 0;
     std::uint64_t m_unnamedClips = 0;
+    ShapeHitTest* m_shapeHitTest = nullptr;
 };
 
 } // namespace vdn::core

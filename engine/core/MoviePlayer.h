@@ -31,6 +31,9 @@ public:
     // Grows whenever something drawn changes; equal counts, equal pictures.
     [[nodiscard]] std::uint64_t revision() const { return m_context.revision(); }
 
+    // The movie's shared state, for the player's services (hit testing).
+    [[nodiscard]] core::MovieContext& context() { return m_context; }
+
     void setLoop(bool loop);
     void play() { m_root->play(); }
     void stop() { m_root->stop(); }

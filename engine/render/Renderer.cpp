@@ -1,5 +1,6 @@
 #include "engine/render/Renderer.h"
 
+#include "engine/core/ButtonObject.h"
 #include "engine/core/ShapeObject.h"
 #include "engine/render/BitmapImage.h"
 #include "engine/render/FillStyles.h"
@@ -142,6 +143,12 @@ QRectF deviceBounds(const core::DisplayObject& object, const QTransform& transfo
     case core::DisplayObject::Kind::MorphShape: {
         const swf::MorphShape& morph = static_cast<const core::MorphShapeObject&>(object).morph();
         return transform.mapRect(twipsRect(morph.startBounds).united(twipsRect(morph.endBounds)));
+    }
+    case core::DisplayObject::Kind::Button: {
+        QRectF bounds;
+        for (const auto& [depth, child] : static_cast<const core::ButtonObject&>(object).displayList())
+            bounds |= deviceBounds(*child, toQTransform(child->placement().matrix) * transform);
+        return bounds;
     }
     case core::DisplayObject::Kind::MovieClip:
         break;
@@ -308,6 +315,11 @@ void Renderer::drawContent(QPainter& painter, const core::DisplayObject& object,
         if (const core::Drawing* drawing = clip.drawing(); drawing && !drawing->empty())
             drawGeometry(painter, buildShapeGeometry(shapeOutline(drawing->shape()), FillRule::EvenOdd), state);
         const auto& list = clip.displayList();
+        drawRange(painter, list.begin(), list.end(), state);
+        break;
+    }
+    case core::DisplayObject::Kind::Button: {
+        const auto& list = static_cast<const core::ButtonObject&>(object).displayList();
         drawRange(painter, list.begin(), list.end(), state);
         break;
     }

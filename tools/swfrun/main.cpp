@@ -7,6 +7,7 @@
 #include "engine/core/MoviePlayer.h"
 #include "engine/core/PassedOverTags.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/ShapeHitTester.h"
 #include "engine/render/StageTransform.h"
 #include "engine/swf/FormatError.h"
 #include "engine/swf/Movie.h"
@@ -104,7 +105,9 @@ int run(const swfrun::RunOptions& options)
     scripts.setLegacyTextDecoder(legacyText);
     bool quit = false;
     scripts.setFsCommandHandler([&quit](std::string_view command, std::string_view) { quit = quit || command == "quit"; });
+    render::ShapeHitTester hitTester;
     MoviePlayer player(movie, std::move(runner), trace);
+    player.context().setShapeHitTest(&hitTester);
     const double frameMs = 1000.0 / std::max(1.0, movie->header.framesPerSecond());
     const swf::Rect& stage = movie->header.frameSize;
     const QSizeF stagePixels(stage.width().pixels(), stage.height().pixels());

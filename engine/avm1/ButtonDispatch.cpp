@@ -1,0 +1,280 @@
+#include "engine/avm1/ButtonDispatch.h"
+
+#include "engine/avm1/ButtonScriptObject.h"
+#include "engine/avm1/ClipObject.h"
+#include "engine/avm1/ScriptRunner.h"
+#include "engine/avm1/Vm.h"
+#include "engine/core/ButtonObject.h"
+#include "engine/core/InstanceName.h"
+#include "engine/core/MovieClip.h"
+#include "engine/core/MovieContext.h"
+
+#include <unordered_set>
+
+namespace vdn::avm1 {
+
+namespace {
+
+using core::ButtonEvent;
+
+struct EventNames {
+    std::uint16_t buttonCondition;
+    std::uint32_t clipEvent;
+    std::string_view method;
+    // The DefineButtonSound slot: OverUpToIdle, IdleToOverUp,
+    // OverUpToOverDown, OverDownToOverUp; none for the drags.
+    int soundSlot;
+};
+
+EventNames namesOf(ButtonEvent event)
+{
+    namespace C = swf::ButtonCondition;
+    namespace E = swf::ClipEvent;
+    switch (event) {
+    case ButtonEvent::RollOver:
+        return {C::IdleToOverUp, E::RollOver, "onRollOver", 1};
+    case ButtonEvent::RollOut:
+        return {C::OverUpToIdle, E::RollOut, "onRollOut", 0};
+    case ButtonEvent::Press:
+        return {C::OverUpToOverDown, E::Press, "onPress", 2};
+    case ButtonEvent::Release:
+        return {C::OverDownToOverUp, E::Release, "onRelease", 3};
+    case ButtonEvent::ReleaseOutside:
+        return {C::OutDownToIdle, E::ReleaseOutside, "onReleaseOutside", 0};
+    case ButtonEvent::DragOver:
+        return {C::OutDownToOverDown, E::DragOver, "onDragOver", -1};
+    case ButtonEvent::DragOut:
+        break;
+    }
+    return {C::OverDownToOutDown, E::DragOut, "onDragOut", -1};
+}
+
+constexpr std::uint32_t buttonClipEvents = swf::ClipEvent::Press | swf::ClipEvent::Release
+                                           | swf::ClipEvent::ReleaseOutside | swf::ClipEvent::RollOver
+                                           | swf::ClipEvent::RollOut | swf::ClipEvent::DragOver
+                                           | swf::ClipEvent::DragOut;
+
+constexpr std::string_view buttonMethods[] = {"onPress",    "onRelease", "onReleaseOutside", "onRollOver",
+                                              "onRollOut",  "onDragOver", "onDragOut"};
+
+// The code a key press condition (CondKeyPress) names for a key: 1 to 19
+// for the special keys, by Flash Player's key codes, else the character.
+int keyPressCode(int keyCode, int ascii)
+{
+    switch (keyCode) {
+    case 37: return 1;  // left
+    case 39: return 2;  // right
+    case 36: return 3;  // home
+    case 35: return 4;  // end
+    case 45: return 5;  // insert
+    case 46: return 6;  // delete
+    case 8: return 8;   // backspace
+    case 13: return 13; // enter
+    case 38: return 14; // up
+    case 40: return 15; // down
+    case 33: return 16; // page up
+    case 34: return 17; // page down
+    case 9: return 18;  // tab
+    case 27: return 19; // escape
+    default: return ascii;
+    }
+}
+
+// A property a script may have set to false; unset means true.
+bool flagOf(Vm& vm, Object* object, std::string_view name)
+{
+    if (!object)
+        return true;
+    const Value value = object->get(vm, name);
+    return value.isUndefined() || vm.toBoolean(value);
+}
+
+template <typename Visit>
+void forEachObject(core::MovieClip& clip, Visit visit)
+{
+    visit(static_cast<core::DisplayObject&>(clip));
+    for (const auto& [depth, child] : clip.displayList()) {
+        if (child->kind() == core::DisplayObject::Kind::MovieClip)
+            forEachObject(static_cast<core::MovieClip&>(*child), visit);
+        else
+            visit(*child);
+    }
+}
+
+} // namespace
+
+ButtonDispatch::ButtonDispatch(ScriptRunner& runner, Vm& vm, core::MovieClip& root)
+    : m_runner(runner), m_vm(vm), m_root(root), m_mouse(root, *this)
+{
+}
+
+ButtonDispatch::~ButtonDispatch() = default;
+
+void ButtonDispatch::mouseMoved(double x, double y)
+{
+    m_mouse.moveTo(x, y);
+}
+
+void ButtonDispatch::mouseButton(bool down)
+{
+    if (down)
+        m_mouse.press();
+    else
+        m_mouse.release();
+}
+
+void ButtonDispatch::frameDone()
+{
+    m_mouse.recheck();
+}
+
+void ButtonDispatch::keyPressed(int keyCode, int ascii)
+{
+    const int code = keyPressCode(keyCode, ascii);
+    if (code <= 0)
+        return;
+    core::MovieContext& context = m_root.context();
+    forEachObject(m_root, [&](core::DisplayObject& object) {
+        if (object.kind() == core::DisplayObject::Kind::Button) {
+            auto& button = static_cast<core::ButtonObject&>(object);
+            for (const swf::ButtonCondAction& action : button.button().actions)
+                if (action.keyCode == code && button.parent())
+                    context.queueActions(*button.parent(), action.actions);
+        } else if (object.kind() == core::DisplayObject::Kind::MovieClip) {
+            auto& clip = static_cast<core::MovieClip&>(object);
+            if (const swf::ClipActions* actions = clip.clipActions())
+                for (const swf::ClipActionRecord& record : actions->records)
+                    if ((record.events & swf::ClipEvent::KeyPress) && record.keyCode == code)
+                        context.queueActions(clip, record.actions);
+        }
+    });
+    context.runQueuedActions();
+}
+
+ButtonScriptObject* ButtonDispatch::objectFor(core::ButtonObject& button)
+{
+    checkButtons();
+    auto& object = m_objects[&button];
+    if (!object) {
+        Object* constructor = m_vm.global()->get(m_vm, "Button").objectOrNull();
+        Object* prototype = constructor ? constructor->get(m_vm, "prototype").objectOrNull() : nullptr;
+        object = m_vm.heap().make<ButtonScriptObject>(prototype ? prototype : m_vm.prototypes().object, *this,
+                                                      &button);
+    }
+    return object;
+}
+
+StageObject* ButtonDispatch::childButton(const core::MovieClip& parent, std::string_view name, bool caseSensitive)
+{
+    for (const auto& [depth, child] : parent.displayList()) {
+        if (child->kind() != core::DisplayObject::Kind::Button)
+            continue;
+        const std::string& own = child->placement().name;
+        if (caseSensitive ? own == name : core::sameName(own, name))
+            return objectFor(static_cast<core::ButtonObject&>(*child));
+    }
+    return nullptr;
+}
+
+void ButtonDispatch::checkButtons()
+{
+    // Every change to a display list counts as a change to the picture.
+    const std::uint64_t revision = m_root.context().revision();
+    if (revision == m_checkedRevision || m_objects.empty()) {
+        m_checkedRevision = revision;
+        return;
+    }
+    m_checkedRevision = revision;
+    std::unordered_set<const core::DisplayObject*> live;
+    forEachObject(m_root, [&live](core::DisplayObject& object) { live.insert(&object); });
+    for (auto it = m_objects.begin(); it != m_objects.end();) {
+        if (live.contains(it->first)) {
+            ++it;
+            continue;
+        }
+        it->second->detach();
+        it = m_objects.erase(it);
+    }
+}
+
+void ButtonDispatch::markRoots(Tracer& tracer) const
+{
+    for (const auto& [button, object] : m_objects)
+        tracer.mark(object);
+}
+
+StageObject* ButtonDispatch::scriptObject(const core::DisplayObject& object)
+{
+    auto& mutableObject = const_cast<core::DisplayObject&>(object);
+    if (object.kind() == core::DisplayObject::Kind::Button)
+        return objectFor(static_cast<core::ButtonObject&>(mutableObject));
+    if (object.kind() == core::DisplayObject::Kind::MovieClip)
+        return m_runner.objectFor(static_cast<core::MovieClip&>(mutableObject));
+    return nullptr;
+}
+
+bool ButtonDispatch::wantsMouse(const core::DisplayObject& object)
+{
+    StageObject* script = scriptObject(object);
+    if (!script)
+        return false;
+    if (object.kind() == core::DisplayObject::Kind::MovieClip) {
+        const swf::ClipActions* actions = static_cast<const core::MovieClip&>(object).clipActions();
+        bool handles = actions && (actions->allEvents & buttonClipEvents);
+        for (std::string_view method : buttonMethods)
+            handles = handles || script->has(m_vm, method);
+        if (!handles)
+            return false;
+    }
+    return flagOf(m_vm, script, "enabled");
+}
+
+const core::DisplayObject* ButtonDispatch::hitArea(const core::DisplayObject& object)
+{
+    if (object.kind() != core::DisplayObject::Kind::MovieClip)
+        return nullptr;
+    StageObject* script = scriptObject(object);
+    auto* area = script ? dynamic_cast<ClipObject*>(script->get(m_vm, "hitArea").objectOrNull()) : nullptr;
+    return area ? area->clip() : nullptr;
+}
+
+bool ButtonDispatch::showsHand(const core::DisplayObject& object)
+{
+    return flagOf(m_vm, scriptObject(object), "useHandCursor");
+}
+
+void ButtonDispatch::buttonEvent(core::DisplayObject& object, core::ButtonEvent event)
+{
+    const EventNames names = namesOf(event);
+    core::MovieContext& context = m_root.context();
+    if (object.kind() == core::DisplayObject::Kind::Button) {
+        auto& button = static_cast<core::ButtonObject&>(object);
+        playSound(button, event);
+        if (button.parent())
+            for (const swf::ButtonCondAction& action : button.button().actions)
+                if (action.conditions & names.buttonCondition)
+                    context.queueActions(*button.parent(), action.actions);
+    } else if (object.kind() == core::DisplayObject::Kind::MovieClip) {
+        auto& clip = static_cast<core::MovieClip&>(object);
+        if (const swf::ClipActions* actions = clip.clipActions())
+            for (const swf::ClipActionRecord& record : actions->records)
+                if (record.events & names.clipEvent)
+                    context.queueActions(clip, record.actions);
+    }
+    StageObject* script = scriptObject(object);
+    context.runQueuedActions();
+    m_vm.runHandler(script, names.method);
+    context.runQueuedActions();
+}
+
+void ButtonDispatch::playSound(const core::ButtonObject& button, core::ButtonEvent event)
+{
+    const int slot = namesOf(event).soundSlot;
+    if (slot < 0 || !button.button().sounds[static_cast<std::size_t>(slot)])
+        return;
+    // The sound of a transition goes to the movie's sound output once the
+    // audio side offers one; until then it is left out, and said so.
+    m_root.context().reportOnce("button sounds are not played");
+}
+
+} // namespace vdn::avm1

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "engine/core/MouseInput.h"
+
+#include <cstdint>
+#include <string_view>
+#include <unordered_map>
+
+namespace vdn::core {
+class ButtonObject;
+class MovieClip;
+class ShapeHitTest;
+}
+
+namespace vdn::avm1 {
+
+class ButtonScriptObject;
+class ScriptRunner;
+class StageObject;
+class Tracer;
+class Vm;
+
+// The scripts' side of buttons and of clips acting as buttons: it keeps
+// the pointer's state machine, says which objects want the mouse (enabled,
+// with handlers), and runs what a transition triggers, in Flash Player's
+// order: the button's own actions for that condition (on(press) and the
+// DefineButton2 condition actions), then the handler method (onPress).
+// It also owns the script objects of the buttons, made on first use.
+class ButtonDispatch : public core::MouseTargets {
+public:
+    ButtonDispatch(ScriptRunner& runner, Vm& vm, core::MovieClip& root);
+    ~ButtonDispatch() override;
+
+    // The pointer, in stage pixels, after the mouse's clip events ran.
+    void mouseMoved(double x, double y);
+    void mouseButton(bool down);
+    // A key went down: buttons and clips with an on(keyPress) for it run it.
+    void keyPressed(int keyCode, int ascii);
+    // A frame went by: what lies under a pointer that stayed may differ.
+    void frameDone();
+    [[nodiscard]] bool showsHand() { return m_mouse.showsHand(); }
+
+    [[nodiscard]] ButtonScriptObject* objectFor(core::ButtonObject& button);
+    // The button with this instance name in `parent`, or null.
+    [[nodiscard]] StageObject* childButton(const core::MovieClip& parent, std::string_view name,
+                                           bool caseSensitive);
+    // Detaches the objects of buttons that left the stage.
+    void checkButtons();
+    [[nodiscard]] ScriptRunner& runner() { return m_runner; }
+    [[nodiscard]] Vm& vm() { return m_vm; }
+    void markRoots(Tracer& tracer) const;
+
+    bool wantsMouse(const core::DisplayObject& object) override;
+    const core::DisplayObject* hitArea(const core::DisplayObject& object) override;
+    bool showsHand(const core::DisplayObject& object) override;
+    void buttonEvent(core::DisplayObject& object, core::ButtonEvent event) override;
+
+private:
+    void runButtonActions(core::ButtonObject& button, core::ButtonEvent event);
+    void playSound(const core::ButtonObject& button, core::ButtonEvent event);
+    // The script object of a clip or a button.
+    [[nodiscard]] StageObject* scriptObject(const core::DisplayObject& object);
+
+    ScriptRunner& m_runner;
+    Vm& m_vm;
+    core::MovieClip& m_root;
+    core::MouseInput m_mouse;
+    std::unordered_map<const core::ButtonObject*, ButtonScriptObject*> m_objects;
+    std::uint64_t m_checkedRevision = ~std::uint64_t{0};
+};
+
+} // namespace vdn::avm1

@@ -1,0 +1,101 @@
+#include "engine/core/ButtonObject.h"
+
+#include "engine/core/MovieContext.h"
+#include "engine/core/ShapeObject.h"
+
+#include <algorithm>
+
+namespace vdn::core {
+
+namespace {
+
+// How many clips hold this one, itself included.
+int nestingOf(const MovieClip* clip)
+{
+    int levels = 0;
+    for (; clip; clip = clip->parent())
+        ++levels;
+    return levels;
+}
+
+Placement placementOf(const swf::Button& button, const swf::ButtonRecord& record)
+{
+    Placement placement;
+    placement.characterId = record.characterId;
+    placement.matrix = record.matrix;
+    // DefineButtonCxform recolours every character of a DefineButton,
+    // whose records carry no colour transform of their own.
+    placement.colorTransform = button.colorTransform.value_or(record.colorTransform);
+    placement.blendMode = record.blendMode;
+    return placement;
+}
+
+} // namespace
+
+ButtonObject::ButtonObject(MovieContext& context, const swf::Button& button, std::int32_t depth, Placement placement,
+                           MovieClip* parent, Origin origin)
+    : DisplayObject(Kind::Button, depth, std::move(placement), parent, origin), m_context(context), m_button(button)
+{
+    for (const swf::ButtonRecord& record : m_button.records)
+        if (record.states & swf::ButtonState::Up)
+            place(record);
+}
+
+ButtonObject::~ButtonObject() { m_children.clear(); }
+
+void ButtonObject::setState(State state)
+{
+    if (state == m_state)
+        return;
+    m_state = state;
+    const auto bit = static_cast<std::uint8_t>(state);
+    for (auto it = m_children.begin(); it != m_children.end();) {
+        const bool stays = std::any_of(m_button.records.begin(), m_button.records.end(), [&](const auto& record) {
+            return (record.states & bit) && record.depth == it->first
+                   && record.characterId == it->second->placement().characterId;
+        });
+        if (stays) {
+            ++it;
+            continue;
+        }
+        m_context.retire(std::move(it->second));
+        it = m_children.erase(it);
+    }
+    for (const swf::ButtonRecord& record : m_button.records)
+        if ((record.states & bit) && !m_children.contains(record.depth))
+            place(record);
+    m_context.markChanged();
+}
+
+void ButtonObject::place(const swf::ButtonRecord& record)
+{
+    const swf::Character* character = m_context.definition().character(record.characterId);
+    if (!character)
+        return;
+    Placement placement = placementOf(m_button, record);
+    if (const auto* shape = std::get_if<swf::Shape>(character)) {
+        m_children.emplace(record.depth, std::make_unique<ShapeObject>(*shape, record.depth, placement, parent()));
+    } else if (const auto* morph = std::get_if<swf::MorphShape>(character)) {
+        m_children.emplace(record.depth,
+                           std::make_unique<MorphShapeObject>(*morph, record.depth, placement, parent()));
+    } else if (const auto* sprite = std::get_if<swf::Sprite>(character)) {
+        // A sprite may show a button that shows the sprite again.
+        if (nestingOf(parent()) >= maximumClipNesting) {
+            m_context.reportOnce("clips in buttons nest too deep; the deeper ones are left out");
+            return;
+        }
+        placement.name = m_context.nextInstanceName();
+        auto clip = std::make_unique<MovieClip>(m_context, sprite->frames, sprite->frameCount, record.depth,
+                                                std::move(placement), parent());
+        MovieClip& placed = *clip;
+        m_children.emplace(record.depth, std::move(clip));
+        m_context.clipPlaced(placed);
+        placed.enterFirstFrame();
+    } else {
+        m_context.reportOnce("a button shows only shapes and clips; other characters in its states are left out");
+        return;
+    }
+    m_context.markChanged();
+}
+
+} // namespace vdn::core

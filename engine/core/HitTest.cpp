@@ -1,0 +1,136 @@
+#include "engine/core/HitTest.h"
+
+#include "engine/core/Affine.h"
+#include "engine/core/ButtonObject.h"
+#include "engine/core/MovieClip.h"
+#include "engine/core/MovieContext.h"
+#include "engine/core/ShapeObject.h"
+
+namespace vdn::core {
+
+namespace {
+
+// A hit state may show a sprite that shows a sprite...; the definitions are
+// walked, not placed, so the depth is capped here instead of by the clips.
+constexpr int maximumDefinitionNesting = 16;
+
+bool inside(const swf::Rect& rect, double x, double y)
+{
+    return x >= rect.xMin.value && x <= rect.xMax.value && y >= rect.yMin.value && y <= rect.yMax.value;
+}
+
+bool shapeCovers(const swf::Shape& shape, double x, double y, ShapeHitTest* shapes)
+{
+    return inside(shape.bounds, x, y) && (!shapes || shapes->shapeCovers(shape, x, y));
+}
+
+bool morphCovers(const swf::MorphShape& morph, std::uint16_t ratio, double x, double y, ShapeHitTest* shapes)
+{
+    if (!inside(morph.startBounds, x, y) && !inside(morph.endBounds, x, y))
+        return false;
+    return !shapes || shapes->morphCovers(morph, ratio, x, y);
+}
+
+bool listCovers(const MovieClip::DisplayList& list, double x, double y, ShapeHitTest* shapes, HiddenObjects hidden)
+{
+    std::int32_t maskedUpTo = -1;
+    bool maskCovers = false;
+    for (const auto& [depth, child] : list) {
+        if (const std::uint16_t clipDepth = child->placement().clipDepth) {
+            // A mask cuts what it masks whether or not it is visible itself.
+            maskedUpTo = clipDepth;
+            maskCovers = coversPoint(*child, x, y, shapes, HiddenObjects::Count);
+            continue;
+        }
+        if (depth <= maskedUpTo && !maskCovers)
+            continue;
+        if (coversPoint(*child, x, y, shapes, hidden))
+            return true;
+    }
+    return false;
+}
+
+// The point in the object's own twips.
+bool ownCovers(const DisplayObject& object, double x, double y, ShapeHitTest* shapes, HiddenObjects hidden)
+{
+    switch (object.kind()) {
+    case DisplayObject::Kind::Shape:
+        return shapeCovers(static_cast<const ShapeObject&>(object).shape(), x, y, shapes);
+    case DisplayObject::Kind::MorphShape:
+        return morphCovers(static_cast<const MorphShapeObject&>(object).morph(), object.placement().ratio, x, y,
+                           shapes);
+    case DisplayObject::Kind::MovieClip: {
+        const auto& clip = static_cast<const MovieClip&>(object);
+        if (const Drawing* drawing = clip.drawing(); drawing && !drawing->empty() &&
+            inside(drawing->shape().bounds, x, y) && (!shapes || shapes->drawingCovers(drawing->shape(), x, y)))
+            return true;
+        return listCovers(clip.displayList(), x, y, shapes, hidden);
+    }
+    case DisplayObject::Kind::Button:
+        return listCovers(static_cast<const ButtonObject&>(object).displayList(), x, y, shapes, hidden);
+    default:
+        return false;
+    }
+}
+
+// A character as a definition, not placed: the hit state of a button, or
+// what a sprite in it shows on its first frame. Point in its own twips.
+bool characterCovers(const swf::MovieDefinition& movie, std::uint16_t id, double x, double y, ShapeHitTest* shapes,
+                     int nesting)
+{
+    const swf::Character* character = movie.character(id);
+    if (!character || nesting > maximumDefinitionNesting)
+        return false;
+    if (const auto* shape = std::get_if<swf::Shape>(character))
+        return shapeCovers(*shape, x, y, shapes);
+    if (const auto* morph = std::get_if<swf::MorphShape>(character))
+        return morphCovers(*morph, 0, x, y, shapes);
+    if (const auto* text = std::get_if<swf::Text>(character)) {
+        const Affine toText = affineOf(text->matrix).inverted();
+        return inside(text->bounds, toText.mapX(x, y), toText.mapY(x, y));
+    }
+    if (const auto* field = std::get_if<swf::EditText>(character))
+        return inside(field->bounds, x, y);
+    if (const auto* sprite = std::get_if<swf::Sprite>(character)) {
+        if (sprite->frames.empty())
+            return false;
+        for (const swf::ControlTag& tag : sprite->frames.front().tags) {
+            const auto* place = std::get_if<swf::PlaceObject>(&tag);
+            if (!place || !place->characterId || place->clipDepth)
+                continue;
+            const Affine toChild = affineOf(place->matrix.value_or(swf::Matrix{})).inverted();
+            if (characterCovers(movie, *place->characterId, toChild.mapX(x, y), toChild.mapY(x, y), shapes,
+                                nesting + 1))
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool coversPoint(const DisplayObject& object, double x, double y, ShapeHitTest* shapes, HiddenObjects hidden)
+{
+    if (hidden == HiddenObjects::Skip && !object.placement().visible)
+        return false;
+    const Affine toObject = affineOf(object.placement().matrix).inverted();
+    return ownCovers(object, toObject.mapX(x, y), toObject.mapY(x, y), shapes, hidden);
+}
+
+bool hitStateCovers(const ButtonObject& button, double x, double y, ShapeHitTest* shapes)
+{
+    const Affine toButton = affineOf(button.placement().matrix).inverted();
+    const double bx = toButton.mapX(x, y);
+    const double by = toButton.mapY(x, y);
+    for (const swf::ButtonRecord& record : button.button().records) {
+        if (!(record.states & swf::ButtonState::HitTest))
+            continue;
+        const Affine toRecord = affineOf(record.matrix).inverted();
+        if (characterCovers(button.context().definition(), record.characterId, toRecord.mapX(bx, by),
+                            toRecord.mapY(bx, by), shapes, 0))
+            return true;
+    }
+    return false;
+}
+
+} // namespace vdn::core

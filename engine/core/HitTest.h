@@ -1,0 +1,37 @@
+#pragma once
+
+#include "engine/swf/MorphShape.h"
+#include "engine/swf/Shape.h"
+
+#include <cstdint>
+
+namespace vdn::core {
+
+class DisplayObject;
+class ButtonObject;
+
+// Whether a shape covers a point, fills and strokes alike. The drawing side
+// knows the shapes' geometry and answers for the core. Points are in the
+// shape's own twips.
+class ShapeHitTest {
+public:
+    virtual ~ShapeHitTest() = default;
+    virtual bool shapeCovers(const swf::Shape& shape, double x, double y) = 0;
+    virtual bool morphCovers(const swf::MorphShape& morph, std::uint16_t ratio, double x, double y) = 0;
+    // A script's drawing, which changes between calls.
+    virtual bool drawingCovers(const swf::Shape& drawing, double x, double y) = 0;
+};
+
+// The pointer skips what is hidden; MovieClip.hitTest sees hidden objects.
+enum class HiddenObjects { Skip, Count };
+
+// Whether what `object` draws covers the point (x, y) in its parent's
+// twips: its shapes, with masks cutting what they mask, for a button its
+// hit state. Without `shapes` a shape counts as its bounding box.
+[[nodiscard]] bool coversPoint(const DisplayObject& object, double x, double y, ShapeHitTest* shapes,
+                               HiddenObjects hidden);
+
+// The same for a button's hit state alone, the point in the button's parent's twips.
+[[nodiscard]] bool hitStateCovers(const ButtonObject& button, double x, double y, ShapeHitTest* shapes);
+
+} // namespace vdn::core

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+
+namespace vdn::core {
+
+class DisplayObject;
+class MovieClip;
+class ShapeHitTest;
+
+// What a button, or a clip acting as one, hears of the pointer, as Flash
+// Player 8 names the transitions.
+enum class ButtonEvent : std::uint8_t { RollOver, RollOut, Press, Release, ReleaseOutside, DragOver, DragOut };
+
+// What the scripts decide about the objects under the pointer. The VM's
+// side implements it; the core only tracks the pointer.
+class MouseTargets {
+public:
+    virtual ~MouseTargets() = default;
+    // An enabled button, or an enabled clip with button handlers (onPress,
+    // on(release), ...): the pointer stops at it and does not reach inside.
+    [[nodiscard]] virtual bool wantsMouse(const DisplayObject& object) = 0;
+    // The object a script made a clip's hit area, or null for its own shapes.
+    [[nodiscard]] virtual const DisplayObject* hitArea(const DisplayObject& object) = 0;
+    // Whether the pointer shows a hand over it (useHandCursor).
+    [[nodiscard]] virtual bool showsHand(const DisplayObject& object) = 0;
+    // Queues the object's handlers for the event; the button's new state is
+    // already set.
+    virtual void buttonEvent(DisplayObject& object, ButtonEvent event) = 0;
+};
+
+// The pointer over one movie's stage and the state machine of the buttons
+// under it. The button pressed and the object under the pointer are
+// remembered between calls; one that left the stage is forgotten without
+// an event. Positions are stage pixels.
+//
+// Not held: the topmost object that wants the mouse gets rollOver, and
+// rollOut when the pointer leaves it. Held over one: press; moving off and
+// back gives dragOut and dragOver; letting go gives release over it or
+// releaseOutside elsewhere, after which whatever is under the pointer gets
+// its rollOver. A press that starts over nothing reaches nothing until the
+// button is let go.
+class MouseInput {
+public:
+    // Shapes are tested through the movie's ShapeHitTest when it has one.
+    MouseInput(MovieClip& root, MouseTargets& targets);
+
+    void moveTo(double x, double y);
+    void press();
+    void release();
+    // The display may have changed under a pointer that stayed: a frame
+    // went by, or a script moved or hid something.
+    void recheck();
+    // The topmost object under the pointer that wants the mouse, or null.
+    [[nodiscard]] DisplayObject* pick() const;
+    [[nodiscard]] bool showsHand();
+    [[nodiscard]] bool isDown() const { return m_down; }
+
+private:
+    void track(DisplayObject* underPointer);
+    void send(DisplayObject& object, ButtonEvent event);
+    // Drops the remembered objects that are no longer on the stage.
+    void forgetRemoved();
+    [[nodiscard]] DisplayObject* pickIn(DisplayObject& object, double x, double y) const;
+    [[nodiscard]] bool ownHit(DisplayObject& object, double x, double y) const;
+    [[nodiscard]] ShapeHitTest* shapes() const;
+
+    MovieClip& m_root;
+    MouseTargets& m_targets;
+    double m_x = -1e9; // twips of the stage
+    double m_y = -1e9;
+    bool m_down = false;
+    DisplayObject* m_hovered = nullptr;
+    DisplayObject* m_pressed = nullptr;
+};
+
+} // namespace vdn::core
