@@ -37,7 +37,7 @@ std::optional<BitmapBuffer> BitmapBuffer::make(int swfVersion, double width, dou
     } else if (width > MaximumSide || height > MaximumSide || width * height > MaximumPixels) {
         return std::nullopt;
     }
-    const std::uint32_t fill = transparent ? premultiply(fillArgb) : fillArgb | 0xFF000000u;
+    const std::uint32_t fill = transparent ? premultiply(fillArgb) : fillArgb;
     return BitmapBuffer(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), transparent, fill);
 }
 
@@ -78,7 +78,7 @@ std::uint32_t unpremultiply(std::uint32_t pixel)
         return 0;
     const auto channel = [&](int shift) {
         const std::uint32_t value = (pixel >> shift) & 0xFF;
-        return std::min<std::uint32_t>(value * 255 / alpha, 255) << shift;
+        return std::min<std::uint32_t>((value * 255 + (alpha - 1) / 2) / alpha, 255) << shift;
     };
     return (alpha << 24) | channel(16) | channel(8) | channel(0);
 }

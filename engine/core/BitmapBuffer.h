@@ -19,7 +19,9 @@ struct PixelRect {
 // the stage that shows it. They are kept premultiplied (each colour
 // channel already scaled by alpha), as Flash Player keeps them, so a colour
 // read back from a translucent pixel comes back rounded as it does there.
-// An opaque buffer keeps alpha at 0xFF whatever is written.
+// An opaque buffer reads alpha as 0xFF whatever is written, but keeps the
+// alpha bits it was given, which getColorBoundsRect still sees as Flash
+// Player's does.
 class BitmapBuffer {
 public:
     // Refuses (nullopt) a size the movie's player would not make: Flash
@@ -40,18 +42,22 @@ public:
     // Premultiplied ARGB, row by row from the top left.
     [[nodiscard]] std::uint32_t premultipliedAt(std::int32_t x, std::int32_t y) const
     {
+        const std::uint32_t pixel = storedAt(x, y);
+        return m_transparent ? pixel : pixel | 0xFF000000u;
+    }
+    // As written, with an opaque buffer's unused alpha bits.
+    [[nodiscard]] std::uint32_t storedAt(std::int32_t x, std::int32_t y) const
+    {
         return m_pixels[static_cast<std::size_t>(y) * m_width + x];
     }
     void setPremultiplied(std::int32_t x, std::int32_t y, std::uint32_t pixel)
     {
-        m_pixels[static_cast<std::size_t>(y) * m_width + x] = m_transparent ? pixel : pixel | 0xFF000000u;
+        m_pixels[static_cast<std::size_t>(y) * m_width + x] = pixel;
     }
     // The colour as scripts see it (getPixel32); the point must be inside.
     [[nodiscard]] std::uint32_t straightAt(std::int32_t x, std::int32_t y) const;
     // Stores a colour as scripts give it (setPixel32).
     void setStraight(std::int32_t x, std::int32_t y, std::uint32_t argb);
-    [[nodiscard]] const std::vector<std::uint32_t>& pixels() const { return m_pixels; }
-    [[nodiscard]] std::vector<std::uint32_t>& pixels() { return m_pixels; }
 
     // Grows with every change, so those drawing the pixels know when to
     // take them again.
@@ -68,8 +74,8 @@ private:
     std::uint64_t m_revision = 0;
 };
 
-// Flash Player's conversions: premultiplying rounds, taking alpha back out
-// truncates.
+// Flash Player's conversions: both round to the nearest, halves down when
+// alpha is taken back out.
 [[nodiscard]] std::uint32_t premultiply(std::uint32_t argb);
 [[nodiscard]] std::uint32_t unpremultiply(std::uint32_t pixel);
 

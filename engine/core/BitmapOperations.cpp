@@ -232,10 +232,13 @@ std::int32_t threshold(BitmapBuffer& target, const BitmapBuffer& source, const P
 
 PixelRect colorBounds(const BitmapBuffer& bitmap, std::uint32_t mask, std::uint32_t color, bool findColor)
 {
+    // Flash Player compares the stored pixels with the colour as it would
+    // store it.
+    const std::uint32_t wanted = bitmap.transparent() ? premultiply(color) : color;
     std::int32_t left = bitmap.width(), top = bitmap.height(), right = -1, bottom = -1;
     for (std::int32_t y = 0; y < bitmap.height(); ++y) {
         for (std::int32_t x = 0; x < bitmap.width(); ++x) {
-            if (((bitmap.straightAt(x, y) & mask) == color) != findColor)
+            if (((bitmap.storedAt(x, y) & mask) == wanted) != findColor)
                 continue;
             left = std::min(left, x);
             right = std::max(right, x);
