@@ -5,6 +5,7 @@
 
 namespace vdn::avm1 {
 
+class Loads;
 class Tracer;
 
 // A request a script made to load or open a URL (getURL, loadMovie,
@@ -36,6 +37,8 @@ public:
     virtual void requestUrl(const UrlRequest& request) = 0;
     // fscommand("quit"), fscommand("fullscreen", "true"), ...
     virtual void fscommand(std::string_view command, std::string_view arguments) = 0;
+    // The movie's loads of data and movies; none where nothing can be loaded.
+    [[nodiscard]] virtual Loads* loads() { return nullptr; }
     // Marks the script objects the host keeps alive (those of its display objects).
     virtual void markRoots(Tracer& tracer) = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "engine/avm1/ActionBlock.h"
 #include "engine/avm1/Host.h"
+#include "engine/avm1/Loads.h"
 #include "engine/avm1/Vm.h"
 #include "engine/core/ActionRunner.h"
 
@@ -57,6 +58,8 @@ public:
     // a clip with button handlers, unless useHandCursor is off).
     [[nodiscard]] bool showsHandCursor();
 
+    // Where the movie's loads go; without one they never answer.
+    void setResourceLoader(core::ResourceLoader* loader) { m_loads.setLoader(loader); }
     void setUrlHandler(std::function<void(const UrlRequest&)> handler) { m_urlHandler = std::move(handler); }
     // How the strings of SWF 5 and earlier scripts become UTF-8; the same
     // decoder the movie was read with.
@@ -90,6 +93,7 @@ private:
     void requestUrl(const UrlRequest& request) override;
     void fscommand(std::string_view command, std::string_view arguments) override;
     void markRoots(Tracer& tracer) override;
+    Loads* loads() override { return &m_loads; }
 
     void start(core::MovieClip& clip);
     // Runs a clip event on every clip that handles it, then what it queued.
@@ -122,6 +126,7 @@ private:
     std::vector<std::uint8_t> m_callOnEnterFrame;
     std::optional<Drag> m_drag;
     std::function<void(const UrlRequest&)> m_urlHandler;
+    Loads m_loads;
     swf::LegacyTextDecoder m_legacyText;
     std::function<void(std::string_view, std::string_view)> m_fsCommandHandler;
 };

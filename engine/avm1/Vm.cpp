@@ -163,6 +163,11 @@ void Vm::runActions(const ActionBlockPtr& block, Object* target)
     });
 }
 
+void Vm::runGuarded(std::string_view what, const std::function<void()>& body)
+{
+    guarded(what, body);
+}
+
 void Vm::runHandler(Object* object, std::string_view name, std::span<const Value> args)
 {
     if (!object)

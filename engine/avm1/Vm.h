@@ -12,6 +12,7 @@
 
 #include <array>
 #include <chrono>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -104,6 +105,8 @@ public:
     void runActions(const ActionBlockPtr& block, Object* target);
     // Calls a method by name if the object has one (onEnterFrame, onPress).
     void runHandler(Object* object, std::string_view name, std::span<const Value> args = {});
+    // Runs host work that may run script (a load's answer) the same way.
+    void runGuarded(std::string_view what, const std::function<void()>& body);
     // Runs the intervals that are due at the host's current time.
     void runTimers();
     // Frees unreachable objects when enough were made since the last time.

@@ -1,11 +1,144 @@
 // LoadVars: name=value pairs sent and loaded.
+#include "engine/avm1/ArrayObject.h"
 #include "engine/avm1/Builtins.h"
+#include "engine/avm1/DataLoad.h"
+#include "engine/avm1/FunctionObject.h"
+#include "engine/avm1/UrlEncoding.h"
+#include "engine/avm1/UrlPolicy.h"
 #include "engine/avm1/Vm.h"
+
+#include <algorithm>
+#include <array>
 
 namespace vdn::avm1 {
 
-void installLoadVarsClass(Vm&)
+namespace {
+
+// Names and values of request headers a script may add: far more than any
+// request needs, few enough that a huge array's length cannot stall a call.
+constexpr std::int32_t MaximumHeaderItems = 1 << 12;
+
+// The object's own and inherited enumerable properties as form data, the
+// most recently added first as for..in visits them.
+std::string encodeObject(Vm& vm, Object* self)
 {
+    std::string out;
+    for (const std::string& name : self->enumerableNames(vm)) {
+        if (!out.empty())
+            out += '&';
+        out += urlEscape(name) + '=' + urlEscape(vm.toString(self->get(vm, name)));
+    }
+    return out;
+}
+
+Value toString(Vm& vm, Object* self, std::span<const Value>)
+{
+    return self ? Value(encodeObject(vm, self)) : Value();
+}
+
+Value decode(Vm& vm, Object* self, std::span<const Value> args)
+{
+    if (!self || argument(args, 0).isNullish())
+        return {};
+    for (const auto& [name, value] : decodeVariables(vm.toString(args[0])))
+        self->set(vm, name, Value(value));
+    return {};
+}
+
+core::ResourceRequest requestFor(Vm& vm, Object* self, const Value& url, const Value& method)
+{
+    core::ResourceRequest request;
+    request.url = vm.toString(url);
+    request.method = requestMethod(vm, method);
+    const Value contentType = self->get(vm, "contentType");
+    if (!contentType.isUndefined())
+        request.contentType = vm.toString(contentType);
+    if (request.method == core::ResourceRequest::Method::Post)
+        request.body = encodeObject(vm, self);
+    else if (const std::string query = encodeObject(vm, self); !query.empty())
+        request.url += (request.url.find('?') == std::string::npos ? "?" : "&") + query;
+    if (Object* headers = self->get(vm, "_customHeaders").objectOrNull()) {
+        const auto count = std::min<std::int32_t>(vm.toInt32(headers->get(vm, "length")), MaximumHeaderItems);
+        for (std::int32_t i = 0; i + 1 < count; i += 2)
+            request.headers.emplace_back(vm.toString(headers->get(vm, std::to_string(i))),
+                                         vm.toString(headers->get(vm, std::to_string(i + 1))));
+    }
+    return request;
+}
+
+// sendAndLoad(url, target, method): this object's variables go, the answer
+// comes to the target.
+Value sendAndLoad(Vm& vm, Object* self, std::span<const Value> args)
+{
+    Object* target = argument(args, 1).objectOrNull();
+    if (!self || !target || argument(args, 0).isUndefined())
+        return Value(false);
+    return Value(loadText(vm, target, requestFor(vm, self, args[0], argument(args, 2))));
+}
+
+// send(url, window, method): the variables open in a browser window.
+Value send(Vm& vm, Object* self, std::span<const Value> args)
+{
+    if (!self || argument(args, 0).isUndefined())
+        return Value(false);
+    const core::ResourceRequest request = requestFor(vm, self, args[0], argument(args, 2));
+    const auto method = request.method == core::ResourceRequest::Method::Post ? UrlRequest::Method::Post
+                                                                               : UrlRequest::Method::Get;
+    const std::string window = argument(args, 1).isUndefined() ? "_self" : vm.toString(args[1]);
+    requestUrl(vm, request.url, window, method, UrlTargetKind::Window);
+    return Value(true);
+}
+
+Value onData(Vm& vm, Object* self, std::span<const Value> args)
+{
+    receiveText(vm, self, argument(args, 0), "decode");
+    return {};
+}
+
+Value ignore(Vm&, Object*, std::span<const Value>)
+{
+    return {};
+}
+
+// addRequestHeader(name, value) or addRequestHeader([name, value, ...]).
+Value addRequestHeader(Vm& vm, Object* self, std::span<const Value> args)
+{
+    if (!self)
+        return {};
+    Object* headers = self->get(vm, "_customHeaders").objectOrNull();
+    if (!headers) {
+        headers = vm.newArray();
+        self->defineValue("_customHeaders", Value(headers), PropertyFlag::DontEnum);
+    }
+    if (args.size() >= 2 && args[0].isString() && args[1].isString()) {
+        vm.callMethod(Value(headers), "push", args.subspan(0, 2));
+    } else if (Object* list = argument(args, 0).objectOrNull()) {
+        const Value length = list->get(vm, "length");
+        const auto count = std::min<std::int32_t>(vm.toInt32(length), MaximumHeaderItems);
+        for (std::int32_t i = 0; i + 1 < count; i += 2) {
+            const std::array<Value, 2> pair{list->get(vm, std::to_string(i)), list->get(vm, std::to_string(i + 1))};
+            vm.callMethod(Value(headers), "push", pair);
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+void installLoadVarsClass(Vm& vm)
+{
+    Object* prototype = vm.newObject();
+    vm.defineClass("LoadVars", prototype, &ignore);
+    vm.defineMethod(prototype, "load", &loadInto);
+    vm.defineMethod(prototype, "send", &send);
+    vm.defineMethod(prototype, "sendAndLoad", &sendAndLoad);
+    vm.defineMethod(prototype, "decode", &decode);
+    vm.defineMethod(prototype, "toString", &toString);
+    vm.defineMethod(prototype, "onData", &onData);
+    vm.defineMethod(prototype, "onLoad", &ignore);
+    defineByteCounts(vm, prototype);
+    vm.defineMethod(prototype, "addRequestHeader", &addRequestHeader);
+    prototype->defineValue("contentType", Value("application/x-www-form-urlencoded"), PropertyFlag::DontEnum);
 }
 
 } // namespace vdn::avm1

@@ -1,6 +1,7 @@
 // XMLNode and XML: the document tree, its parser and its loading.
 #include "engine/avm1/ArrayObject.h"
 #include "engine/avm1/Builtins.h"
+#include "engine/avm1/DataLoad.h"
 #include "engine/avm1/FunctionObject.h"
 #include "engine/avm1/Vm.h"
 #include "engine/avm1/XmlNode.h"
@@ -246,6 +247,34 @@ Value documentToString(Vm& vm, Object* self, std::span<const Value> args)
     return Value(out + vm.toString(nodeToString(vm, self, args)));
 }
 
+// sendAndLoad(url, target): the document is posted, the answer parsed
+// into the target.
+Value sendAndLoad(Vm& vm, Object* self, std::span<const Value> args)
+{
+    Object* target = argument(args, 1).objectOrNull();
+    if (!self || !target || argument(args, 0).isUndefined())
+        return Value(false);
+    core::ResourceRequest request;
+    request.url = vm.toString(args[0]);
+    request.method = core::ResourceRequest::Method::Post;
+    request.body = vm.toString(vm.callMethod(Value(self), "toString", {}));
+    const Value contentType = self->get(vm, "contentType");
+    if (!contentType.isUndefined())
+        request.contentType = vm.toString(contentType);
+    return Value(loadText(vm, target, std::move(request)));
+}
+
+Value onData(Vm& vm, Object* self, std::span<const Value> args)
+{
+    receiveText(vm, self, argument(args, 0), "parseXML");
+    return {};
+}
+
+Value ignore(Vm&, Object*, std::span<const Value>)
+{
+    return {};
+}
+
 void installXmlNode(Vm& vm, Object* prototype)
 {
     struct Accessor {
@@ -296,6 +325,11 @@ void installXmlClasses(Vm& vm)
     vm.defineMethod(prototype, "createElement", &createElement);
     vm.defineMethod(prototype, "createTextNode", &createTextNode);
     vm.defineMethod(prototype, "toString", &documentToString);
+    vm.defineMethod(prototype, "load", &loadInto);
+    vm.defineMethod(prototype, "sendAndLoad", &sendAndLoad);
+    vm.defineMethod(prototype, "onData", &onData);
+    vm.defineMethod(prototype, "onLoad", &ignore);
+    defineByteCounts(vm, prototype);
     prototype->defineValue("contentType", Value("application/x-www-form-urlencoded"), PropertyFlag::DontEnum);
     prototype->defineValue("ignoreWhite", Value(false), PropertyFlag::DontEnum);
 }

@@ -1,0 +1,104 @@
+#include "engine/avm1/DataLoad.h"
+
+#include "engine/avm1/CaseInsensitive.h"
+#include "engine/avm1/Host.h"
+#include "engine/avm1/Loads.h"
+#include "engine/avm1/UrlPolicy.h"
+#include "engine/avm1/Utf8.h"
+#include "engine/avm1/Vm.h"
+
+namespace vdn::avm1 {
+
+namespace {
+
+std::string utf16ToUtf8(const std::vector<std::uint8_t>& bytes, bool bigEndian)
+{
+    std::vector<std::uint32_t> units;
+    units.reserve(bytes.size() / 2);
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
+        units.push_back(bigEndian ? (bytes[i] << 8 | bytes[i + 1]) : (bytes[i + 1] << 8 | bytes[i]));
+    return encodeUtf8(units, 0, units.size());
+}
+
+Value getBytesLoaded(Vm& vm, Object* self, std::span<const Value>)
+{
+    return self ? self->get(vm, "_bytesLoaded") : Value();
+}
+
+Value getBytesTotal(Vm& vm, Object* self, std::span<const Value>)
+{
+    return self ? self->get(vm, "_bytesTotal") : Value();
+}
+
+} // namespace
+
+Value loadInto(Vm& vm, Object* self, std::span<const Value> args)
+{
+    if (!self || args.empty() || args[0].isUndefined())
+        return Value(false);
+    core::ResourceRequest request;
+    request.url = vm.toString(args[0]);
+    return Value(loadText(vm, self, std::move(request)));
+}
+
+void receiveText(Vm& vm, Object* self, const Value& text, std::string_view parser)
+{
+    if (!self)
+        return;
+    const bool arrived = !text.isUndefined();
+    if (arrived) {
+        vm.callMethod(Value(self), parser, std::span(&text, 1));
+        self->set(vm, "loaded", Value(true));
+    }
+    const Value success(arrived);
+    vm.callMethod(Value(self), "onLoad", std::span(&success, 1));
+}
+
+void defineByteCounts(Vm& vm, Object* prototype)
+{
+    vm.defineMethod(prototype, "getBytesLoaded", &getBytesLoaded);
+    vm.defineMethod(prototype, "getBytesTotal", &getBytesTotal);
+}
+
+std::string decodeLoadedText(const std::vector<std::uint8_t>& bytes)
+{
+    if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF)
+        return std::string(bytes.begin() + 3, bytes.end());
+    if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE)
+        return utf16ToUtf8(bytes, false);
+    if (bytes.size() >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF)
+        return utf16ToUtf8(bytes, true);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+core::ResourceRequest::Method requestMethod(Vm& vm, const Value& method)
+{
+    if (method.isUndefined())
+        return core::ResourceRequest::Method::Get;
+    return equalsIgnoringCase(vm.toString(method), "POST") ? core::ResourceRequest::Method::Post
+                                                          : core::ResourceRequest::Method::Get;
+}
+
+bool loadText(Vm& vm, Object* target, core::ResourceRequest request)
+{
+    Loads* loads = vm.host().loads();
+    if (!loads || isRefusedUrl(request.url))
+        return false;
+    target->set(vm, "_bytesLoaded", Value(0));
+    target->set(vm, "loaded", Value(false));
+    loads->start(vm, target, std::move(request), [](Vm& vm, Object* owner, const core::ResourceResponse& response) {
+        if (!response.loaded()) {
+            const Value nothing;
+            vm.callMethod(Value(owner), "onData", std::span(&nothing, 1));
+            return;
+        }
+        const Value size(static_cast<double>(response.bytes.size()));
+        owner->set(vm, "_bytesLoaded", size);
+        owner->set(vm, "_bytesTotal", size);
+        const Value text(decodeLoadedText(response.bytes));
+        vm.callMethod(Value(owner), "onData", std::span(&text, 1));
+    });
+    return true;
+}
+
+} // namespace vdn::avm1

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "engine/avm1/Value.h"
+#include "engine/core/ResourceLoader.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vdn::avm1 {
+
+class Object;
+class Vm;
+
+// What LoadVars and XML share: a load of text into a script object. The
+// object counts _bytesLoaded from 0 and has loaded = false while it waits;
+// the answer sets both byte counts and calls its onData with the text, or
+// with undefined when the load failed. Returns false when the VM has no
+// loader or the URL may not be loaded.
+bool loadText(Vm& vm, Object* target, core::ResourceRequest request);
+
+// load(url), the same method on both classes.
+Value loadInto(Vm& vm, Object* self, std::span<const Value> args);
+
+// The default onData of both: the text goes to the object's `parser`
+// method (decode, parseXML) and loaded becomes true, then onLoad hears
+// whether it came.
+void receiveText(Vm& vm, Object* self, const Value& text, std::string_view parser);
+
+// getBytesLoaded and getBytesTotal, which read the counts the load keeps.
+void defineByteCounts(Vm& vm, Object* prototype);
+
+// The text of a loaded file: a byte-order mark chooses UTF-8 or UTF-16
+// and goes; without one the bytes are UTF-8.
+[[nodiscard]] std::string decodeLoadedText(const std::vector<std::uint8_t>& bytes);
+
+// The method argument of send, sendAndLoad and the load actions: "POST" in
+// any letter case posts, anything else gets.
+[[nodiscard]] core::ResourceRequest::Method requestMethod(Vm& vm, const Value& method);
+
+} // namespace vdn::avm1

@@ -1,0 +1,55 @@
+#include "engine/avm1/Loads.h"
+
+#include "engine/avm1/Heap.h"
+#include "engine/avm1/Vm.h"
+
+namespace vdn::avm1 {
+
+Loads::Loads() : m_self(std::make_shared<Loads*>(this)) {}
+
+Loads::~Loads() = default;
+
+void Loads::start(Vm& vm, Object* owner, core::ResourceRequest request, Answer answer)
+{
+    m_vm = &vm;
+    if (!m_loader)
+        return;
+    const std::uint64_t id = m_nextId++;
+    m_pending.emplace(id, Pending{owner, std::move(answer)});
+    std::weak_ptr<Loads*> self = m_self;
+    m_loader->fetch(std::move(request), [self, id](core::ResourceResponse response) {
+        if (const auto loads = self.lock())
+            (*loads)->answer(id, response);
+    });
+}
+
+void Loads::answer(std::uint64_t id, const core::ResourceResponse& response)
+{
+    const auto it = m_pending.find(id);
+    if (it == m_pending.end())
+        return;
+    Pending pending = std::move(it->second);
+    m_pending.erase(it);
+    m_vm->runGuarded("load", [&] { pending.answer(*m_vm, pending.owner, response); });
+}
+
+void Loads::cancel(const Object* owner)
+{
+    std::erase_if(m_pending, [owner](const auto& entry) { return entry.second.owner == owner; });
+}
+
+bool Loads::pending(const Object* owner) const
+{
+    for (const auto& [id, load] : m_pending)
+        if (load.owner == owner)
+            return true;
+    return false;
+}
+
+void Loads::markRoots(Tracer& tracer) const
+{
+    for (const auto& [id, load] : m_pending)
+        tracer.mark(load.owner);
+}
+
+} // namespace vdn::avm1

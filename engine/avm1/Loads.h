@@ -1,0 +1,54 @@
+#pragma once
+
+#include "engine/avm1/Object.h"
+#include "engine/core/ResourceLoader.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+
+namespace vdn::avm1 {
+
+class Vm;
+
+// The movie's loads in flight. Each belongs to a script object (a LoadVars,
+// an XML, a clip), which stays alive until its answer comes; the answer is
+// handled inside the VM like any other script entry, so a fault in the
+// script it runs stops only that script.
+class Loads {
+public:
+    using Answer = std::function<void(Vm& vm, Object* owner, const core::ResourceResponse& response)>;
+
+    Loads();
+    ~Loads();
+    Loads(const Loads&) = delete;
+    Loads& operator=(const Loads&) = delete;
+
+    // Without a loader (a VM in a test, a player without one) loads never answer.
+    void setLoader(core::ResourceLoader* loader) { m_loader = loader; }
+    void start(Vm& vm, Object* owner, core::ResourceRequest request, Answer answer);
+    // Drops the owner's loads that have not answered (a clip unloaded).
+    void cancel(const Object* owner);
+    // Whether the owner still waits for an answer.
+    [[nodiscard]] bool pending(const Object* owner) const;
+
+    void markRoots(Tracer& tracer) const;
+
+private:
+    struct Pending {
+        Object* owner;
+        Answer answer;
+    };
+    void answer(std::uint64_t id, const core::ResourceResponse& response);
+
+    core::ResourceLoader* m_loader = nullptr;
+    Vm* m_vm = nullptr;
+    std::unordered_map<std::uint64_t, Pending> m_pending;
+    std::uint64_t m_nextId = 1;
+    // Completions outliving this object (a loader that answers after the
+    // movie went) find it gone through this.
+    std::shared_ptr<Loads*> m_self;
+};
+
+} // namespace vdn::avm1

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vdn::core {
+
+// A movie's request for data (loadVariables, LoadVars, XML.load, loadMovie,
+// MovieClipLoader). The URL is as the script wrote it; the loader resolves
+// it against the movie's own location and applies the sandbox.
+struct ResourceRequest {
+    enum class Method { Get, Post };
+    std::string url;
+    Method method = Method::Get;
+    // Sent with a POST: only what the script gave, never anything else.
+    std::string body;
+    std::string contentType = "application/x-www-form-urlencoded";
+    std::vector<std::pair<std::string, std::string>> headers;
+};
+
+struct ResourceResponse {
+    enum class Outcome {
+        Loaded,
+        // The server answered with an error status (httpStatus).
+        HttpError,
+        // No such host (a DNS failure).
+        HostNotFound,
+        // No such local file, or it could not be read.
+        NotFound,
+        // The sandbox does not allow the movie this URL.
+        Refused,
+        // Larger than a player takes.
+        TooLarge,
+    };
+    Outcome outcome = Outcome::NotFound;
+    int httpStatus = 0;
+    std::vector<std::uint8_t> bytes;
+
+    [[nodiscard]] bool loaded() const { return outcome == Outcome::Loaded; }
+};
+
+// Fetches what movies ask for. The answer never comes inside fetch(): it
+// comes later, from the player's own loop between frames, as Flash Player
+// answers loads on a following frame at the earliest. The players fetch
+// local files and HTTP(S); swfrun serves a conformance case's folder.
+class ResourceLoader {
+public:
+    using Completion = std::function<void(ResourceResponse)>;
+    virtual ~ResourceLoader() = default;
+    virtual void fetch(ResourceRequest request, Completion completion) = 0;
+};
+
+} // namespace vdn::core
