@@ -250,7 +250,12 @@ void MovieWidget::onFetched(const QByteArray& bytes)
     auto scripts = std::make_unique<avm1::ScriptRunner>();
     scripts->setLegacyTextDecoder(legacyText);
     m_scripts = scripts.get();
-    m_player.emplace(m_definition, std::move(scripts));
+    // Each movie gets a mixer of its own; the old one goes after its movie.
+    m_player.reset();
+    m_sound = std::make_unique<audio::SoundOutput>([](std::string_view message) {
+        std::fprintf(stderr, "sound: %.*s\n", static_cast<int>(message.size()), message.data());
+    });
+    m_player.emplace(m_definition, std::move(scripts), core::TraceSink(), &m_sound->mixer());
     m_renderer = std::make_unique<render::Renderer>(m_definition);
     m_frameStale = true;
     m_player->setLoop(m_loop);
@@ -305,6 +310,7 @@ void MovieWidget::onBeat()
     if (m_player->revision() != drawn)
         update();
     // Script time moves by one frame a beat, like the movie's own time.
+    m_sound->frameElapsed(1000.0 / playbackRate(*m_definition));
     m_scripts->advanceClock(m_player->root(), 1000.0 / playbackRate(*m_definition));
     updateClock();
 }

@@ -3,6 +3,7 @@
 #include "engine/ControlDispatch.h"
 #include "engine/FrameClock.h"
 #include "engine/MovieFetcher.h"
+#include "engine/audio/SoundOutput.h"
 #include "engine/core/MoviePlayer.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/StageTransform.h"
@@ -85,6 +86,8 @@ private:
     bool m_loading = false;
 
     std::shared_ptr<const swf::MovieDefinition> m_definition;
+    // Outlives the player, whose sounds it plays.
+    std::unique_ptr<audio::SoundOutput> m_sound;
     std::optional<MoviePlayer> m_player;
     avm1::ScriptRunner* m_scripts = nullptr; // owned by m_player
     std::unique_ptr<render::Renderer> m_renderer;

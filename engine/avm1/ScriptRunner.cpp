@@ -2,6 +2,7 @@
 
 #include "engine/avm1/ButtonDispatch.h"
 #include "engine/avm1/ClipObject.h"
+#include "engine/avm1/builtins/SoundClass.h"
 #include "engine/core/MovieClip.h"
 #include "engine/core/MovieContext.h"
 #include "engine/swf/Movie.h"
@@ -98,6 +99,7 @@ void ScriptRunner::start(core::MovieClip& clip)
         limits.timeout = std::chrono::seconds(own->scriptTimeoutSeconds);
     }
     m_vm->setScriptLimits(limits);
+    connectSounds(*m_vm, m_context->sounds(), *m_root);
     const swf::Rect& frame = m_context->definition().header.frameSize;
     m_vm->input().stageWidth = frame.width().pixels();
     m_vm->input().stageHeight = frame.height().pixels();
@@ -131,6 +133,7 @@ void ScriptRunner::advanceClock(core::MovieClip& root, double milliseconds)
         start(root);
     m_clockMs += milliseconds;
     m_displayDirty = true;
+    dispatchSoundEvents(*m_vm);
     m_vm->runTimers();
     m_buttons->frameDone();
     m_vm->collectGarbageIfDue();
@@ -333,7 +336,6 @@ void ScriptRunner::followDrag()
 
 void ScriptRunner::markRoots(Tracer& tracer)
 {
-    m_loads.markRoots(tracer);
     for (const auto& [clip, object] : m_objects)
         tracer.mark(object);
     if (m_buttons)

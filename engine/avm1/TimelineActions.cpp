@@ -8,6 +8,7 @@
 #include "engine/avm1/UrlPolicy.h"
 #include "engine/avm1/Variables.h"
 #include "engine/avm1/Vm.h"
+#include "engine/avm1/builtins/SoundClass.h"
 #include "engine/swf/Reader.h"
 
 #include <cmath>
@@ -60,6 +61,12 @@ Flow actionStop(Activation& a, ActionRecord&)
 
 // Quality and sounds belong to the player's other parts; a script asking
 // for them is not an error.
+Flow actionStopSounds(Activation& activation, ActionRecord&)
+{
+    stopAllSounds(activation.vm());
+    return Flow::Continue;
+}
+
 Flow actionIgnored(Activation&, ActionRecord&)
 {
     return Flow::Continue;
@@ -346,7 +353,7 @@ void registerTimelineActions(HandlerTable& table)
     setHandler(table, ActionCode::Play, &actionPlay);
     setHandler(table, ActionCode::Stop, &actionStop);
     setHandler(table, ActionCode::ToggleQuality, &actionIgnored);
-    setHandler(table, ActionCode::StopSounds, &actionIgnored);
+    setHandler(table, ActionCode::StopSounds, &actionStopSounds);
     setHandler(table, ActionCode::StrictMode, &actionIgnored);
     setHandler(table, ActionCode::GotoFrame, &actionGotoFrame);
     setHandler(table, ActionCode::GoToLabel, &actionGoToLabel);

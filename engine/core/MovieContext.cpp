@@ -89,6 +89,7 @@ void MovieContext::leaveStage(const MovieClip& clip)
 {
     removeClip(clip);
     forget(clip);
+    m_sounds.clipGone(clip);
     for (const auto& [depth, child] : clip.displayList()) {
         if (child->kind() == DisplayObject::Kind::MovieClip)
             leaveStage(static_cast<const MovieClip&>(*child));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/SoundControl.h"
 #include "engine/swf/Movie.h"
 
 #include <cstdint>
@@ -74,6 +75,9 @@ public:
     void setShapeHitTest(ShapeHitTest* test) { m_shapeHitTest = test; }
     [[nodiscard]] ShapeHitTest* shapeHitTest() const { return m_shapeHitTest; }
 
+    // The movie's sounds: what its timelines, buttons and scripts play.
+    [[nodiscard]] SoundControl& sounds() { return m_sounds; }
+
     void markChanged() { ++m_revision; }
     [[nodiscard]] std::uint64_t revision() const { return m_revision; }
 
@@ -100,6 +104,7 @@ private:
     std::set<std::uint16_t> m_initialised;
     std::uint64_t m_revision = 0;
     std::uint64_t m_unnamedClips = 0;
+    SoundControl m_sounds{*m_definition};
     ShapeHitTest* m_shapeHitTest = nullptr;
 };
 

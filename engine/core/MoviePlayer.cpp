@@ -16,12 +16,13 @@ std::unique_ptr<core::ActionRunner> orBasic(std::unique_ptr<core::ActionRunner> 
 } // namespace
 
 MoviePlayer::MoviePlayer(std::shared_ptr<const swf::MovieDefinition> movie, std::unique_ptr<core::ActionRunner> runner,
-                         core::TraceSink trace)
+                         core::TraceSink trace, core::SoundSink* sounds)
     : m_runner(orBasic(std::move(runner)))
     , m_context(movie, *m_runner, std::move(trace))
     , m_root(std::make_unique<core::MovieClip>(m_context, movie->frames, movie->header.frameCount, 0,
                                                core::Placement{}, nullptr))
 {
+    m_context.sounds().setSink(sounds);
     if (m_root->totalFrames() == 0)
         return;
     m_root->enterFirstFrame();

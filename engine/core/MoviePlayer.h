@@ -17,9 +17,11 @@ namespace vdn {
 class MoviePlayer {
 public:
     // The actions go to `runner`; the BasicActionRunner of SWF 3 actions
-    // when none is given. `trace` receives the trace lines.
+    // when none is given. `trace` receives the trace lines. The sounds go to
+    // `sounds`, which outlives the player; without one they are not played.
     explicit MoviePlayer(std::shared_ptr<const swf::MovieDefinition> movie,
-                         std::unique_ptr<core::ActionRunner> runner = {}, core::TraceSink trace = {});
+                         std::unique_ptr<core::ActionRunner> runner = {}, core::TraceSink trace = {},
+                         core::SoundSink* sounds = nullptr);
 
     [[nodiscard]] std::int32_t totalFrames() const { return m_root->totalFrames(); }
     [[nodiscard]] std::int32_t currentFrame() const { return m_root->currentFrame(); }
@@ -33,6 +35,8 @@ public:
 
     // The movie's shared state, for the player's services (hit testing).
     [[nodiscard]] core::MovieContext& context() { return m_context; }
+
+    [[nodiscard]] core::SoundControl& sounds() { return m_context.sounds(); }
 
     void setLoop(bool loop);
     void play() { m_root->play(); }

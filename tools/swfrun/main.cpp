@@ -3,6 +3,7 @@
 // nothing else does (but --bench figures, after them); reasons go to stderr.
 
 #include "engine/LegacyCodePage.h"
+#include "engine/audio/Mixer.h"
 #include "engine/avm1/ScriptRunner.h"
 #include "engine/core/MoviePlayer.h"
 #include "engine/core/PassedOverTags.h"
@@ -11,7 +12,6 @@
 #include "engine/render/StageTransform.h"
 #include "engine/swf/FormatError.h"
 #include "engine/swf/Movie.h"
-#include "tools/swfrun/CaseFolderLoader.h"
 #include "tools/swfrun/InputScript.h"
 #include "tools/swfrun/RunOptions.h"
 
@@ -101,15 +101,18 @@ int run(const swfrun::RunOptions& options)
     };
     // Headless, a runaway script gets 5 s rather than a player's 15: nobody
     // is there to answer the player's "abort the script?" question.
-    swfrun::CaseFolderLoader loads(options.movie.toStdString());
     auto runner = std::make_unique<avm1::ScriptRunner>(32, std::chrono::seconds(5));
     avm1::ScriptRunner& scripts = *runner;
-    scripts.setResourceLoader(&loads);
     scripts.setLegacyTextDecoder(legacyText);
     bool quit = false;
     scripts.setFsCommandHandler([&quit](std::string_view command, std::string_view) { quit = quit || command == "quit"; });
     render::ShapeHitTester hitTester;
-    MoviePlayer player(movie, std::move(runner), trace);
+    // No device: the mixer hears nothing, but time moves through the sounds
+    // frame by frame, so their positions and endings are the same each run.
+    audio::Mixer sounds([](std::string_view message) {
+        std::fprintf(stderr, "swfrun: %.*s\n", static_cast<int>(message.size()), message.data());
+    });
+    MoviePlayer player(movie, std::move(runner), trace, &sounds);
     player.context().setShapeHitTest(&hitTester);
     const double frameMs = 1000.0 / std::max(1.0, movie->header.framesPerSecond());
     const swf::Rect& stage = movie->header.frameSize;
@@ -133,10 +136,8 @@ int run(const swfrun::RunOptions& options)
             player.tick();
             timings.advanceNs += clock.nsecsElapsed();
         }
-        // What the frame asked to load comes before its clock moves on, as
-        // the suite's harness answers loads within the iteration.
-        loads.deliver();
         // Script time moves by exactly one frame per iteration.
+        sounds.advance(frameMs);
         scripts.advanceClock(player.root(), frameMs);
         if (static_cast<std::size_t>(iteration - 1) < input.size()) {
             for (const swfrun::InputEvent& event : input[static_cast<std::size_t>(iteration - 1)]) {

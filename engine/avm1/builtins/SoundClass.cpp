@@ -1,11 +1,423 @@
-// Sound: event and attached sounds, volume and pan.
+// Sound: event and attached sounds, their volume, pan and transform, and
+// the end of a sound reported to the script.
+#include "engine/avm1/builtins/SoundClass.h"
+
 #include "engine/avm1/Builtins.h"
+#include "engine/avm1/ClipObject.h"
+#include "engine/avm1/FunctionObject.h"
 #include "engine/avm1/Vm.h"
+#include "engine/core/MovieClip.h"
+#include "engine/core/SoundControl.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace vdn::avm1 {
 
-void installSoundClass(Vm&)
+namespace {
+
+// Kept on _global under a name no script writes, hidden and permanent.
+constexpr std::string_view hubName = "\x01sounds";
+
+class SoundObject;
+
+// What the Sound objects of one movie share: the movie's sounds, and the
+// objects whose sounds play or whose loads wait, which stay alive until
+// they are told.
+class SoundHub : public Object {
+public:
+    SoundHub(core::SoundControl& sounds, core::MovieClip& root) : Object(nullptr), m_sounds(sounds), m_root(root) {}
+
+    [[nodiscard]] core::SoundControl& sounds() const { return m_sounds; }
+    [[nodiscard]] core::MovieClip& root() const { return m_root; }
+    std::map<core::SoundInstanceId, SoundObject*> playing;
+    std::vector<SoundObject*> loads;
+
+    void trace(Tracer& tracer) const override;
+
+private:
+    core::SoundControl& m_sounds;
+    core::MovieClip& m_root;
+};
+
+class SoundObject : public Object {
+public:
+    using Object::Object;
+
+    // undefined: the movie as a whole; a clip; or a path, found anew on
+    // every call as Flash Player does, so a clip placed again is found.
+    Value target;
+    const swf::Sound* sound = nullptr;
+    core::SoundInstanceId instance = 0;
+    // Where the sound was when it last ended or stopped.
+    double stoppedAtMs = 0;
+
+    void trace(Tracer& tracer) const override
+    {
+        Object::trace(tracer);
+        tracer.mark(target);
+    }
+};
+
+void SoundHub::trace(Tracer& tracer) const
 {
+    Object::trace(tracer);
+    for (const auto& [instance, object] : playing)
+        tracer.mark(object);
+    for (SoundObject* object : loads)
+        tracer.mark(object);
+}
+
+SoundHub* hubOf(Vm& vm)
+{
+    Property* property = vm.global()->findOwn(hubName, true);
+    return property ? dynamic_cast<SoundHub*>(property->value.objectOrNull()) : nullptr;
+}
+
+Object* allocateSound(Vm& vm, Object* prototype) { return vm.heap().make<SoundObject>(prototype); }
+
+// A path from the main timeline: "a.b", "/a/b", "_root.a", "_parent" steps.
+core::MovieClip* clipAtPath(core::MovieClip& root, std::string_view path)
+{
+    core::MovieClip* clip = &root;
+    while (!path.empty() && clip) {
+        const std::size_t end = path.find_first_of("./:");
+        const std::string_view part = path.substr(0, end);
+        path = end == std::string_view::npos ? std::string_view() : path.substr(end + 1);
+        if (part.empty() || part == "_root" || part == "_level0")
+            continue;
+        clip = part == "_parent" ? clip->parent() : clip->childClip(part);
+    }
+    return clip;
+}
+
+// The clip whose sounds this object controls: null for the movie as a
+// whole; none when the target names no clip now.
+std::optional<core::MovieClip*> ownerOf(Vm& vm, SoundObject& self)
+{
+    SoundHub* hub = hubOf(vm);
+    if (!hub)
+        return std::nullopt;
+    if (self.target.isUndefined())
+        return nullptr;
+    if (auto* clip = dynamic_cast<ClipObject*>(self.target.objectOrNull())) {
+        if (core::MovieClip* found = clip->clip())
+            return found;
+        return std::nullopt;
+    }
+    if (self.target.isString()) {
+        if (core::MovieClip* found = clipAtPath(hub->root(), self.target.asString()))
+            return found;
+    }
+    return std::nullopt;
+}
+
+SoundObject* soundOf(Object* self) { return dynamic_cast<SoundObject*>(self); }
+
+// Flash Player keeps volumes and pans as integers converted the way the
+// processor does: NaN and anything out of range become the lowest integer.
+std::int32_t saturatedInteger(double value)
+{
+    if (!(value >= -2147483648.0 && value < 2147483648.0))
+        return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(value);
+}
+
+std::int32_t wrapped(std::int64_t value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); }
+
+Value soundConstruct(Vm& vm, Object* self, std::span<const Value> args)
+{
+    SoundObject* sound = soundOf(self);
+    if (!sound)
+        return Value(self);
+    const Value& target = argument(args, 0);
+    if (target.isUndefined() || dynamic_cast<ClipObject*>(target.objectOrNull()))
+        sound->target = target;
+    else
+        sound->target = Value(vm.toString(target)); // an object's toString() names its path
+    return Value(self);
+}
+
+// Runs `body` with the transform of the sound's owner, when it has one now.
+template <typename Body>
+Value withTransform(Vm& vm, Object* self, Body body)
+{
+    SoundObject* sound = soundOf(self);
+    if (!sound)
+        return {};
+    const std::optional<core::MovieClip*> owner = ownerOf(vm, *sound);
+    if (!owner)
+        return {};
+    core::SoundControl& sounds = hubOf(vm)->sounds();
+    core::SoundTransform transform = sounds.transform(*owner);
+    const core::SoundTransform before = transform;
+    Value result = body(transform);
+    if (transform != before)
+        sounds.setTransform(*owner, transform);
+    return result;
+}
+
+Value getVolume(Vm& vm, Object* self, std::span<const Value>)
+{
+    return withTransform(vm, self, [](core::SoundTransform& t) { return Value(t.volume); });
+}
+
+Value setVolume(Vm& vm, Object* self, std::span<const Value> args)
+{
+    const Value& volume = argument(args, 0);
+    const std::int32_t level = volume.isUndefined() ? 0 : saturatedInteger(vm.toNumber(volume));
+    return withTransform(vm, self, [level](core::SoundTransform& t) {
+        t.volume = level;
+        return Value();
+    });
+}
+
+// The pan reads the left level unless it is full, then the right one.
+Value getPan(Vm& vm, Object* self, std::span<const Value>)
+{
+    return withTransform(vm, self, [](core::SoundTransform& t) {
+        const std::int64_t pan = t.ll != 100 ? 100 - std::abs(std::int64_t{t.ll}) : std::abs(std::int64_t{t.rr}) - 100;
+        return Value(wrapped(pan));
+    });
+}
+
+Value setPan(Vm& vm, Object* self, std::span<const Value> args)
+{
+    const Value& value = argument(args, 0);
+    const std::int32_t pan = value.isUndefined() ? 0 : saturatedInteger(vm.toNumber(value));
+    return withTransform(vm, self, [pan](core::SoundTransform& t) {
+        t.ll = pan >= 0 ? wrapped(100 - std::int64_t{pan}) : 100;
+        t.rr = pan >= 0 ? 100 : wrapped(100 + std::int64_t{pan});
+        return Value();
+    });
+}
+
+using TransformField = std::int32_t core::SoundTransform::*;
+constexpr std::array<std::pair<std::string_view, TransformField>, 4> transformFields{{
+    {"ll", &core::SoundTransform::ll},
+    {"lr", &core::SoundTransform::lr},
+    {"rr", &core::SoundTransform::rr},
+    {"rl", &core::SoundTransform::rl},
+}};
+
+Value getTransform(Vm& vm, Object* self, std::span<const Value>)
+{
+    return withTransform(vm, self, [&vm](core::SoundTransform& t) {
+        Object* out = vm.newObject();
+        for (const auto& [name, field] : transformFields)
+            out->set(vm, name, Value(t.*field));
+        return Value(out);
+    });
+}
+
+// Only the parts the object has itself change, converted as ToInt32 does.
+Value setTransform(Vm& vm, Object* self, std::span<const Value> args)
+{
+    Object* parts = argument(args, 0).objectOrNull();
+    if (!parts)
+        return {};
+    return withTransform(vm, self, [&](core::SoundTransform& t) {
+        for (const auto& [name, field] : transformFields) {
+            if (parts->hasOwn(vm, name))
+                t.*field = vm.toInt32(parts->get(vm, name));
+        }
+        return Value();
+    });
+}
+
+Value attachSound(Vm& vm, Object* self, std::span<const Value> args)
+{
+    SoundObject* sound = soundOf(self);
+    SoundHub* hub = hubOf(vm);
+    if (!sound || !hub || args.empty())
+        return {};
+    const swf::Sound* found = hub->sounds().soundByExportName(vm.toString(args[0]));
+    // A sound is attached to a clip that is there now, or to nothing.
+    if (!found || !ownerOf(vm, *sound))
+        return {};
+    sound->sound = found;
+    sound->instance = 0;
+    sound->stoppedAtMs = 0;
+    return {};
+}
+
+double durationMs(const swf::Sound& sound)
+{
+    return std::round(sound.sampleCount * 1000.0 / sound.encoding.sampleRate());
+}
+
+Value getDuration(Vm&, Object* self, std::span<const Value>)
+{
+    SoundObject* sound = soundOf(self);
+    if (!sound || !sound->sound)
+        return {};
+    return Value(durationMs(*sound->sound));
+}
+
+Value getPosition(Vm& vm, Object* self, std::span<const Value>)
+{
+    SoundObject* sound = soundOf(self);
+    SoundHub* hub = hubOf(vm);
+    if (!sound || !sound->sound || !hub)
+        return {};
+    if (const std::optional<double> playing = hub->sounds().positionMs(sound->instance))
+        return Value(std::round(*playing));
+    return Value(std::round(sound->stoppedAtMs));
+}
+
+// start(secondOffset, loops): another instance of the attached sound, from
+// the offset, played `loops` times.
+Value start(Vm& vm, Object* self, std::span<const Value> args)
+{
+    SoundObject* sound = soundOf(self);
+    SoundHub* hub = hubOf(vm);
+    if (!sound || !sound->sound || !hub)
+        return {};
+    const std::optional<core::MovieClip*> owner = ownerOf(vm, *sound);
+    if (!owner)
+        return {};
+    swf::SoundInfo info;
+    const double offset = args.empty() ? 0 : vm.toNumber(args[0]);
+    if (offset > 0)
+        info.inPoint = static_cast<std::uint32_t>(std::min(offset * 44100.0, 4294967295.0));
+    if (args.size() > 1) {
+        const double loops = vm.toNumber(args[1]);
+        if (loops > 1)
+            info.loopCount = static_cast<std::uint16_t>(std::min(loops, 65535.0));
+    }
+    sound->instance = hub->sounds().start(*sound->sound, info, *owner);
+    if (sound->instance != 0)
+        hub->playing[sound->instance] = sound;
+    return {};
+}
+
+// stop(): the sounds of the owner (all of them for the movie's Sound);
+// stop(linkage): that sound wherever it plays.
+Value stop(Vm& vm, Object* self, std::span<const Value> args)
+{
+    SoundObject* sound = soundOf(self);
+    SoundHub* hub = hubOf(vm);
+    if (!sound || !hub)
+        return {};
+    if (sound->sound) {
+        if (const std::optional<double> at = hub->sounds().positionMs(sound->instance))
+            sound->stoppedAtMs = *at;
+    }
+    if (!args.empty()) {
+        if (const swf::Sound* named = hub->sounds().soundByExportName(vm.toString(args[0])))
+            hub->sounds().stopSound(*named);
+        return {};
+    }
+    if (const std::optional<core::MovieClip*> owner = ownerOf(vm, *sound)) {
+        if (*owner)
+            hub->sounds().stopOwnedBy(*owner);
+        else
+            stopAllSounds(vm);
+    }
+    return {};
+}
+
+// Loading sounds from URLs waits for the player's loader; until then every
+// load fails, on the next frame as a real answer would come.
+Value loadSound(Vm& vm, Object* self, std::span<const Value>)
+{
+    SoundObject* sound = soundOf(self);
+    SoundHub* hub = hubOf(vm);
+    if (!sound || !hub)
+        return {};
+    vm.reportUnimplemented("Sound.loadSound");
+    hub->loads.push_back(sound);
+    return {};
+}
+
+Value nothing(Vm&, Object*, std::span<const Value>) { return {}; }
+
+// duration, position and id3 read through the prototype; a write makes a
+// property of the object's own, which hides them until it is deleted.
+template <const char* name>
+Value shadow(Vm&, Object* self, std::span<const Value> args)
+{
+    if (self)
+        self->defineValue(name, argument(args, 0));
+    return {};
+}
+
+constexpr char durationName[] = "duration";
+constexpr char id3Name[] = "id3";
+constexpr char positionName[] = "position";
+
+} // namespace
+
+void connectSounds(Vm& vm, core::SoundControl& sounds, core::MovieClip& root)
+{
+    vm.global()->defineValue(hubName, Value(vm.heap().make<SoundHub>(sounds, root)),
+                             PropertyFlag::Hidden | PropertyFlag::ReadOnly);
+}
+
+void dispatchSoundEvents(Vm& vm)
+{
+    SoundHub* hub = hubOf(vm);
+    if (!hub)
+        return;
+    for (core::SoundInstanceId instance : hub->sounds().takeFinished()) {
+        const auto found = hub->playing.find(instance);
+        if (found == hub->playing.end())
+            continue;
+        SoundObject* sound = found->second;
+        hub->playing.erase(found);
+        if (sound->sound)
+            sound->stoppedAtMs = durationMs(*sound->sound);
+        vm.runHandler(sound, "onSoundComplete");
+    }
+    // Sounds stopped before their end are told nothing.
+    std::erase_if(hub->playing, [&](const auto& entry) { return !hub->sounds().positionMs(entry.first); });
+    for (SoundObject* sound : std::exchange(hub->loads, {})) {
+        const Value failed[] = {Value(false)};
+        vm.runHandler(sound, "onLoad", failed);
+    }
+}
+
+void stopAllSounds(Vm& vm)
+{
+    if (SoundHub* hub = hubOf(vm)) {
+        hub->sounds().stopOwnedBy(nullptr);
+        hub->playing.clear();
+    }
+}
+
+void installSoundClass(Vm& vm)
+{
+    Object* prototype = vm.newObject();
+    vm.defineClass("Sound", prototype, &soundConstruct, nullptr, &allocateSound);
+    vm.defineMethod(prototype, "getPan", &getPan);
+    vm.defineMethod(prototype, "getTransform", &getTransform);
+    vm.defineMethod(prototype, "getVolume", &getVolume);
+    vm.defineMethod(prototype, "setPan", &setPan);
+    vm.defineMethod(prototype, "setTransform", &setTransform);
+    vm.defineMethod(prototype, "setVolume", &setVolume);
+    vm.defineMethod(prototype, "stop", &stop);
+    vm.defineMethod(prototype, "attachSound", &attachSound);
+    vm.defineMethod(prototype, "start", &start);
+    // SWF 6 added these.
+    constexpr std::uint16_t swf6 = PropertyFlag::Hidden | PropertyFlag::Version6;
+    vm.defineMethod(prototype, "getDuration", &getDuration, swf6);
+    vm.defineMethod(prototype, "setDuration", &nothing, swf6);
+    vm.defineMethod(prototype, "getPosition", &getPosition, swf6);
+    vm.defineMethod(prototype, "setPosition", &nothing, swf6);
+    vm.defineMethod(prototype, "loadSound", &loadSound, swf6);
+    vm.defineMethod(prototype, "getBytesLoaded", &nothing, swf6);
+    vm.defineMethod(prototype, "getBytesTotal", &nothing, swf6);
+    prototype->defineAccessor(durationName, vm.newNative(&getDuration), vm.newNative(&shadow<durationName>), swf6);
+    prototype->defineAccessor(id3Name, vm.newNative(&nothing), vm.newNative(&shadow<id3Name>), swf6);
+    prototype->defineAccessor(positionName, vm.newNative(&getPosition), vm.newNative(&shadow<positionName>), swf6);
 }
 
 } // namespace vdn::avm1

@@ -19,7 +19,7 @@ struct Placeholder {
 };
 
 // Paths name the holder first: "flash.geom.Point" lives on flash.geom.
-constexpr std::array<Placeholder, 48> placeholders{{
+constexpr std::array<Placeholder, 47> placeholders{{
     {"Accessibility", false, 0},
     {"Button", true, 0},
     {"Camera", true, 0},
@@ -34,7 +34,6 @@ constexpr std::array<Placeholder, 48> placeholders{{
     {"PrintJob", true, 0},
     {"Selection", false, 0},
     {"SharedObject", true, 0},
-    {"Sound", true, 0},
     {"TextField", true, 0},
     {"TextField.StyleSheet", true, PropertyFlag::Version7},
     {"TextFormat", true, 0},
@@ -78,17 +77,6 @@ Value reportConstruction(Vm& vm, Object* self, std::span<const Value>)
     return Value(self);
 }
 
-// Calls on a Sound are accepted and do nothing: sound is the audio part's.
-Value accepted(Vm&, Object*, std::span<const Value>)
-{
-    return {};
-}
-
-Value fullVolume(Vm&, Object*, std::span<const Value>)
-{
-    return Value(100);
-}
-
 } // namespace
 
 void installUnimplementedClasses(Vm& vm)
@@ -118,12 +106,6 @@ void installUnimplementedClasses(Vm& vm)
         // the class exists.
         if (placeholder.path == "MovieClipLoader")
             vm.makeBroadcaster(prototype);
-        if (placeholder.path == "Sound") {
-            for (std::string_view method : {"attachSound", "start", "stop", "setVolume", "setPan", "setTransform",
-                                            "loadSound", "getPan", "getTransform"})
-                vm.defineMethod(prototype, method, &accepted);
-            vm.defineMethod(prototype, "getVolume", &fullVolume);
-        }
     }
     for (std::string_view broadcaster : {"Selection", "System.IME"}) {
         Value object = vm.global()->get(vm, broadcaster.substr(0, broadcaster.find('.')));

@@ -1,0 +1,143 @@
+#include "engine/core/SoundControl.h"
+
+#include "engine/core/InstanceName.h"
+#include "engine/core/MovieClip.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace vdn::core {
+
+StereoGain SoundTransform::gain() const
+{
+    // Percent of percent; the values stay as scripts set them, so a
+    // negative one inverts the channel as it does in Flash Player.
+    const float level = static_cast<float>(volume) / 100.0f;
+    const auto part = [level](std::int32_t percent) { return level * static_cast<float>(percent) / 100.0f; };
+    return {part(ll), part(lr), part(rl), part(rr)};
+}
+
+void SoundControl::setSink(SoundSink* sink)
+{
+    m_sink = sink;
+    if (m_sink)
+        pushGains();
+}
+
+void SoundControl::frameTag(const MovieClip& clip, const swf::ControlTag& tag)
+{
+    if (const auto* start = std::get_if<swf::StartSound>(&tag))
+        startSoundTag(clip, *start);
+    else if (const auto* head = std::get_if<swf::SoundStreamHead>(&tag))
+        streamHead(clip, *head);
+    else if (const auto* block = std::get_if<swf::SoundStreamBlock>(&tag); block && m_sink)
+        m_sink->streamBlock(&clip, *block);
+}
+
+void SoundControl::startSoundTag(const MovieClip& clip, const swf::StartSound& tag)
+{
+    const swf::Sound* sound = tag.soundId ? soundById(*tag.soundId)
+                              : tag.className ? soundByExportName(*tag.className)
+                                              : nullptr;
+    if (sound)
+        start(*sound, tag.info, &clip);
+}
+
+SoundInstanceId SoundControl::start(const swf::Sound& sound, const swf::SoundInfo& info, const MovieClip* owner)
+{
+    if (!m_sink)
+        return 0;
+    if (owner && m_owners.insert(owner).second)
+        m_sink->setOwnerGain(owner, chainGain(owner));
+    return m_sink->startSound(sound, info, owner);
+}
+
+void SoundControl::stopSound(const swf::Sound& sound)
+{
+    if (m_sink)
+        m_sink->stopSound(sound);
+}
+
+void SoundControl::stopOwnedBy(const MovieClip* owner)
+{
+    if (m_sink)
+        m_sink->stopOwnedBy(owner);
+}
+
+std::optional<double> SoundControl::positionMs(SoundInstanceId instance) const
+{
+    return m_sink ? m_sink->positionMs(instance) : std::nullopt;
+}
+
+void SoundControl::streamHead(const MovieClip& clip, const swf::SoundStreamHead& head)
+{
+    if (!m_sink)
+        return;
+    if (m_owners.insert(&clip).second)
+        m_sink->setOwnerGain(&clip, chainGain(&clip));
+    m_sink->streamHead(&clip, head);
+}
+
+const swf::Sound* SoundControl::soundById(std::uint16_t id) const
+{
+    const swf::Character* character = m_definition.character(id);
+    return character ? std::get_if<swf::Sound>(character) : nullptr;
+}
+
+const swf::Sound* SoundControl::soundByExportName(std::string_view name) const
+{
+    const auto& exports = m_definition.exports;
+    const auto found = std::find_if(exports.begin(), exports.end(),
+                                    [&](const swf::ExportedAsset& asset) { return sameName(asset.name, name); });
+    return found == exports.end() ? nullptr : soundById(found->characterId);
+}
+
+const SoundTransform& SoundControl::transform(const MovieClip* owner) const
+{
+    static const SoundTransform untouched;
+    if (!owner)
+        return m_global;
+    const auto found = m_transforms.find(owner);
+    return found == m_transforms.end() ? untouched : found->second;
+}
+
+void SoundControl::setTransform(const MovieClip* owner, const SoundTransform& transform)
+{
+    if (owner)
+        m_transforms[owner] = transform;
+    else
+        m_global = transform;
+    pushGains();
+}
+
+void SoundControl::clipGone(const MovieClip& clip)
+{
+    m_transforms.erase(&clip);
+    if (m_owners.erase(&clip) && m_sink)
+        m_sink->forgetOwner(&clip);
+}
+
+StereoGain SoundControl::chainGain(const MovieClip* owner) const
+{
+    StereoGain gain;
+    for (const MovieClip* clip = owner; clip; clip = clip->parent())
+        gain = transform(clip).gain().after(gain);
+    return gain;
+}
+
+void SoundControl::pushGains()
+{
+    if (!m_sink)
+        return;
+    m_sink->setOwnerGain(nullptr, m_global.gain());
+    // A transform on a clip scales the sounds of the clips inside it too.
+    for (const MovieClip* owner : m_owners)
+        m_sink->setOwnerGain(owner, chainGain(owner));
+}
+
+std::vector<SoundInstanceId> SoundControl::takeFinished()
+{
+    return m_sink ? m_sink->takeFinished() : std::vector<SoundInstanceId>{};
+}
+
+} // namespace vdn::core

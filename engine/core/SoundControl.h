@@ -1,0 +1,84 @@
+#pragma once
+
+#include "engine/core/SoundSink.h"
+#include "engine/swf/Movie.h"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace vdn::core {
+
+class MovieClip;
+
+// A sound transform as scripts see it (Sound.setVolume, setPan,
+// setTransform): percentages, kept as the integers Flash Player keeps them,
+// out-of-range values included. ll is the left input in the left speaker,
+// lr the right input in the left speaker, rr and rl likewise.
+struct SoundTransform {
+    std::int32_t volume = 100;
+    std::int32_t ll = 100;
+    std::int32_t lr = 0;
+    std::int32_t rr = 100;
+    std::int32_t rl = 0;
+
+    [[nodiscard]] StereoGain gain() const;
+    bool operator==(const SoundTransform&) const = default;
+};
+
+// The sounds of one running movie: what its timelines, buttons and scripts
+// start and stop, the sound transforms of its clips and of the movie as a
+// whole. Without a sink (a movie run
+// with no player around it) nothing plays and nothing ends, but transforms
+// still read back as set.
+class SoundControl {
+public:
+    explicit SoundControl(const swf::MovieDefinition& definition) : m_definition(definition) {}
+
+    // The sink stays until replaced; null takes it away.
+    void setSink(SoundSink* sink);
+
+    // A tag of a frame the timeline of `clip` reached: StartSound,
+    // StartSound2, SoundStreamHead, SoundStreamBlock; others are not sound's.
+    void frameTag(const MovieClip& clip, const swf::ControlTag& tag);
+    // An event sound of a button state or a script; `owner` null for the
+    // movie's own level. Returns the instance, 0 when none started.
+    SoundInstanceId start(const swf::Sound& sound, const swf::SoundInfo& info, const MovieClip* owner);
+    void stopSound(const swf::Sound& sound);
+    // Null: every sound (stopAllSounds).
+    void stopOwnedBy(const MovieClip* owner);
+    [[nodiscard]] std::optional<double> positionMs(SoundInstanceId instance) const;
+
+    // The sound a DefineSound of this id, or an export of this name, gives.
+    [[nodiscard]] const swf::Sound* soundById(std::uint16_t id) const;
+    [[nodiscard]] const swf::Sound* soundByExportName(std::string_view name) const;
+
+    // Null: the transform of the movie as a whole.
+    [[nodiscard]] const SoundTransform& transform(const MovieClip* owner) const;
+    void setTransform(const MovieClip* owner, const SoundTransform& transform);
+    // The clip left the stage: its transform goes, its sounds play on at the
+    // movie's level.
+    void clipGone(const MovieClip& clip);
+
+    // The instances that played to their end since the last call.
+    std::vector<SoundInstanceId> takeFinished();
+
+private:
+    // The owner's transform and those of the clips above it.
+    [[nodiscard]] StereoGain chainGain(const MovieClip* owner) const;
+    void pushGains();
+    void startSoundTag(const MovieClip& clip, const swf::StartSound& tag);
+    void streamHead(const MovieClip& clip, const swf::SoundStreamHead& head);
+
+    const swf::MovieDefinition& m_definition;
+    SoundSink* m_sink = nullptr;
+    SoundTransform m_global;
+    std::unordered_map<const MovieClip*, SoundTransform> m_transforms;
+    // Clips that started a sound, whose level the sink has to know.
+    std::unordered_set<const MovieClip*> m_owners;
+};
+
+} // namespace vdn::core
