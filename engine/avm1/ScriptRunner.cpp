@@ -336,6 +336,7 @@ void ScriptRunner::followDrag()
 
 void ScriptRunner::markRoots(Tracer& tracer)
 {
+    m_loads.markRoots(tracer);
     for (const auto& [clip, object] : m_objects)
         tracer.mark(object);
     if (m_buttons)

@@ -12,6 +12,7 @@
 #include "engine/render/StageTransform.h"
 #include "engine/swf/FormatError.h"
 #include "engine/swf/Movie.h"
+#include "tools/swfrun/CaseFolderLoader.h"
 #include "tools/swfrun/InputScript.h"
 #include "tools/swfrun/RunOptions.h"
 
@@ -101,8 +102,10 @@ int run(const swfrun::RunOptions& options)
     };
     // Headless, a runaway script gets 5 s rather than a player's 15: nobody
     // is there to answer the player's "abort the script?" question.
+    swfrun::CaseFolderLoader loads(options.movie.toStdString());
     auto runner = std::make_unique<avm1::ScriptRunner>(32, std::chrono::seconds(5));
     avm1::ScriptRunner& scripts = *runner;
+    scripts.setResourceLoader(&loads);
     scripts.setLegacyTextDecoder(legacyText);
     bool quit = false;
     scripts.setFsCommandHandler([&quit](std::string_view command, std::string_view) { quit = quit || command == "quit"; });
@@ -136,6 +139,9 @@ int run(const swfrun::RunOptions& options)
             player.tick();
             timings.advanceNs += clock.nsecsElapsed();
         }
+        // What the frame asked to load comes before its clock moves on, as
+        // the suite's harness answers loads within the iteration.
+        loads.deliver();
         // Script time moves by exactly one frame per iteration.
         sounds.advance(frameMs);
         scripts.advanceClock(player.root(), frameMs);
