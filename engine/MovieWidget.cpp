@@ -1,6 +1,7 @@
 #include "engine/MovieWidget.h"
 
 #include "engine/LegacyCodePage.h"
+#include "engine/SharedObjectFolder.h"
 #include "engine/VirtualKey.h"
 #include "engine/WindowTwips.h"
 #include "engine/avm1/ScriptRunner.h"
@@ -249,6 +250,9 @@ void MovieWidget::onFetched(const QByteArray& bytes)
     // fscommands go nowhere, as the players ignore the control's events.
     auto scripts = std::make_unique<avm1::ScriptRunner>();
     scripts->setLegacyTextDecoder(legacyText);
+    // Shared objects are written when the movie unloads, in the user's data folder.
+    scripts->setPlayerServices({locateMovie(m_movie, QDir::currentPath()).target.toStdString(),
+                                std::make_shared<SharedObjectFolder>(SharedObjectFolder::defaultFolder()), {}});
     m_scripts = scripts.get();
     // Each movie gets a mixer of its own; the old one goes after its movie.
     m_player.reset();

@@ -91,6 +91,7 @@ void ScriptRunner::start(core::MovieClip& clip)
     Host& host = *this;
     m_vm = std::make_unique<Vm>(host, m_context->swfVersion(), m_playerVersion);
     m_vm->setLegacyTextDecoder(m_legacyText);
+    m_vm->services().setPlayer(m_playerServices);
     m_buttons = std::make_unique<ButtonDispatch>(*this, *m_vm, *m_root);
     ScriptLimits limits;
     limits.timeout = m_timeout;

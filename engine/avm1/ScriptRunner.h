@@ -64,6 +64,8 @@ public:
     // How the strings of SWF 5 and earlier scripts become UTF-8; the same
     // decoder the movie was read with.
     void setLegacyTextDecoder(swf::LegacyTextDecoder decoder) { m_legacyText = std::move(decoder); }
+    // Where shared objects are kept and how files are chosen; see HostServices.
+    void setPlayerServices(PlayerServices services) { m_playerServices = std::move(services); }
     void setFsCommandHandler(std::function<void(std::string_view, std::string_view)> handler)
     {
         m_fsCommandHandler = std::move(handler);
@@ -129,6 +131,7 @@ private:
     Loads m_loads;
     swf::LegacyTextDecoder m_legacyText;
     std::function<void(std::string_view, std::string_view)> m_fsCommandHandler;
+    PlayerServices m_playerServices;
 };
 
 } // namespace vdn::avm1

@@ -30,7 +30,11 @@ Vm::Vm(Host& host, int movieSwfVersion, int playerVersion)
     installBuiltins();
 }
 
-Vm::~Vm() = default;
+Vm::~Vm()
+{
+    // The movie is going: what it keeps between runs is written now.
+    m_services.unload(*this);
+}
 
 std::string Vm::textOfActions(std::string bytes) const
 {
@@ -195,6 +199,7 @@ void Vm::runTimers()
             }
         });
     }
+    m_services.runQueuedEvents(*this);
 }
 
 void Vm::collectGarbageIfDue()
@@ -218,6 +223,7 @@ void Vm::collectGarbage()
         for (const Value& value : m_stack)
             tracer.mark(value);
         m_timers.trace(tracer);
+        m_services.trace(tracer);
         m_host.markRoots(tracer);
     });
 }

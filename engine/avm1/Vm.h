@@ -3,6 +3,7 @@
 #include "engine/avm1/ActionBlock.h"
 #include "engine/avm1/FunctionObject.h"
 #include "engine/avm1/Heap.h"
+#include "engine/avm1/HostServices.h"
 #include "engine/avm1/Host.h"
 #include "engine/avm1/IntervalTimers.h"
 #include "engine/avm1/NumberFormat.h"
@@ -83,6 +84,8 @@ public:
     [[nodiscard]] Prototypes& prototypes() { return m_prototypes; }
     [[nodiscard]] IntervalTimers& timers() { return m_timers; }
     [[nodiscard]] PlayerInput& input() { return m_input; }
+    // Shared objects, dialogs and the events they owe the scripts.
+    [[nodiscard]] HostServices& services() { return m_services; }
 
     // The SWF version of the code running now (the movie's when idle).
     [[nodiscard]] int swfVersion() const { return m_swfVersion; }
@@ -197,6 +200,7 @@ private:
     Scope* m_globalScope = nullptr;
     IntervalTimers m_timers;
     PlayerInput m_input;
+    HostServices m_services;
     std::vector<Value> m_stack;
     int m_callDepth = 0;
     // The script function running now, for arguments.caller.

@@ -15,10 +15,12 @@
 #include "tools/swfrun/CaseFolderLoader.h"
 #include "tools/swfrun/InputScript.h"
 #include "tools/swfrun/RunOptions.h"
+#include "tools/swfrun/SuiteServices.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -105,6 +107,9 @@ int run(const swfrun::RunOptions& options)
     swfrun::CaseFolderLoader loads(options.movie.toStdString());
     auto runner = std::make_unique<avm1::ScriptRunner>(32, std::chrono::seconds(5));
     avm1::ScriptRunner& scripts = *runner;
+    // Outlives the player, which writes the shared objects as it goes.
+    const QTemporaryDir sharedObjects;
+    scripts.setPlayerServices(swfrun::suiteServices(options.movie, sharedObjects.path()));
     scripts.setResourceLoader(&loads);
     scripts.setLegacyTextDecoder(legacyText);
     bool quit = false;

@@ -1,0 +1,55 @@
+#include "engine/avm1/HostServices.h"
+
+#include "engine/avm1/Heap.h"
+#include "engine/avm1/Vm.h"
+#include "engine/avm1/VmError.h"
+
+namespace vdn::avm1 {
+
+void HostServices::setPlayer(PlayerServices services)
+{
+    m_player = std::move(services);
+    m_sharedObjects.setStore(m_player.sharedObjects);
+}
+
+void HostServices::queueEvent(Object* target, Delivery delivery, std::string method, std::vector<Value> args)
+{
+    m_events.push_back({target, delivery, std::move(method), std::move(args)});
+}
+
+void HostServices::runQueuedEvents(Vm& vm)
+{
+    std::vector<Event> due;
+    due.swap(m_events);
+    for (Event& event : due) {
+        if (event.delivery == Delivery::Broadcast)
+            event.args.insert(event.args.begin(), Value(event.method));
+        const std::string method = event.delivery == Delivery::Broadcast ? "broadcastMessage" : event.method;
+        vm.runHandler(event.target, method, event.args);
+    }
+}
+
+void HostServices::unload(Vm& vm)
+{
+    // Only an XML value's text can run a script here; one that fails costs
+    // the objects not yet written, never the player.
+    try {
+        m_sharedObjects.flushAll(vm);
+    } catch (const ScriptThrow&) {
+        vm.host().diagnostic("a script failed while the shared objects were written");
+    } catch (const VmError& error) {
+        vm.host().diagnostic(std::string("shared objects not all written: ") + error.what());
+    }
+}
+
+void HostServices::trace(Tracer& tracer) const
+{
+    m_sharedObjects.trace(tracer);
+    for (const Event& event : m_events) {
+        tracer.mark(event.target);
+        for (const Value& value : event.args)
+            tracer.mark(value);
+    }
+}
+
+} // namespace vdn::avm1

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "engine/avm1/FileDialogs.h"
+#include "engine/avm1/SharedObjects.h"
+#include "engine/avm1/Value.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vdn::avm1 {
+
+class Object;
+class Tracer;
+class Vm;
+
+// What a player offers the classes a movie talks to it with (SharedObject,
+// FileReference): where shared objects are kept, the file dialogs. A part
+// left empty is not offered: shared objects then last as long as the VM,
+// and every dialog is cancelled.
+struct PlayerServices {
+    // The movie's URL or local path; its shared objects are kept by it.
+    std::string movieUrl;
+    std::shared_ptr<SharedObjectStore> sharedObjects;
+    std::shared_ptr<FileDialogs> fileDialogs;
+};
+
+// What those classes keep for one movie, held by its VM: the services, the
+// open shared objects, and the events owed to scripts. Flash Player answers
+// a dialog or a connection after the script that asked has returned, so the
+// answers wait here and go out when the VM next runs its timers.
+class HostServices {
+public:
+    enum class Delivery {
+        // obj[method](args...)
+        Method,
+        // obj.broadcastMessage(method, args...): the object's listeners.
+        Broadcast,
+    };
+
+    void setPlayer(PlayerServices services);
+    [[nodiscard]] const PlayerServices& player() const { return m_player; }
+    [[nodiscard]] SharedObjects& sharedObjects() { return m_sharedObjects; }
+
+    void queueEvent(Object* target, Delivery delivery, std::string method, std::vector<Value> args = {});
+    // Runs the events queued before this call; those they queue wait for the next.
+    void runQueuedEvents(Vm& vm);
+    // The movie is going: its shared objects are written.
+    void unload(Vm& vm);
+
+    void trace(Tracer& tracer) const;
+
+private:
+    struct Event {
+        Object* target;
+        Delivery delivery;
+        std::string method;
+        std::vector<Value> args;
+    };
+
+    PlayerServices m_player;
+    SharedObjects m_sharedObjects;
+    std::vector<Event> m_events;
+};
+
+} // namespace vdn::avm1
