@@ -21,8 +21,18 @@ public:
     // A gradient filter keeps sixteen stops whatever its colours' count,
     // and a shorter list written later shows the earlier stops again past
     // its end, as in Flash Player.
-    std::array<swf::GradientFilterStop, 16> gradientSlots{};
+    // Unused slots are black and clear.
+    std::array<swf::GradientFilterStop, 16> gradientSlots = clearSlots();
     std::size_t gradientCount = 0;
+
+private:
+    static std::array<swf::GradientFilterStop, 16> clearSlots()
+    {
+        std::array<swf::GradientFilterStop, 16> slots{};
+        for (swf::GradientFilterStop& stop : slots)
+            stop.color.alpha = 0;
+        return slots;
+    }
 };
 
 // DisplacementMapFilter: scripts only, the format has no record of it.

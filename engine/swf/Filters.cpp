@@ -63,8 +63,10 @@ GlowFilter readGlow(Reader& reader)
 BevelFilter readBevel(Reader& reader)
 {
     BevelFilter filter;
-    filter.shadowColor = readRgba(reader);
+    // The highlight comes first: Flash Player reads it so, whatever order
+    // the format's documents list the two in.
     filter.highlightColor = readRgba(reader);
+    filter.shadowColor = readRgba(reader);
     readShadowTail(reader, filter);
     return filter;
 }

@@ -58,8 +58,8 @@ void writeFilter(BitWriter& out, const swf::GlowFilter& f)
 void writeFilter(BitWriter& out, const swf::BevelFilter& f)
 {
     out.u8(3);
-    writeRgba(out, f.shadowColor);
     writeRgba(out, f.highlightColor);
+    writeRgba(out, f.shadowColor);
     writeShadowTail(out, f);
 }
 

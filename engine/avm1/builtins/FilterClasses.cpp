@@ -394,9 +394,11 @@ struct MapPoint {
         DisplacementMapObject* filter = displacementOf(self);
         if (!filter)
             return {};
+        // Anything without both coordinates puts the map at the corner.
         Object* point = argument(args, 0).objectOrNull();
-        filter->mapPointX = point ? vm.toInt32(point->get(vm, "x")) : 0;
-        filter->mapPointY = point ? vm.toInt32(point->get(vm, "y")) : 0;
+        const bool complete = point && point->has(vm, "x") && point->has(vm, "y");
+        filter->mapPointX = complete ? vm.toInt32(point->get(vm, "x")) : 0;
+        filter->mapPointY = complete ? vm.toInt32(point->get(vm, "y")) : 0;
         return {};
     }
 };
@@ -749,14 +751,12 @@ void installFilter(Vm& vm, Object* basePrototype)
     FunctionObject* constructor =
         vm.defineClass("", prototype, &constructFilter<Index>, &constructFilter<Index>, &allocateFilter<Index>);
     definePackageClass(vm, Package, spec.name, constructor);
-    // for..in lists the newest first: clone was added first, the first
-    // property listed last.
-    prototype->defineValue("clone", Value(vm.newNative(&cloneFilter)));
-    for (auto name = spec.listingOrder.rbegin(); name != spec.listingOrder.rend(); ++name) {
+    for (std::string_view name : spec.listingOrder) {
         const auto found = std::find_if(spec.constructorOrder.begin(), spec.constructorOrder.end(),
-                                        [&](const PropertySpec& p) { return p.name == *name; });
-        prototype->defineAccessor(*name, vm.newNative(found->get), vm.newNative(found->set));
+                                        [&](const PropertySpec& p) { return p.name == name; });
+        prototype->defineAccessor(name, vm.newNative(found->get), vm.newNative(found->set));
     }
+    prototype->defineValue("clone", Value(vm.newNative(&cloneFilter)));
 }
 
 template <std::size_t... Index>
