@@ -23,9 +23,8 @@ struct Plane {
 
 // Flash Player blurs with a box, `passes` times over (the filter's quality:
 // 1 low, 2 medium, 3 high, up to 15), which comes close to a Gaussian from
-// the second pass on. `size` is the box's width in pixels; a width with a
-// fraction weighs the two outermost pixels by it. A width of 1 or less leaves
-// the picture as it is.
+// the second pass on. `size` is the filter's blur in pixels; a blur below 3
+// leaves the picture as it is.
 void boxBlur(Plane& plane, double sizeX, double sizeY, int passes);
 
 // How many pixels one side of a picture spreads into when blurred so.
