@@ -74,7 +74,7 @@ PcmBuffer decodeEventSound(const swf::Sound& sound, const CodecReport& report)
 }
 
 StreamDecoder::StreamDecoder(const swf::SoundStreamHead& head, const CodecReport& report)
-    : m_encoding(head.stream)
+    : m_encoding(head.stream), m_framesPerBlock(head.sampleCountPerBlock)
 {
     if (m_encoding.format == swf::SoundFormat::Mp3) {
         m_mp3 = std::make_unique<Mp3Decoder>();
@@ -99,6 +99,9 @@ void StreamDecoder::decodeBlock(std::span<const std::uint8_t> block, PcmBuffer& 
             m_mp3->feed(block.subspan(4), out, maximumFrames);
         return;
     }
+    // The bits that pad a block's last byte would decode as samples.
+    if (m_framesPerBlock > 0)
+        maximumFrames = std::min<std::size_t>(maximumFrames, m_framesPerBlock);
     decodeStateless(m_encoding, block, out, maximumFrames);
 }
 

@@ -32,6 +32,7 @@ public:
 
 private:
     swf::SoundEncoding m_encoding;
+    std::uint16_t m_framesPerBlock;
     std::unique_ptr<Mp3Decoder> m_mp3;
     bool m_silent = false;
 };
