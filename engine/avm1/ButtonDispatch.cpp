@@ -10,6 +10,7 @@
 #include "engine/core/MovieContext.h"
 
 #include <unordered_set>
+#include <vector>
 
 namespace vdn::avm1 {
 
@@ -112,15 +113,34 @@ ButtonDispatch::~ButtonDispatch() = default;
 
 void ButtonDispatch::mouseMoved(double x, double y)
 {
+    callOnEveryClip("onMouseMove");
     m_mouse.moveTo(x, y);
 }
 
 void ButtonDispatch::mouseButton(bool down)
 {
+    callOnEveryClip(down ? "onMouseDown" : "onMouseUp");
     if (down)
         m_mouse.press();
     else
         m_mouse.release();
+}
+
+void ButtonDispatch::callOnEveryClip(std::string_view method)
+{
+    // Children before their parents, the later placed first, as the clips
+    // take their beats.
+    std::vector<core::MovieClip*> clips;
+    forEachObject(m_root, [&clips](core::DisplayObject& object) {
+        if (object.kind() == core::DisplayObject::Kind::MovieClip)
+            clips.push_back(static_cast<core::MovieClip*>(&object));
+    });
+    std::vector<Object*> objects;
+    for (auto it = clips.rbegin(); it != clips.rend(); ++it)
+        objects.push_back(m_runner.objectFor(**it));
+    for (Object* object : objects)
+        m_vm.runHandler(object, method);
+    m_root.context().runQueuedActions();
 }
 
 void ButtonDispatch::frameDone()

@@ -72,24 +72,19 @@ void MouseInput::press()
 {
     recheck();
     m_down = true;
-    if (!m_hovered)
+    if (!m_hovered.object)
         return;
     m_pressed = m_hovered;
-    send(*m_pressed, ButtonEvent::Press);
+    send(*m_pressed.object, ButtonEvent::Press);
 }
 
 void MouseInput::release()
 {
     forgetRemoved();
     m_down = false;
-    if (DisplayObject* pressed = m_pressed) {
-        m_pressed = nullptr;
-        if (pressed == m_hovered) {
-            send(*pressed, ButtonEvent::Release);
-        } else {
-            send(*pressed, ButtonEvent::ReleaseOutside);
-            forgetRemoved();
-        }
+    if (DisplayObject* pressed = m_pressed.object) {
+        m_pressed.set(nullptr);
+        send(*pressed, pressed == m_hovered.object ? ButtonEvent::Release : ButtonEvent::ReleaseOutside);
     }
     recheck();
 }
@@ -97,26 +92,27 @@ void MouseInput::release()
 void MouseInput::track(DisplayObject* underPointer)
 {
     if (m_down) {
-        if (!m_pressed)
+        DisplayObject* pressed = m_pressed.object;
+        if (!pressed)
             return;
-        const bool wasOver = m_hovered == m_pressed;
-        const bool isOver = underPointer == m_pressed;
-        m_hovered = underPointer;
+        const bool wasOver = m_hovered.object == pressed;
+        const bool isOver = underPointer == pressed;
+        m_hovered.set(underPointer);
         if (wasOver && !isOver)
-            send(*m_pressed, ButtonEvent::DragOut);
+            send(*pressed, ButtonEvent::DragOut);
         else if (!wasOver && isOver)
-            send(*m_pressed, ButtonEvent::DragOver);
+            send(*pressed, ButtonEvent::DragOver);
         return;
     }
-    if (underPointer == m_hovered)
+    if (underPointer == m_hovered.object)
         return;
-    DisplayObject* left = m_hovered;
-    m_hovered = underPointer;
+    DisplayObject* left = m_hovered.object;
+    m_hovered.set(underPointer);
     if (left)
         send(*left, ButtonEvent::RollOut);
     forgetRemoved();
-    if (m_hovered)
-        send(*m_hovered, ButtonEvent::RollOver);
+    if (m_hovered.object)
+        send(*m_hovered.object, ButtonEvent::RollOver);
 }
 
 void MouseInput::send(DisplayObject& object, ButtonEvent event)
@@ -126,18 +122,43 @@ void MouseInput::send(DisplayObject& object, ButtonEvent event)
     m_targets.buttonEvent(object, event);
 }
 
+void MouseInput::Tracked::set(DisplayObject* to)
+{
+    object = to;
+    parent = to ? to->parent() : nullptr;
+    depth = to ? to->depth() : 0;
+    characterId = to ? to->placement().characterId : 0;
+    kind = to ? to->kind() : DisplayObject::Kind::Button;
+}
+
+void MouseInput::refind(Tracked& tracked, ButtonObject::State state) const
+{
+    if (!tracked.object || holds(m_root, tracked.object))
+        return;
+    DisplayObject* again = nullptr;
+    if (tracked.parent == &m_root || holds(m_root, tracked.parent))
+        again = tracked.parent->objectAt(tracked.depth);
+    if (!again || again->placement().characterId != tracked.characterId || again->kind() != tracked.kind) {
+        tracked.set(nullptr);
+        return;
+    }
+    tracked.object = again;
+    // It shows the state the pointer left the one before in.
+    if (again->kind() == DisplayObject::Kind::Button)
+        static_cast<ButtonObject*>(again)->setState(state);
+}
+
 void MouseInput::forgetRemoved()
 {
-    if (m_hovered && !holds(m_root, m_hovered))
-        m_hovered = nullptr;
-    if (m_pressed && !holds(m_root, m_pressed))
-        m_pressed = nullptr;
+    const bool pressedOver = m_pressed.object && m_pressed.object == m_hovered.object;
+    refind(m_pressed, pressedOver ? ButtonObject::State::Down : ButtonObject::State::Over);
+    refind(m_hovered, pressedOver ? ButtonObject::State::Down : ButtonObject::State::Over);
 }
 
 bool MouseInput::showsHand()
 {
     forgetRemoved();
-    DisplayObject* target = m_pressed ? m_pressed : m_hovered;
+    DisplayObject* target = m_pressed.object ? m_pressed.object : m_hovered.object;
     return target && m_targets.showsHand(*target);
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "engine/core/ButtonObject.h"
+
 #include <cstdint>
 
 namespace vdn::core {
 
-class DisplayObject;
-class MovieClip;
 class ShapeHitTest;
 
 // What a button, or a clip acting as one, hears of the pointer, as Flash
@@ -70,8 +70,22 @@ private:
     double m_x = -1e9; // twips of the stage
     double m_y = -1e9;
     bool m_down = false;
-    DisplayObject* m_hovered = nullptr;
-    DisplayObject* m_pressed = nullptr;
+    // An object the timeline took away and placed again (a loop back to the
+    // frame that places it) is the same button to the pointer, as in Flash
+    // Player: found again by its parent, depth and character.
+    struct Tracked {
+        DisplayObject* object = nullptr;
+        const MovieClip* parent = nullptr;
+        std::int32_t depth = 0;
+        std::uint16_t characterId = 0;
+        DisplayObject::Kind kind = DisplayObject::Kind::Button;
+
+        void set(DisplayObject* to);
+    };
+    void refind(Tracked& tracked, ButtonObject::State state) const;
+
+    Tracked m_hovered;
+    Tracked m_pressed;
 };
 
 } // namespace vdn::core
