@@ -41,11 +41,13 @@ public:
     // Pops `count` values for a call, the first popped first.
     std::vector<Value> popArguments(double count);
 
-    // A comparison's result: SWF 4 has no Boolean type and gives 1 or 0.
-    [[nodiscard]] Value truth(bool value) const
-    {
-        return swfVersion() < 5 ? Value(value ? 1.0 : 0.0) : Value(value);
-    }
+    // SWF 4 code has no Boolean type (truth is 1 or 0) and shows a division
+    // by zero as an error text. A function body is SWF 5 code whatever the
+    // movie's version, since functions came with SWF 5.
+    [[nodiscard]] bool swf4Rules() const { return swfVersion() < 5 && !m_inFunction; }
+    void setInFunction() { m_inFunction = true; }
+    // A comparison's result.
+    [[nodiscard]] Value truth(bool value) const { return swf4Rules() ? Value(value ? 1.0 : 0.0) : Value(value); }
 
     [[nodiscard]] const ConstantPool& constantPool() const { return m_constantPool; }
     void setConstantPool(ConstantPool pool) { m_constantPool = std::move(pool); }
@@ -84,6 +86,7 @@ private:
     Object* m_baseClip;
     Object* m_home = nullptr;
     std::uint16_t m_functionFlags = 0;
+    bool m_inFunction = false;
     std::vector<Value> m_registers;
     std::size_t m_stackBase;
 };

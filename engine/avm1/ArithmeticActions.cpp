@@ -47,8 +47,7 @@ Flow actionDivide(Activation& activation, ActionRecord&)
     const Value leftValue = activation.pop();
     const double left = vm.toNumber(leftValue);
     const double right = vm.toNumber(rightValue);
-    // SWF 4 players show a division by zero as this text.
-    if (right == 0 && activation.swfVersion() < 5)
+    if (right == 0 && activation.swf4Rules())
         activation.push(Value("#ERROR#"));
     else
         activation.push(Value(left / right));
@@ -97,7 +96,7 @@ Flow actionEquals2(Activation& activation, ActionRecord&)
 {
     const Value right = activation.pop();
     const Value left = activation.pop();
-    activation.push(Value(activation.vm().looselyEquals(left, right)));
+    activation.push(activation.truth(activation.vm().looselyEquals(left, right)));
     return Flow::Continue;
 }
 
@@ -107,7 +106,7 @@ Flow actionStrictEquals(Activation& activation, ActionRecord&)
     const Value left = activation.pop();
     // As with ==, two NaNs are the same here.
     const bool bothNaN = left.isNumber() && right.isNumber() && std::isnan(left.asNumber()) && std::isnan(right.asNumber());
-    activation.push(Value(bothNaN || left.identical(right)));
+    activation.push(activation.truth(bothNaN || left.identical(right)));
     return Flow::Continue;
 }
 

@@ -3,6 +3,7 @@
 #include "engine/avm1/FunctionObject.h"
 #include "engine/avm1/Interpreter.h"
 #include "engine/avm1/Scope.h"
+#include "engine/avm1/SuperObject.h"
 #include "engine/avm1/Variables.h"
 #include "engine/avm1/Vm.h"
 #include "engine/avm1/VmError.h"
@@ -115,6 +116,8 @@ Flow actionCallFunction(Activation& activation, ActionRecord&)
         callee = getVariable(activation, name);
     if (FunctionObject* function = asFunction(callee))
         activation.push(vm.call(function, thisValue, args));
+    else if (auto* super = dynamic_cast<SuperObject*>(callee.objectOrNull()))
+        activation.push(callOnSuper(activation, *super, Value(), args));
     else
         activation.push(Value());
     return Flow::Continue;

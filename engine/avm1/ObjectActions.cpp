@@ -38,6 +38,8 @@ bool isEmptyName(const Value& name)
     return name.isUndefined() || (name.isString() && name.asString().empty());
 }
 
+} // namespace
+
 Value callOnSuper(Activation& activation, SuperObject& super, const Value& nameValue,
                   const std::vector<Value>& args)
 {
@@ -58,6 +60,8 @@ Value callOnSuper(Activation& activation, SuperObject& super, const Value& nameV
     FunctionObject* method = asFunction(holder->get(vm, name));
     return method ? vm.call(method, super.thisValue(), args, holder) : Value();
 }
+
+namespace {
 
 Flow actionCallMethod(Activation& activation, ActionRecord&)
 {
@@ -82,9 +86,11 @@ Flow actionCallMethod(Activation& activation, ActionRecord&)
         activation.push(Value());
         return Flow::Continue;
     }
+    // A method the object holds itself has its super above the object's
+    // prototype, as one found on that prototype has.
     Object* holder = vm.findHolder(object, name);
     FunctionObject* method = asFunction(object->get(vm, name));
-    activation.push(method ? vm.call(method, Value(object), args, holder) : Value());
+    activation.push(method ? vm.call(method, Value(object), args, holder == object ? nullptr : holder) : Value());
     return Flow::Continue;
 }
 

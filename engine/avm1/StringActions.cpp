@@ -56,12 +56,12 @@ Flow actionStringLength(Activation& activation, ActionRecord&)
 }
 
 // StringExtract counts from 1; a start before the first character starts at
-// it, and a negative count takes the rest.
+// it, and a negative count takes the rest. Both wrap at 32 bits.
 Flow actionStringExtract(Activation& activation, ActionRecord&)
 {
     Vm& vm = activation.vm();
-    const double count = vm.toInteger(activation.pop());
-    const double start = vm.toInteger(activation.pop());
+    const double count = vm.toInt32(activation.pop());
+    const double start = vm.toInt32(activation.pop());
     const std::vector<std::uint32_t> characters = decodeUtf8(vm.toString(activation.pop()));
     const double size = static_cast<double>(characters.size());
     const double first = std::clamp(start - 1, 0.0, size);
@@ -73,7 +73,11 @@ Flow actionStringExtract(Activation& activation, ActionRecord&)
 Flow actionCharToAscii(Activation& activation, ActionRecord&)
 {
     const std::vector<std::uint32_t> characters = decodeUtf8(activation.vm().toString(activation.pop()));
-    activation.push(Value(characters.empty() ? 0.0 : static_cast<double>(characters.front())));
+    // The player's code of a character beyond the 16-bit range is U+FFFD.
+    double code = characters.empty() ? 0.0 : static_cast<double>(characters.front());
+    if (code >= 0xD800 && code <= 0xDFFF)
+        code = 0xFFFD;
+    activation.push(Value(code));
     return Flow::Continue;
 }
 

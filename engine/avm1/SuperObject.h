@@ -2,14 +2,20 @@
 
 #include "engine/avm1/Object.h"
 
+#include <vector>
+
 namespace vdn::avm1 {
 
 // `super` inside a method: lookups start one prototype above the one the
 // running method was found on, and calls keep the method's `this`.
 class SuperObject : public Object {
 public:
-    SuperObject(Object* objectPrototype, Value thisValue, Object* home)
-        : Object(objectPrototype), m_this(std::move(thisValue)), m_home(home)
+    // Its __proto__ is the one of the level it starts at; above the top of
+    // the chain super has no members, not even toString ("[type Object]").
+    SuperObject(Value thisValue, Object* home)
+        : Object(home && home->prototype() ? home->prototype()->prototype() : nullptr)
+        , m_this(std::move(thisValue))
+        , m_home(home)
     {
     }
 
@@ -39,5 +45,12 @@ private:
     Value m_this;
     Object* m_home;
 };
+
+class Activation;
+
+// A call through super: an empty name calls the superclass constructor
+// (super(...)), any other the method above the running one.
+Value callOnSuper(Activation& activation, SuperObject& super, const Value& nameValue,
+                  const std::vector<Value>& args);
 
 } // namespace vdn::avm1

@@ -35,17 +35,12 @@ bool lookupSpecialName(Activation& activation, std::string_view name, Value& out
             out = activation.thisValue();
         return true;
     }
-    if (is("_global") && activation.swfVersion() >= 6) {
-        out = Value(vm.global());
-        return true;
-    }
     if (is("super") && (flags & (Function2Flag::SuppressSuper | Function2Flag::PreloadSuper))) {
         out = Value();
         return true;
     }
     if (is("super") && activation.swfVersion() >= 6 && activation.thisValue().isObject()) {
-        out = Value(vm.heap().make<SuperObject>(vm.prototypes().object, activation.thisValue(),
-                                                activation.homePrototype()));
+        out = Value(vm.heap().make<SuperObject>(activation.thisValue(), activation.homePrototype()));
         return true;
     }
     return false;
@@ -60,6 +55,10 @@ Value lookupInScopes(Activation& activation, std::string_view name)
     for (Scope* scope = activation.scope(); scope; scope = scope->parent())
         if (scope->object() && scope->object()->has(vm, name))
             return scope->object()->get(vm, name);
+    // A variable the movie named _global hides the global object.
+    const bool isGlobal = vm.caseSensitive() ? name == "_global" : equalsIgnoringCase(name, "_global");
+    if (isGlobal && activation.swfVersion() >= 6)
+        return Value(vm.global());
     return {};
 }
 

@@ -272,6 +272,7 @@ Value Vm::call(FunctionObject* function, const Value& thisValue, std::span<const
     Scope* scope = m_heap.make<Scope>(Scope::Kind::Local, locals, outer);
     const std::size_t registerCount = body->isFunction2 ? std::max<std::size_t>(body->registerCount, 1) : 4;
     Activation activation(*this, body->block, body->constantPool, scope, thisValue, target, registerCount);
+    activation.setInFunction();
     Object* thisObject = thisValue.objectOrNull();
     activation.setHomePrototype(home ? home : (thisObject ? thisObject->prototype() : nullptr));
 
@@ -308,14 +309,15 @@ Value Vm::call(FunctionObject* function, const Value& thisValue, std::span<const
         if (flags & Function2Flag::PreloadSuper)
             preload((flags & Function2Flag::SuppressSuper)
                         ? Value()
-                        : Value(m_heap.make<SuperObject>(m_prototypes.object, thisValue, activation.homePrototype())));
+                        : Value(m_heap.make<SuperObject>(thisValue, activation.homePrototype())));
         auto* clip = dynamic_cast<StageObject*>(target);
         if (flags & Function2Flag::PreloadRoot)
             preload(clip ? Value(clip->rootObject()) : Value());
-        if (flags & Function2Flag::PreloadParent)
-            preload(clip && clip->parentObject() ? Value(clip->parentObject()) : Value());
+        // The player fills _global's register before _parent's.
         if (flags & Function2Flag::PreloadGlobal)
             preload(Value(m_global));
+        if (flags & Function2Flag::PreloadParent)
+            preload(clip && clip->parentObject() ? Value(clip->parentObject()) : Value());
         for (std::size_t i = 0; i < body->parameters.size(); ++i) {
             const FunctionBody::Parameter& parameter = body->parameters[i];
             if (parameter.reg != 0) {

@@ -13,7 +13,9 @@ Value objectConstructor(Vm& vm, Object*, std::span<const Value> args)
 {
     if (Object* object = vm.toObject(argument(args, 0)))
         return Value(object);
-    return Value(vm.newObject());
+    // Called as a function with nothing to wrap, the player makes an object
+    // without a prototype: it converts to "[type Object]".
+    return Value(vm.heap().make<Object>(nullptr));
 }
 
 // `new Object(x)` wraps x; without an argument the prepared instance stays.
