@@ -37,7 +37,7 @@ std::optional<BitmapBuffer> BitmapBuffer::make(int swfVersion, double width, dou
     } else if (width > MaximumSide || height > MaximumSide || width * height > MaximumPixels) {
         return std::nullopt;
     }
-    const std::uint32_t fill = transparent ? premultiply(fillArgb) : fillArgb;
+    const std::uint32_t fill = transparent ? premultiply(fillArgb) : fillArgb | 0xFF000000u;
     return BitmapBuffer(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), transparent, fill);
 }
 
@@ -49,12 +49,12 @@ BitmapBuffer::BitmapBuffer(std::int32_t width, std::int32_t height, bool transpa
 
 std::uint32_t BitmapBuffer::straightAt(std::int32_t x, std::int32_t y) const
 {
-    return unpremultiply(premultipliedAt(x, y));
+    return m_transparent ? unpremultiply(premultipliedAt(x, y)) : premultipliedAt(x, y);
 }
 
 void BitmapBuffer::setStraight(std::int32_t x, std::int32_t y, std::uint32_t argb)
 {
-    setPremultiplied(x, y, m_transparent ? premultiply(argb) : argb);
+    setPremultiplied(x, y, m_transparent ? premultiply(argb) : argb | 0xFF000000u);
 }
 
 std::uint32_t premultiply(std::uint32_t argb)

@@ -19,9 +19,9 @@ struct PixelRect {
 // the stage that shows it. They are kept premultiplied (each colour
 // channel already scaled by alpha), as Flash Player keeps them, so a colour
 // read back from a translucent pixel comes back rounded as it does there.
-// An opaque buffer reads alpha as 0xFF whatever is written, but keeps the
-// alpha bits it was given, which getColorBoundsRect still sees as Flash
-// Player's does.
+// An opaque buffer stores colours as they are, with alpha 0xFF; only a raw
+// copy (threshold's) can put another alpha there, and reads show it, as in
+// Flash Player.
 class BitmapBuffer {
 public:
     // Refuses (nullopt) a size the movie's player would not make: Flash
@@ -41,12 +41,6 @@ public:
 
     // Premultiplied ARGB, row by row from the top left.
     [[nodiscard]] std::uint32_t premultipliedAt(std::int32_t x, std::int32_t y) const
-    {
-        const std::uint32_t pixel = storedAt(x, y);
-        return m_transparent ? pixel : pixel | 0xFF000000u;
-    }
-    // As written, with an opaque buffer's unused alpha bits.
-    [[nodiscard]] std::uint32_t storedAt(std::int32_t x, std::int32_t y) const
     {
         return m_pixels[static_cast<std::size_t>(y) * m_width + x];
     }

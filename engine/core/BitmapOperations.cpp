@@ -72,13 +72,27 @@ std::uint32_t clampChannel(double value)
 
 } // namespace
 
+ParkMillerRandom::ParkMillerRandom(std::int32_t seed)
+{
+    // Flash Player starts 0 and the negative seeds one further on.
+    const std::int64_t start = seed <= 0 ? 1 - std::int64_t(seed) : seed;
+    m_state = start % Modulus;
+    if (m_state == 0)
+        m_state = 1;
+}
+
+std::uint32_t ParkMillerRandom::next()
+{
+    m_state = m_state * 16807 % Modulus;
+    return static_cast<std::uint32_t>(m_state);
+}
+
 void fillRect(BitmapBuffer& target, const PixelRect& rect, std::uint32_t argb)
 {
     const PixelRect area = rect.intersected(target.rect());
-    const std::uint32_t pixel = target.transparent() ? premultiply(argb) : argb;
     for (std::int32_t y = area.y; y < area.y + area.height; ++y) {
         for (std::int32_t x = area.x; x < area.x + area.width; ++x)
-            target.setPremultiplied(x, y, pixel);
+            target.setStraight(x, y, argb);
     }
     target.markChanged();
 }
@@ -165,13 +179,14 @@ int shiftOfChannel(int channel)
 void copyChannel(BitmapBuffer& target, const BitmapBuffer& source, const PixelRect& sourceRect,
                  PixelPoint destination, int sourceChannel, int targetChannel)
 {
+    // A source channel that is none of the four reads as 0.
     const int from = shiftOfChannel(sourceChannel);
     const int to = shiftOfChannel(targetChannel);
-    if (from < 0 || to < 0)
+    if (to < 0)
         return;
     eachPixel(target, source, sourceRect, destination,
               [&](const BitmapBuffer& bitmap, std::int32_t sx, std::int32_t sy, std::int32_t tx, std::int32_t ty) {
-                  const std::uint32_t value = channelOf(bitmap.straightAt(sx, sy), from);
+                  const std::uint32_t value = from < 0 ? 0 : channelOf(bitmap.straightAt(sx, sy), from);
                   const std::uint32_t old = target.straightAt(tx, ty);
                   target.setStraight(tx, ty, (old & ~(0xFFu << to)) | (value << to));
               });
@@ -207,10 +222,12 @@ std::int32_t threshold(BitmapBuffer& target, const BitmapBuffer& source, const P
 {
     std::int32_t passed = 0;
     const std::uint32_t limit = thresholdValue & mask;
+    // Written as stored, alpha and all, even into an opaque bitmap.
+    const std::uint32_t stored = premultiply(color);
     eachPixel(target, source, sourceRect, destination,
               [&](const BitmapBuffer& from, std::int32_t sx, std::int32_t sy, std::int32_t tx, std::int32_t ty) {
-                  const std::uint32_t pixel = from.straightAt(sx, sy);
-                  const std::uint32_t value = pixel & mask;
+                  // Flash Player tests the stored (premultiplied) colour.
+                  const std::uint32_t value = from.premultipliedAt(sx, sy) & mask;
                   bool passes = false;
                   switch (test) {
                   case ThresholdTest::Less: passes = value < limit; break;
@@ -221,10 +238,10 @@ std::int32_t threshold(BitmapBuffer& target, const BitmapBuffer& source, const P
                   case ThresholdTest::NotEqual: passes = value != limit; break;
                   }
                   if (passes) {
-                      target.setStraight(tx, ty, color);
+                      target.setPremultiplied(tx, ty, stored);
                       ++passed;
                   } else if (copySource) {
-                      target.setStraight(tx, ty, pixel);
+                      target.setPremultiplied(tx, ty, from.premultipliedAt(sx, sy));
                   }
               });
     return passed;
@@ -233,12 +250,14 @@ std::int32_t threshold(BitmapBuffer& target, const BitmapBuffer& source, const P
 PixelRect colorBounds(const BitmapBuffer& bitmap, std::uint32_t mask, std::uint32_t color, bool findColor)
 {
     // Flash Player compares the stored pixels with the colour as it would
-    // store it.
-    const std::uint32_t wanted = bitmap.transparent() ? premultiply(color) : color;
+    // store it; an opaque bitmap compares colours without alpha.
+    const std::uint32_t wanted = bitmap.transparent() ? premultiply(color) : color & 0xFFFFFF;
+    if (!bitmap.transparent())
+        mask &= 0xFFFFFF;
     std::int32_t left = bitmap.width(), top = bitmap.height(), right = -1, bottom = -1;
     for (std::int32_t y = 0; y < bitmap.height(); ++y) {
         for (std::int32_t x = 0; x < bitmap.width(); ++x) {
-            if (((bitmap.storedAt(x, y) & mask) == wanted) != findColor)
+            if (((bitmap.premultipliedAt(x, y) & mask) == wanted) != findColor)
                 continue;
             left = std::min(left, x);
             right = std::max(right, x);
@@ -285,6 +304,30 @@ void paletteMap(BitmapBuffer& target, const BitmapBuffer& source, const PixelRec
                                      look(tables.red, 16) + look(tables.green, 8) + look(tables.blue, 0) +
                                          look(tables.alpha, 24));
               });
+}
+
+void noise(BitmapBuffer& target, std::int32_t seed, std::uint32_t low, std::uint32_t high, int channels,
+           bool grayScale)
+{
+    ParkMillerRandom random(seed);
+    const auto next = [&] { return high < low ? low : low + random.next() % (high - low + 1); };
+    for (std::int32_t y = 0; y < target.height(); ++y) {
+        for (std::int32_t x = 0; x < target.width(); ++x) {
+            std::uint32_t pixel = 0;
+            if (grayScale) {
+                const std::uint32_t value = next();
+                pixel = (value << 16) | (value << 8) | value;
+            } else {
+                for (const auto& [channel, shift] : {std::pair{1, 16}, std::pair{2, 8}, std::pair{4, 0}}) {
+                    if (channels & channel)
+                        pixel |= next() << shift;
+                }
+            }
+            pixel |= ((channels & 8) ? next() : 0xFF) << 24;
+            target.setStraight(x, y, pixel);
+        }
+    }
+    target.markChanged();
 }
 
 std::optional<BitmapBuffer> compare(const BitmapBuffer& first, const BitmapBuffer& second)

@@ -66,6 +66,24 @@ struct PaletteTables {
 void paletteMap(BitmapBuffer& target, const BitmapBuffer& source, const PixelRect& sourceRect,
                 PixelPoint destination, const PaletteTables& tables);
 
+// The generator of noise(): Park and Miller's minimal standard, as Flash
+// Player uses it, so a seed gives the same picture there and here.
+class ParkMillerRandom {
+public:
+    explicit ParkMillerRandom(std::int32_t seed);
+    std::uint32_t next();
+
+private:
+    static constexpr std::int64_t Modulus = 2147483647;
+    std::int64_t m_state;
+};
+
+// Random values from low to high (only low when high is below it) in the
+// channels chosen (1 red, 2 green, 4 blue, 8 alpha; alpha is opaque when
+// not chosen), or one value for red, green and blue when grayScale.
+void noise(BitmapBuffer& target, std::int32_t seed, std::uint32_t low, std::uint32_t high, int channels,
+           bool grayScale);
+
 // The difference picture of compare(): null when the two are equal.
 std::optional<BitmapBuffer> compare(const BitmapBuffer& first, const BitmapBuffer& second);
 

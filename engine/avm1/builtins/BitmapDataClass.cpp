@@ -13,6 +13,7 @@
 #include "engine/avm1/Vm.h"
 #include "engine/core/BitmapOperations.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -199,8 +200,12 @@ Value setPixel(Vm& vm, Object* self, std::span<const Value> args)
     });
 }
 
+// Unlike the other methods, fillRect answers a disposed bitmap with
+// nothing.
 Value fillRect(Vm& vm, Object* self, std::span<const Value> args)
 {
+    if (!bufferOf(self))
+        return {};
     return withBuffer<2>(self, args, [&](BitmapBuffer& buffer) {
         const std::optional<PixelRect> rect = rectangleArgument(vm, args[0]);
         if (!rect)
@@ -268,11 +273,10 @@ Value copyChannel(Vm& vm, Object* self, std::span<const Value> args)
     });
 }
 
-std::optional<core::ThresholdTest> thresholdTest(std::string_view operation)
+// An operation Flash Player does not know tests "<".
+core::ThresholdTest thresholdTest(std::string_view operation)
 {
     using core::ThresholdTest;
-    if (operation == "<")
-        return ThresholdTest::Less;
     if (operation == "<=")
         return ThresholdTest::LessOrEqual;
     if (operation == ">")
@@ -283,7 +287,7 @@ std::optional<core::ThresholdTest> thresholdTest(std::string_view operation)
         return ThresholdTest::Equal;
     if (operation == "!=")
         return ThresholdTest::NotEqual;
-    return std::nullopt;
+    return ThresholdTest::Less;
 }
 
 Value threshold(Vm& vm, Object* self, std::span<const Value> args)
@@ -292,11 +296,9 @@ Value threshold(Vm& vm, Object* self, std::span<const Value> args)
         const CopyArguments copy = copyArguments(vm, args);
         if (copy.error)
             return Value(copy.error);
-        const std::optional<core::ThresholdTest> test = thresholdTest(vm.toString(args[3]));
-        if (!test)
-            return Value(0);
+        const core::ThresholdTest test = thresholdTest(vm.toString(args[3]));
         const std::uint32_t mask = args.size() > 6 ? colorArgument(vm, args, 6) : 0xFFFFFFFFu;
-        return Value(core::threshold(buffer, *copy.source, copy.rect, copy.destination, *test,
+        return Value(core::threshold(buffer, *copy.source, copy.rect, copy.destination, test,
                                      colorArgument(vm, args, 4), colorArgument(vm, args, 5), mask,
                                      vm.toBoolean(argument(args, 7))));
     });
@@ -383,21 +385,40 @@ Value clone(Vm& vm, Object* self, std::span<const Value> args)
 
 Value dispose(Vm&, Object* self, std::span<const Value>)
 {
-    if (auto* bitmap = dynamic_cast<BitmapDataObject*>(self); bitmap && bitmap->buffer()) {
-        bitmap->buffer()->markChanged();
-        bitmap->setBuffer(nullptr);
-    }
+    auto* bitmap = dynamic_cast<BitmapDataObject*>(self);
+    if (!bitmap || !bitmap->buffer())
+        return Value(Refused);
+    bitmap->buffer()->markChanged();
+    bitmap->setBuffer(nullptr);
     return {};
+}
+
+std::uint32_t channelArgument(Vm& vm, std::span<const Value> args, std::size_t index, std::uint32_t fallback)
+{
+    return index < args.size() ? static_cast<std::uint32_t>(std::clamp(vm.toInt32(args[index]), 0, 255)) : fallback;
+}
+
+// noise(randomSeed[, low, high, channelOptions, grayScale]).
+Value noise(Vm& vm, Object* self, std::span<const Value> args)
+{
+    return withBuffer<1>(self, args, [&](BitmapBuffer& buffer) {
+        const int channels = args.size() > 3 ? vm.toInt32(args[3]) : 7;
+        core::noise(buffer, vm.toInt32(args[0]), channelArgument(vm, args, 1, 0), channelArgument(vm, args, 2, 255),
+                    channels, vm.toBoolean(argument(args, 4)));
+        return Value(0);
+    });
 }
 
 // hitTest(firstPoint, firstAlphaThreshold, secondObject[, secondPoint,
 // secondAlphaThreshold]): this bitmap sits at firstPoint; the second
-// object is a point, a rectangle or another bitmap at secondPoint.
+// object is a point, a rectangle or another bitmap at secondPoint. A
+// clear pixel never hits, whatever the threshold.
 bool opaqueEnough(const BitmapBuffer& buffer, std::int64_t x, std::int64_t y, std::uint32_t threshold)
 {
     if (x < 0 || y < 0 || x >= buffer.width() || y >= buffer.height())
         return false;
-    return (buffer.premultipliedAt(std::int32_t(x), std::int32_t(y)) >> 24) >= threshold;
+    const std::uint32_t alpha = buffer.premultipliedAt(std::int32_t(x), std::int32_t(y)) >> 24;
+    return alpha > 0 && alpha >= threshold;
 }
 
 Value hitTest(Vm& vm, Object* self, std::span<const Value> args)
@@ -406,7 +427,7 @@ Value hitTest(Vm& vm, Object* self, std::span<const Value> args)
         const std::optional<PixelPoint> first = pointArgument(vm, args[0]);
         if (!first)
             return Value(-2);
-        const std::uint32_t threshold = colorArgument(vm, args, 1) & 0xFF;
+        const std::uint32_t threshold = channelArgument(vm, args, 1, 0);
         if (BitmapDataObject* other = bitmapDataOf(args[2])) {
             if (!other->buffer())
                 return Value(-3);
@@ -415,7 +436,7 @@ Value hitTest(Vm& vm, Object* self, std::span<const Value> args)
                 second = pointArgument(vm, args[3]);
             if (!second)
                 return Value(-4);
-            const std::uint32_t secondThreshold = args.size() > 4 ? colorArgument(vm, args, 4) & 0xFF : 1;
+            const std::uint32_t secondThreshold = channelArgument(vm, args, 4, 1);
             const BitmapBuffer& otherBuffer = *other->buffer();
             const PixelRect overlap = PixelRect{first->x, first->y, buffer.width(), buffer.height()}.intersected(
                 {second->x, second->y, otherBuffer.width(), otherBuffer.height()});
@@ -499,6 +520,7 @@ void installBitmapDataClass(Vm& vm)
     vm.defineMethod(prototype, "compare", &compare);
     vm.defineMethod(prototype, "clone", &clone);
     vm.defineMethod(prototype, "dispose", &dispose);
+    vm.defineMethod(prototype, "noise", &noise);
     vm.defineMethod(prototype, "hitTest", &hitTest);
     vm.defineMethod(prototype, "applyFilter", &applyFilter);
     vm.defineMethod(prototype, "generateFilterRect", &generateFilterRect);
