@@ -2,12 +2,15 @@
 
 #include "engine/avm1/ButtonDispatch.h"
 #include "engine/avm1/ScriptRunner.h"
+#include "engine/avm1/TextFieldObject.h"
 #include "engine/avm1/Vm.h"
 #include "engine/core/ButtonObject.h"
 #include "engine/core/InstanceName.h"
 #include "engine/core/MovieClip.h"
 #include "engine/core/MovieContext.h"
+#include "engine/core/EditTextObject.h"
 #include "engine/core/ShapeObject.h"
+#include "engine/core/TextBounds.h"
 #include "engine/swf/MorphShape.h"
 #include "engine/swf/Shape.h"
 
@@ -122,6 +125,9 @@ std::optional<Box> ownBounds(const core::DisplayObject& object)
                 unite(all, transformed(*box, affineOf(child->placement().matrix)));
         return all;
     }
+    case core::DisplayObject::Kind::StaticText:
+    case core::DisplayObject::Kind::EditText:
+        return core::textBounds(object);
     case core::DisplayObject::Kind::Button: {
         std::optional<Box> all;
         for (const auto& [depth, child] : static_cast<const core::ButtonObject&>(object).displayList())
@@ -210,6 +216,8 @@ StageObject* ClipObject::childByName(std::string_view name, bool caseSensitive)
     }
     if (child)
         return m_runner.objectFor(*child);
+    if (TextFieldObject* field = clip ? m_runner.textFields().childField(*clip, name, caseSensitive) : nullptr)
+        return field;
     return clip && m_runner.buttons() ? m_runner.buttons()->childButton(*clip, name, caseSensitive) : nullptr;
 }
 
@@ -283,15 +291,21 @@ Value ClipObject::displayProperty(Vm& vm, DisplayProperty property)
         return Value("HIGH");
     case DisplayProperty::XMouse:
     case DisplayProperty::YMouse: {
-        // The pointer less the offsets of the clip and its parents (their
-        // scale and rotation are not taken out).
-        double x = vm.input().mouseX;
-        double y = vm.input().mouseY;
-        for (const core::MovieClip* link = clip; link && link->parent(); link = link->parent()) {
-            x -= link->placement().matrix.translateX.pixels();
-            y -= link->placement().matrix.translateY.pixels();
-        }
-        return Value(property == DisplayProperty::XMouse ? x : y);
+        // The pointer in the clip's own coordinates, in whole twips. Flash
+        // Player maps it through the clip's matrix to the stage with the
+        // offset snapped to whole pixels; a matrix that squashes the clip
+        // flat maps nothing, and the stage's pixels are read as twips.
+        Affine toStage = toRoot(*clip);
+        toStage.tx = std::round(toStage.tx / swf::Twips::perPixel) * swf::Twips::perPixel;
+        toStage.ty = std::round(toStage.ty / swf::Twips::perPixel) * swf::Twips::perPixel;
+        const bool flat = toStage.a * toStage.d - toStage.b * toStage.c == 0;
+        const Affine toClip = toStage.inverted();
+        const double scale = flat ? 1 : swf::Twips::perPixel;
+        const double x = vm.input().mouseX * scale;
+        const double y = vm.input().mouseY * scale;
+        const double local = property == DisplayProperty::XMouse ? toClip.a * x + toClip.c * y + toClip.tx
+                                                                  : toClip.b * x + toClip.d * y + toClip.ty;
+        return Value(std::trunc(local) / swf::Twips::perPixel);
     }
     }
     return {};
@@ -609,6 +623,8 @@ StageObject* ClipObject::instanceAtDepth(std::int32_t depth)
     if (!clip || target < 0 || target > std::numeric_limits<std::int32_t>::max())
         return nullptr;
     core::DisplayObject* object = clip->objectAt(static_cast<std::int32_t>(target));
+    if (object && object->kind() == core::DisplayObject::Kind::EditText)
+        return m_runner.textFields().objectFor(static_cast<core::EditTextObject&>(*object));
     // A shape has no script object; Flash Player gives its parent for it.
     if (object && object->kind() != core::DisplayObject::Kind::MovieClip)
         return this;

@@ -28,6 +28,7 @@ public:
     // Called by the runner when the clip went away.
     void detach();
     [[nodiscard]] const core::MovieClip* identity() const { return m_clip; }
+    [[nodiscard]] ScriptRunner& runner() const { return m_runner; }
 
     [[nodiscard]] bool isMovieClip() const override { return true; }
     [[nodiscard]] bool isOnStage() const override;

@@ -136,6 +136,7 @@ void ScriptRunner::advanceClock(core::MovieClip& root, double milliseconds)
     m_displayDirty = true;
     dispatchSoundEvents(*m_vm);
     m_vm->runTimers();
+    m_textFields.updateBindings(*m_vm);
     m_buttons->frameDone();
     m_vm->collectGarbageIfDue();
 }
@@ -175,6 +176,7 @@ void ScriptRunner::keyDown(int keyCode, int ascii)
     input.lastKeyCode = keyCode;
     input.lastAscii = ascii;
     runInputEvent(swf::ClipEvent::KeyDown, "Key", "onKeyDown");
+    m_textFields.keyDown(*m_vm, keyCode, ascii, input.keysDown[16]);
     m_buttons->keyPressed(keyCode, ascii);
 }
 
@@ -265,6 +267,7 @@ void ScriptRunner::checkClips()
             it = m_objects.erase(it);
         }
     }
+    m_textFields.check();
 }
 
 void ScriptRunner::trace(std::string_view line)
@@ -338,6 +341,7 @@ void ScriptRunner::followDrag()
 void ScriptRunner::markRoots(Tracer& tracer)
 {
     m_loads.markRoots(tracer);
+    m_textFields.markRoots(tracer);
     for (const auto& [clip, object] : m_objects)
         tracer.mark(object);
     if (m_buttons)

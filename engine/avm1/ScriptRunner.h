@@ -3,6 +3,7 @@
 #include "engine/avm1/ActionBlock.h"
 #include "engine/avm1/Host.h"
 #include "engine/avm1/Loads.h"
+#include "engine/avm1/TextFields.h"
 #include "engine/avm1/Vm.h"
 #include "engine/core/ActionRunner.h"
 
@@ -83,6 +84,8 @@ public:
     [[nodiscard]] Vm* vm() { return m_vm.get(); }
     // Buttons and the pointer's state machine; null before the first frame.
     [[nodiscard]] ButtonDispatch* buttons() { return m_buttons.get(); }
+    // The script objects, variable bindings and focus of text fields.
+    [[nodiscard]] TextFields& textFields() { return m_textFields; }
     // startDrag / stopDrag: one clip at a time follows the pointer, within
     // bounds (left, top, right, bottom in its parent's pixels) if given.
     void startDrag(const core::MovieClip& clip, bool lockCenter, std::optional<std::array<double, 4>> bounds);
@@ -116,6 +119,7 @@ private:
     std::chrono::milliseconds m_timeout;
     std::unique_ptr<Vm> m_vm;
     std::unique_ptr<ButtonDispatch> m_buttons;
+    TextFields m_textFields{*this};
     core::MovieClip* m_root = nullptr;
     core::MovieContext* m_context = nullptr;
     double m_clockMs = 0;

@@ -214,6 +214,14 @@ MovieClip* MovieClip::placeClipByScript(std::optional<std::uint16_t> spriteId, s
     return placed;
 }
 
+void MovieClip::placeObjectByScript(std::unique_ptr<DisplayObject> object)
+{
+    const std::int32_t depth = object->depth();
+    removeByScript(depth);
+    m_displayList[depth] = std::move(object);
+    m_context.markChanged();
+}
+
 void MovieClip::removeByScript(std::int32_t depth)
 {
     const auto found = m_displayList.find(depth);

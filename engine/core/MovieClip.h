@@ -91,6 +91,9 @@ public:
     // draw. A change to it is a change to the picture: markChanged().
     [[nodiscard]] const Drawing* drawing() const { return m_drawing.get(); }
     [[nodiscard]] Drawing& drawingForScript();
+    // For scripts (createTextField): puts an object made for this clip at its
+    // depth, in place of whatever is there.
+    void placeObjectByScript(std::unique_ptr<DisplayObject> object);
     // For scripts (removeMovieClip, unloadMovie): takes away the object at
     // `depth`, whoever placed it.
     void removeByScript(std::int32_t depth);

@@ -7,8 +7,6 @@ namespace vdn::core {
 
 namespace {
 
-// A rough face that is neither condensed nor wide, for when no font engine
-// is installed.
 class EstimatedMetrics : public DeviceFontMetrics {
 public:
     double advance(const DeviceFont& font, char16_t character) const override
@@ -30,10 +28,15 @@ void DeviceFontMetrics::install(const DeviceFontMetrics* metrics)
     installedMetrics = metrics;
 }
 
+const DeviceFontMetrics& DeviceFontMetrics::estimate()
+{
+    static const EstimatedMetrics estimated;
+    return estimated;
+}
+
 const DeviceFontMetrics& DeviceFontMetrics::current()
 {
-    static const EstimatedMetrics estimate;
-    return installedMetrics ? *installedMetrics : estimate;
+    return installedMetrics ? *installedMetrics : estimate();
 }
 
 std::string fontName(const swf::Font& font)

@@ -35,6 +35,8 @@ public:
     // estimate back.
     static void install(const DeviceFontMetrics* metrics);
     [[nodiscard]] static const DeviceFontMetrics& current();
+    // The plain estimate: a face neither condensed nor wide.
+    [[nodiscard]] static const DeviceFontMetrics& estimate();
 };
 
 // The face a run of text is set in: a font the movie embeds (DefineFont2

@@ -1,7 +1,10 @@
 #include "engine/render/Renderer.h"
 
 #include "engine/core/ButtonObject.h"
+#include "engine/core/EditTextObject.h"
 #include "engine/core/ShapeObject.h"
+#include "engine/core/StaticTextObject.h"
+#include "engine/core/TextBounds.h"
 #include "engine/render/BitmapImage.h"
 #include "engine/render/FillStyles.h"
 
@@ -150,6 +153,11 @@ QRectF deviceBounds(const core::DisplayObject& object, const QTransform& transfo
             bounds |= deviceBounds(*child, toQTransform(child->placement().matrix) * transform);
         return bounds;
     }
+    case core::DisplayObject::Kind::StaticText:
+    case core::DisplayObject::Kind::EditText: {
+        const auto box = core::textBounds(object);
+        return transform.mapRect(QRectF(QPointF((*box)[0], (*box)[2]), QPointF((*box)[1], (*box)[3])));
+    }
     case core::DisplayObject::Kind::MovieClip:
         break;
     }
@@ -231,7 +239,7 @@ void Renderer::drawMasked(QPainter& painter, const core::DisplayObject& mask, Li
     if (!mask.placement().visible)
         return; // an invisible mask shows nothing of what it masks
     const QTransform maskTransform = toQTransform(mask.placement().matrix) * parent.transform;
-    if (mask.kind() != core::DisplayObject::Kind::MovieClip) {
+    if (mask.kind() == core::DisplayObject::Kind::Shape || mask.kind() == core::DisplayObject::Kind::MorphShape) {
         // A shape mask clips with its outline: no layers to fill and blend.
         const ShapeGeometry& geometry = mask.kind() == core::DisplayObject::Kind::Shape
             ? shapeGeometry(static_cast<const core::ShapeObject&>(mask).shape())
@@ -323,6 +331,14 @@ void Renderer::drawContent(QPainter& painter, const core::DisplayObject& object,
         drawRange(painter, list.begin(), list.end(), state);
         break;
     }
+    case core::DisplayObject::Kind::StaticText:
+        m_textDrawing.drawStaticText(painter, static_cast<const core::StaticTextObject&>(object), state.transform,
+                                     state.color);
+        break;
+    case core::DisplayObject::Kind::EditText:
+        m_textDrawing.drawEditText(painter, static_cast<const core::EditTextObject&>(object), state.transform,
+                                   state.color);
+        break;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "engine/core/MovieClip.h"
 #include "engine/render/ColorMatrix.h"
 #include "engine/render/ShapeGeometry.h"
+#include "engine/render/TextDrawing.h"
 #include "engine/swf/Movie.h"
 
 #include <QColor>
@@ -69,6 +70,7 @@ private:
     [[nodiscard]] QImage bitmap(std::uint16_t id, const ColorMatrix& color);
 
     std::shared_ptr<const swf::MovieDefinition> m_movie;
+    TextDrawing m_textDrawing{*m_movie};
     Quality m_quality = Quality::High;
     double m_stageScale = 1; // device pixels per stage pixel
     std::unordered_map<const swf::Shape*, ShapeGeometry> m_shapes;

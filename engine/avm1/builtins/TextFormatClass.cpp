@@ -1,11 +1,229 @@
 // TextFormat: character and paragraph formats of text fields.
+#include "engine/avm1/ArrayObject.h"
 #include "engine/avm1/Builtins.h"
+#include "engine/avm1/FunctionObject.h"
+#include "engine/avm1/TextFormatObject.h"
 #include "engine/avm1/Vm.h"
+
+#include <array>
+#include <climits>
+#include <cmath>
 
 namespace vdn::avm1 {
 
-void installTextFormatClass(Vm&)
+namespace {
+
+// Whole-number fields round half to even; what has no 32-bit value
+// (NaN, the infinities, anything past the range) becomes the lowest int.
+double wholeNumber(double value)
 {
+    if (!std::isfinite(value))
+        return INT_MIN;
+    const double rounded = std::nearbyint(value);
+    return rounded < INT_MIN || rounded > INT_MAX ? INT_MIN : rounded;
+}
+
+// Margins are never negative; NaN counts as 0.
+double margin(double value)
+{
+    if (std::isnan(value) || value < 0)
+        return 0;
+    return wholeNumber(value);
+}
+
+double colorNumber(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    const double truncated = std::fmod(std::trunc(value), 4294967296.0);
+    return truncated < 0 ? truncated + 4294967296.0 : truncated;
+}
+
+enum class Field {
+    Font, Size, Color, Url, Target, Bold, Italic, Underline, Align, LeftMargin, RightMargin,
+    Indent, Leading, BlockIndent, TabStops, Bullet, Kerning, LetterSpacing,
+};
+
+constexpr std::array<std::string_view, 18> fieldNames{
+    "font",   "size",       "color",       "url",    "target",  "bold",        "italic",   "underline", "align",
+    "leftMargin", "rightMargin", "indent", "leading", "blockIndent", "tabStops", "bullet", "kerning", "letterSpacing"};
+
+const char* alignName(swf::TextAlign align)
+{
+    switch (align) {
+    case swf::TextAlign::Right: return "right";
+    case swf::TextAlign::Center: return "center";
+    case swf::TextAlign::Justify: return "justify";
+    case swf::TextAlign::Left: break;
+    }
+    return "left";
+}
+
+template <typename T>
+Value orNull(const std::optional<T>& value)
+{
+    return value ? Value(*value) : Value::null();
+}
+
+Value readField(Vm& vm, const core::TextFormat& format, Field field)
+{
+    switch (field) {
+    case Field::Font: return orNull(format.font);
+    case Field::Size: return orNull(format.size);
+    case Field::Color: return format.color ? Value(double(*format.color)) : Value::null();
+    case Field::Url: return orNull(format.url);
+    case Field::Target: return orNull(format.target);
+    case Field::Bold: return orNull(format.bold);
+    case Field::Italic: return orNull(format.italic);
+    case Field::Underline: return orNull(format.underline);
+    case Field::Align: return format.align ? Value(alignName(*format.align)) : Value::null();
+    case Field::LeftMargin: return orNull(format.leftMargin);
+    case Field::RightMargin: return orNull(format.rightMargin);
+    case Field::Indent: return orNull(format.indent);
+    case Field::Leading: return orNull(format.leading);
+    case Field::BlockIndent: return orNull(format.blockIndent);
+    case Field::Bullet: return orNull(format.bullet);
+    case Field::Kerning: return orNull(format.kerning);
+    case Field::LetterSpacing: return orNull(format.letterSpacing);
+    case Field::TabStops: {
+        if (!format.tabStops)
+            return Value::null();
+        std::vector<Value> stops;
+        for (double stop : *format.tabStops)
+            stops.emplace_back(stop);
+        return Value(vm.newArray(std::move(stops)));
+    }
+    }
+    return Value::null();
+}
+
+void writeField(Vm& vm, core::TextFormat& format, Field field, const Value& value)
+{
+    const bool unset = value.isNullish();
+    const auto number = [&](std::optional<double>& into, double (*convert)(double)) {
+        into = unset ? std::nullopt : std::optional(convert(vm.toNumber(value)));
+    };
+    const auto text = [&](std::optional<std::string>& into) {
+        into = unset ? std::nullopt : std::optional(vm.toString(value));
+    };
+    const auto flag = [&](std::optional<bool>& into) {
+        into = unset ? std::nullopt : std::optional(vm.toBoolean(value));
+    };
+    switch (field) {
+    case Field::Font: text(format.font); break;
+    case Field::Size: number(format.size, &wholeNumber); break;
+    case Field::Color:
+        format.color = unset ? std::nullopt : std::optional(static_cast<std::uint32_t>(colorNumber(vm.toNumber(value))));
+        break;
+    case Field::Url: text(format.url); break;
+    case Field::Target: text(format.target); break;
+    case Field::Bold: flag(format.bold); break;
+    case Field::Italic: flag(format.italic); break;
+    case Field::Underline: flag(format.underline); break;
+    case Field::Align: {
+        if (unset) {
+            format.align.reset();
+            break;
+        }
+        // A name it does not know leaves the alignment as it was.
+        const std::string name = vm.toString(value);
+        for (swf::TextAlign align : {swf::TextAlign::Left, swf::TextAlign::Right, swf::TextAlign::Center,
+                                     swf::TextAlign::Justify})
+            if (name == alignName(align))
+                format.align = align;
+        break;
+    }
+    case Field::LeftMargin: number(format.leftMargin, &margin); break;
+    case Field::RightMargin: number(format.rightMargin, &margin); break;
+    case Field::Indent: number(format.indent, &wholeNumber); break;
+    case Field::Leading: number(format.leading, &wholeNumber); break;
+    case Field::BlockIndent: number(format.blockIndent, &wholeNumber); break;
+    case Field::Bullet: flag(format.bullet); break;
+    case Field::Kerning: flag(format.kerning); break;
+    case Field::LetterSpacing:
+        format.letterSpacing = unset ? std::nullopt : std::optional(vm.toNumber(value));
+        break;
+    case Field::TabStops: {
+        Object* list = value.objectOrNull();
+        if (unset || !list) {
+            format.tabStops.reset();
+            break;
+        }
+        std::vector<double> stops;
+        const double length = vm.toNumber(list->get(vm, "length"));
+        const auto count = std::isfinite(length) && length > 0
+                               ? static_cast<std::int32_t>(std::min<double>(length, ArrayObject::MaximumElements))
+                               : 0;
+        for (std::int32_t i = 0; i < count; ++i)
+            stops.push_back(wholeNumber(vm.toNumber(list->get(vm, std::to_string(i)))));
+        format.tabStops = std::move(stops);
+        break;
+    }
+    }
+}
+
+template <Field F>
+Value getField(Vm& vm, Object* self, std::span<const Value>)
+{
+    auto* format = dynamic_cast<TextFormatObject*>(self);
+    return format ? readField(vm, format->format(), F) : Value();
+}
+
+template <Field F>
+Value setField(Vm& vm, Object* self, std::span<const Value> args)
+{
+    if (auto* format = dynamic_cast<TextFormatObject*>(self))
+        writeField(vm, format->format(), F, argument(args, 0));
+    return {};
+}
+
+Object* allocateTextFormat(Vm& vm, Object* prototype)
+{
+    return vm.heap().make<TextFormatObject>(prototype);
+}
+
+// new TextFormat(font, size, color, bold, italic, underline, url, target,
+// align, leftMargin, rightMargin, indent, leading): every field starts
+// unset, the arguments given set theirs.
+Value constructTextFormat(Vm& vm, Object* self, std::span<const Value> args)
+{
+    auto* format = dynamic_cast<TextFormatObject*>(self);
+    if (!format)
+        return {};
+    static constexpr std::array<Field, 13> order{Field::Font,  Field::Size,   Field::Color,      Field::Bold,
+                                                 Field::Italic, Field::Underline, Field::Url,    Field::Target,
+                                                 Field::Align, Field::LeftMargin, Field::RightMargin,
+                                                 Field::Indent, Field::Leading};
+    for (std::size_t i = 0; i < order.size() && i < args.size(); ++i)
+        writeField(vm, format->format(), order[i], args[i]);
+    return {};
+}
+
+template <std::size_t... I>
+void defineFields(Vm& vm, Object* prototype, std::index_sequence<I...>)
+{
+    (prototype->defineAccessor(fieldNames[I], vm.newNative(&getField<static_cast<Field>(I)>),
+                               vm.newNative(&setField<static_cast<Field>(I)>), PropertyFlag::DontDelete),
+     ...);
+}
+
+} // namespace
+
+TextFormatObject* newTextFormat(Vm& vm, const core::TextFormat& format)
+{
+    Object* prototype = nullptr;
+    if (Object* constructor = vm.global()->get(vm, "TextFormat").objectOrNull())
+        prototype = constructor->get(vm, "prototype").objectOrNull();
+    auto* object = vm.heap().make<TextFormatObject>(prototype ? prototype : vm.prototypes().object);
+    object->format() = format;
+    return object;
+}
+
+void installTextFormatClass(Vm& vm)
+{
+    Object* prototype = vm.newObject();
+    vm.defineClass("TextFormat", prototype, &constructTextFormat, &constructTextFormat, &allocateTextFormat);
+    defineFields(vm, prototype, std::make_index_sequence<fieldNames.size()>());
 }
 
 } // namespace vdn::avm1

@@ -1,0 +1,205 @@
+#include "engine/avm1/TextFields.h"
+
+#include "engine/avm1/Activation.h"
+#include "engine/avm1/ArrayObject.h"
+#include "engine/avm1/CaseInsensitive.h"
+#include "engine/avm1/ClipObject.h"
+#include "engine/avm1/Scope.h"
+#include "engine/avm1/ScriptRunner.h"
+#include "engine/avm1/TextFieldObject.h"
+#include "engine/avm1/Variables.h"
+#include "engine/avm1/Vm.h"
+#include "engine/avm1/VmError.h"
+#include "engine/core/EditTextObject.h"
+#include "engine/core/MovieClip.h"
+
+#include <unordered_set>
+#include <vector>
+
+namespace vdn::avm1 {
+
+namespace {
+
+void collectFields(const core::MovieClip& clip, std::vector<core::EditTextObject*>& fields)
+{
+    for (const auto& [depth, object] : clip.displayList()) {
+        if (object->kind() == core::DisplayObject::Kind::EditText)
+            fields.push_back(static_cast<core::EditTextObject*>(object.get()));
+        else if (object->kind() == core::DisplayObject::Kind::MovieClip)
+            collectFields(static_cast<const core::MovieClip&>(*object), fields);
+    }
+}
+
+// A variable path as the field names it, read or written from the clip the
+// field is in, as the timeline's own GetVariable and SetVariable would.
+struct BindingScope {
+    BindingScope(Vm& vm, ClipObject* clip)
+        : activation(vm, emptyBlock(vm), nullptr, vm.heap().make<Scope>(Scope::Kind::Target, clip, vm.globalScope()),
+                     Value(clip), clip, 0)
+    {
+    }
+    static ActionBlockPtr emptyBlock(Vm& vm)
+    {
+        auto block = std::make_shared<ActionBlock>();
+        block->swfVersion = vm.movieSwfVersion();
+        return block;
+    }
+    Activation activation;
+};
+
+} // namespace
+
+TextFieldObject* TextFields::objectFor(core::EditTextObject& field)
+{
+    m_runner.checkClips();
+    auto& object = m_objects[&field];
+    if (!object) {
+        Vm& vm = *m_runner.vm();
+        Object* prototype = nullptr;
+        if (Object* constructor = vm.global()->get(vm, "TextField").objectOrNull())
+            prototype = constructor->get(vm, "prototype").objectOrNull();
+        object = vm.heap().make<TextFieldObject>(prototype ? prototype : vm.prototypes().object, m_runner, &field);
+        // A field is its own first listener (onChanged, onScroller, focus).
+        vm.makeBroadcaster(object);
+        if (auto* listeners = dynamic_cast<ArrayObject*>(object->get(vm, "_listeners").objectOrNull()))
+            listeners->push(Value(object));
+    }
+    return object;
+}
+
+TextFieldObject* TextFields::childField(core::MovieClip& clip, std::string_view name, bool caseSensitive)
+{
+    if (name.empty())
+        return nullptr;
+    for (const auto& [depth, object] : clip.displayList()) {
+        if (object->kind() != core::DisplayObject::Kind::EditText)
+            continue;
+        const std::string& own = object->placement().name;
+        if (caseSensitive ? own == name : equalsIgnoringCase(own, name))
+            return objectFor(static_cast<core::EditTextObject&>(*object));
+    }
+    return nullptr;
+}
+
+void TextFields::check()
+{
+    core::MovieClip* root = m_runner.root();
+    if (!root)
+        return;
+    std::vector<core::EditTextObject*> fields;
+    collectFields(*root, fields);
+    const std::unordered_set<const core::EditTextObject*> live(fields.begin(), fields.end());
+    for (auto it = m_objects.begin(); it != m_objects.end();) {
+        if (live.count(it->first)) {
+            ++it;
+        } else {
+            it->second->detach();
+            it = m_objects.erase(it);
+        }
+    }
+    if (m_focus && !live.count(m_focus))
+        m_focus = nullptr;
+}
+
+void TextFields::markRoots(Tracer& tracer) const
+{
+    for (const auto& [field, object] : m_objects)
+        tracer.mark(object);
+}
+
+void TextFields::updateBindings(Vm& vm)
+{
+    core::MovieClip* root = m_runner.root();
+    if (!root)
+        return;
+    std::vector<core::EditTextObject*> fields;
+    collectFields(*root, fields);
+    for (core::EditTextObject* field : fields) {
+        const std::string& variable = field->options().variable;
+        if (variable.empty() || !field->parent())
+            continue;
+        BindingScope scope(vm, m_runner.objectFor(*field->parent()));
+        try {
+            const Value value = getVariable(scope.activation, variable);
+            if (value.isUndefined()) {
+                setVariable(scope.activation, variable, Value(field->text()));
+                continue;
+            }
+            const std::string shown = vm.toString(value);
+            if (field->options().html ? shown != field->htmlText() : shown != field->text())
+                field->setHtmlText(shown);
+        } catch (const ScriptThrow&) {
+            // A getter that throws leaves the field as it was.
+        } catch (const VmError&) {
+        }
+    }
+}
+
+void TextFields::writeBinding(Vm& vm, core::EditTextObject& field)
+{
+    if (field.options().variable.empty() || !field.parent())
+        return;
+    BindingScope scope(vm, m_runner.objectFor(*field.parent()));
+    try {
+        setVariable(scope.activation, field.options().variable, Value(field.text()));
+    } catch (const ScriptThrow&) {
+    } catch (const VmError&) {
+    }
+}
+
+core::EditTextObject* TextFields::focus()
+{
+    m_runner.checkClips();
+    return m_focus;
+}
+
+void TextFields::changedByUser(Vm& vm, core::EditTextObject& field)
+{
+    writeBinding(vm, field);
+    TextFieldObject* object = objectFor(field);
+    const std::array<Value, 2> args{Value("onChanged"), Value(object)};
+    vm.runHandler(object, "broadcastMessage", args);
+}
+
+bool TextFields::keyDown(Vm& vm, int keyCode, int ascii, bool shift)
+{
+    core::EditTextObject* field = focus();
+    if (!field || !field->acceptsInput())
+        return false;
+    using Key = core::EditTextObject::EditKey;
+    std::optional<Key> key;
+    switch (keyCode) {
+    case 8: key = Key::Backspace; break;
+    case 46: key = Key::Delete; break;
+    case 37: key = Key::Left; break;
+    case 38: key = Key::Up; break;
+    case 39: key = Key::Right; break;
+    case 40: key = Key::Down; break;
+    case 36: key = Key::Home; break;
+    case 35: key = Key::End; break;
+    case 13: key = Key::Enter; break;
+    default: break;
+    }
+    if (key) {
+        if (field->editKey(*key, shift))
+            changedByUser(vm, *field);
+        return true;
+    }
+    if (ascii >= 32) {
+        const char16_t typed = static_cast<char16_t>(ascii);
+        return typeText(vm, std::u16string_view(&typed, 1));
+    }
+    return false;
+}
+
+bool TextFields::typeText(Vm& vm, std::u16string_view text)
+{
+    core::EditTextObject* field = focus();
+    if (!field || !field->acceptsInput())
+        return false;
+    if (field->typeText(text))
+        changedByUser(vm, *field);
+    return true;
+}
+
+} // namespace vdn::avm1

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <unordered_map>
+
+namespace vdn::core {
+class EditTextObject;
+class MovieClip;
+}
+
+namespace vdn::avm1 {
+
+class Object;
+class ScriptRunner;
+class TextFieldObject;
+class Tracer;
+class Vm;
+
+// The script side of a movie's text fields: one object per field, made on
+// first use and dropped when the field leaves the stage; the fields bound
+// to variables; and the field that has the keyboard focus.
+class TextFields {
+public:
+    explicit TextFields(ScriptRunner& runner) : m_runner(runner) {}
+
+    [[nodiscard]] TextFieldObject* objectFor(core::EditTextObject& field);
+    // The field among the clip's children with this instance name, or null.
+    [[nodiscard]] TextFieldObject* childField(core::MovieClip& clip, std::string_view name, bool caseSensitive);
+    // The display lists changed: objects of fields that went are dropped.
+    void check();
+    void markRoots(Tracer& tracer) const;
+
+    // Once a frame: each field with a variable shows the variable's value.
+    // A variable that does not exist yet takes the field's text.
+    void updateBindings(Vm& vm);
+    // After typing: the field's text goes to its variable.
+    void writeBinding(Vm& vm, core::EditTextObject& field);
+
+    // The input field typing goes to, if any (Selection.setFocus, a click).
+    [[nodiscard]] core::EditTextObject* focus();
+    void setFocus(core::EditTextObject* field) { m_focus = field; }
+    // Keys for the focused field, by Flash Player's key codes; true when a
+    // field took the key. The field's onChanged listeners hear of a change.
+    bool keyDown(Vm& vm, int keyCode, int ascii, bool shift);
+    bool typeText(Vm& vm, std::u16string_view text);
+
+private:
+    void changedByUser(Vm& vm, core::EditTextObject& field);
+
+    ScriptRunner& m_runner;
+    std::unordered_map<const core::EditTextObject*, TextFieldObject*> m_objects;
+    core::EditTextObject* m_focus = nullptr;
+};
+
+} // namespace vdn::avm1

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "engine/avm1/Object.h"
+#include "engine/core/TextFormat.h"
+
+namespace vdn::avm1 {
+
+// A TextFormat: the format it carries lives here, where the text fields
+// read it, and its properties are accessors on the prototype that convert
+// what scripts put as Flash Player does (sizes to whole numbers, colours
+// to 32 bits, alignments to the four names).
+class TextFormatObject : public Object {
+public:
+    using Object::Object;
+
+    [[nodiscard]] core::TextFormat& format() { return m_format; }
+
+private:
+    core::TextFormat m_format;
+};
+
+// A new TextFormat object holding `format`.
+[[nodiscard]] TextFormatObject* newTextFormat(Vm& vm, const core::TextFormat& format);
+
+} // namespace vdn::avm1

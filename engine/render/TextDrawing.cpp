@@ -1,0 +1,236 @@
+#include "engine/render/TextDrawing.h"
+
+#include "engine/core/EditTextObject.h"
+#include "engine/core/StaticTextObject.h"
+#include "engine/render/ShapeGeometry.h"
+
+#include <QFontMetricsF>
+#include <QGuiApplication>
+
+#include <mutex>
+#include <unordered_map>
+#include <variant>
+
+namespace vdn::render {
+
+namespace {
+
+// Flash Player's names for the three default faces, and the faces they
+// stand for here.
+QString familyFor(const std::string& family)
+{
+    if (family == "_sans")
+        return QStringLiteral("DejaVu Sans");
+    if (family == "_serif")
+        return QStringLiteral("DejaVu Serif");
+    if (family == "_typewriter")
+        return QStringLiteral("DejaVu Sans Mono");
+    return QString::fromStdString(family);
+}
+
+QFont qtFont(const core::DeviceFont& font, double scale = 1)
+{
+    QFont out(familyFor(font.family));
+    out.setPixelSize(std::max(1, static_cast<int>(std::lround(font.size * scale))));
+    out.setBold(font.bold);
+    out.setItalic(font.italic);
+    out.setKerning(false);
+    return out;
+}
+
+// Device fonts measured with the font engine that draws them, once the
+// program has a GUI application (fonts need one).
+class QtFontMetrics : public core::DeviceFontMetrics {
+public:
+    double advance(const core::DeviceFont& font, char16_t character) const override
+    {
+        if (!QGuiApplication::instance())
+            return estimate().advance(font, character);
+        return metrics(font).horizontalAdvance(QChar(character));
+    }
+    double ascent(const core::DeviceFont& font) const override
+    {
+        return QGuiApplication::instance() ? metrics(font).ascent() : estimate().ascent(font);
+    }
+    double descent(const core::DeviceFont& font) const override
+    {
+        return QGuiApplication::instance() ? metrics(font).descent() : estimate().descent(font);
+    }
+
+private:
+    const QFontMetricsF& metrics(const core::DeviceFont& font) const
+    {
+        const std::string key = font.family + '\n' + std::to_string(font.size) + (font.bold ? "b" : "")
+                                + (font.italic ? "i" : "");
+        const std::lock_guard lock(m_mutex);
+        auto found = m_metrics.find(key);
+        if (found == m_metrics.end())
+            found = m_metrics.emplace(key, QFontMetricsF(qtFont(font))).first;
+        return found->second;
+    }
+
+    mutable std::mutex m_mutex;
+    mutable std::unordered_map<std::string, QFontMetricsF> m_metrics;
+};
+
+// What scripts measure is what is drawn: the drawing side puts its font
+// engine in place as the program starts, before any movie runs.
+[[maybe_unused]] const bool metricsInstalled = [] {
+    static const QtFontMetrics metrics;
+    core::DeviceFontMetrics::install(&metrics);
+    return true;
+}();
+
+QColor colorOf(std::uint32_t rgb, const ColorMatrix& color)
+{
+    return color.apply(swf::Rgba{static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
+                                 static_cast<std::uint8_t>(rgb), 255});
+}
+
+double unitsPerEm(const swf::Font& font)
+{
+    return font.version >= 3 ? 20480.0 : 1024.0;
+}
+
+} // namespace
+
+const QPainterPath& TextDrawing::glyphPath(const swf::Font& font, std::size_t index)
+{
+    auto [found, made] = m_glyphs.try_emplace({&font, index});
+    if (made && index < font.glyphs.size()) {
+        swf::Shape shape;
+        shape.styles.fills.push_back(swf::SolidFill{});
+        shape.records = font.glyphs[index];
+        found->second = buildShapeGeometry(shapeOutline(shape), FillRule::NonZero).coverage;
+    }
+    return found->second;
+}
+
+void TextDrawing::drawStaticText(QPainter& painter, const core::StaticTextObject& object, const QTransform& transform,
+                                 const ColorMatrix& color)
+{
+    const swf::Text& text = object.text();
+    const swf::Matrix& m = text.matrix;
+    const QTransform textTransform =
+        QTransform(m.scaleX, m.rotateSkew0, m.rotateSkew1, m.scaleY, m.translateX.value, m.translateY.value) * transform;
+    const swf::Font* font = nullptr;
+    swf::Rgba fill;
+    double height = 0;
+    double x = 0;
+    double y = 0;
+    painter.setPen(Qt::NoPen);
+    for (const swf::TextRecord& record : text.records) {
+        if (record.fontId) {
+            const swf::Character* character = m_movie.character(*record.fontId);
+            font = character ? std::get_if<swf::Font>(character) : nullptr;
+        }
+        if (record.color)
+            fill = *record.color;
+        if (record.height)
+            height = record.height->value;
+        if (record.xOffset)
+            x = record.xOffset->value;
+        if (record.yOffset)
+            y = record.yOffset->value;
+        const QColor shown = color.apply(fill);
+        for (const swf::GlyphEntry& glyph : record.glyphs) {
+            if (font && shown.alpha() > 0) {
+                const QPainterPath& path = glyphPath(*font, glyph.index);
+                if (!path.isEmpty()) {
+                    const double scale = height / unitsPerEm(*font);
+                    painter.setTransform(QTransform(scale, 0, 0, scale, x, y) * textTransform);
+                    painter.fillPath(path, shown);
+                }
+            }
+            x += glyph.advance.value;
+        }
+    }
+}
+
+void TextDrawing::drawEditText(QPainter& painter, const core::EditTextObject& field, const QTransform& transform,
+                               const ColorMatrix& color)
+{
+    const swf::Rect& bounds = field.bounds();
+    const core::EditTextObject::Options& options = field.options();
+    const QRectF box(bounds.xMin.value, bounds.yMin.value, bounds.width().value, bounds.height().value);
+    painter.save();
+    painter.setTransform(transform);
+    if (options.background)
+        painter.fillRect(box, colorOf(options.backgroundColor, color));
+    if (options.border) {
+        QPen pen(colorOf(options.borderColor, color));
+        pen.setCosmetic(true);
+        pen.setWidth(1);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        // A one-pixel line just inside the box, as Flash Player draws it.
+        painter.drawRect(box.adjusted(0, 0, -swf::Twips::perPixel, -swf::Twips::perPixel));
+    }
+    painter.setClipRect(box, Qt::IntersectClip);
+
+    const core::TextLayout& layout = field.layout();
+    if (layout.lines.empty()) {
+        painter.restore();
+        return;
+    }
+    const auto first = static_cast<std::size_t>(std::max(0, field.scroll() - 1));
+    const double scrollY = first < layout.lines.size() ? layout.lines[first].top - core::TextGutter : 0;
+    // From the field's pixels (after scrolling) to the device.
+    const QTransform pixels = QTransform::fromTranslate(-field.hscroll(), -scrollY)
+                              * QTransform::fromScale(swf::Twips::perPixel, swf::Twips::perPixel)
+                              * QTransform::fromTranslate(bounds.xMin.value, bounds.yMin.value) * transform;
+    const std::u16string& text = field.styledText().text();
+    painter.setPen(Qt::NoPen);
+    std::size_t runIndex = 0;
+    std::size_t runEnd = field.styledText().runs().empty() ? 0 : field.styledText().runs()[0].length;
+    for (std::size_t i = 0; i < text.size();) {
+        while (i >= runEnd && runIndex + 1 < field.styledText().runs().size())
+            runEnd += field.styledText().runs()[++runIndex].length;
+        const core::TextFormat& format = field.styledText().runs()[runIndex].format;
+        const core::LaidCharacter& laid = layout.characters[i];
+        const core::TextLine& line = layout.lines[laid.line];
+        const core::FontFace& face = layout.faces[laid.faceIndex];
+        const QColor shown = colorOf(format.color.value_or(0), color);
+        // A stretch of one face on one line is drawn in one go.
+        std::size_t end = i + 1;
+        while (end < text.size() && end < runEnd && layout.characters[end].line == laid.line
+               && layout.characters[end].faceIndex == laid.faceIndex)
+            ++end;
+        if (face.isEmbedded()) {
+            if (const swf::Font* font = face.embedded()) {
+                const double scale = face.unitsToPixels();
+                for (std::size_t k = i; k < end; ++k) {
+                    const char16_t shownCharacter = options.password ? u'*' : text[k];
+                    const auto glyph = face.glyphIndex(shownCharacter);
+                    if (!glyph)
+                        continue;
+                    const QPainterPath& path = glyphPath(*font, *glyph);
+                    painter.setTransform(QTransform(scale, 0, 0, scale, layout.characters[k].x, line.baseline()) * pixels);
+                    painter.fillPath(path, shown);
+                }
+            }
+        } else {
+            std::u16string segment;
+            for (std::size_t k = i; k < end; ++k)
+                if (text[k] != u'\r')
+                    segment.push_back(options.password ? u'*' : text[k]);
+            if (!segment.empty()) {
+                painter.setTransform(pixels);
+                painter.setFont(qtFont(face.device()));
+                painter.setPen(shown);
+                painter.drawText(QPointF(laid.x, line.baseline()),
+                                 QString::fromUtf16(segment.data(), static_cast<qsizetype>(segment.size())));
+                painter.setPen(Qt::NoPen);
+            }
+        }
+        if (format.underline.value_or(false)) {
+            painter.setTransform(pixels);
+            const double right = layout.characters[end - 1].x + layout.characters[end - 1].advance;
+            painter.fillRect(QRectF(laid.x, line.baseline() + 1, right - laid.x, 1), shown);
+        }
+        i = end;
+    }
+    painter.restore();
+}
+
+} // namespace vdn::render
