@@ -18,15 +18,6 @@ int hexDigit(char c)
     return -1;
 }
 
-std::string formUnescape(std::string_view text)
-{
-    std::string spaced(text);
-    for (char& c : spaced)
-        if (c == '+')
-            c = ' ';
-    return urlUnescape(spaced);
-}
-
 } // namespace
 
 std::string urlEscape(std::string_view text)
@@ -45,21 +36,34 @@ std::string urlEscape(std::string_view text)
     return out;
 }
 
+// "+" is a space, and a "%" without a pair of hex digits goes with what
+// follows it: the first character if it is no digit, else the two (a "+"
+// between them passed over as well), as Flash Player reads it.
 std::string urlUnescape(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            const int high = hexDigit(text[i + 1]);
-            const int low = hexDigit(text[i + 2]);
-            if (high >= 0 && low >= 0) {
-                out += static_cast<char>(high * 16 + low);
-                i += 2;
-                continue;
-            }
+        if (text[i] == '+') {
+            out += ' ';
+            continue;
         }
-        out += text[i];
+        if (text[i] != '%') {
+            out += text[i];
+            continue;
+        }
+        const int high = i + 1 < text.size() ? hexDigit(text[i + 1]) : -1;
+        if (high < 0) {
+            ++i;
+            continue;
+        }
+        std::size_t second = i + 2;
+        if (second < text.size() && text[second] == '+')
+            ++second;
+        const int low = second < text.size() ? hexDigit(text[second]) : -1;
+        if (low >= 0 && second == i + 2)
+            out += static_cast<char>(high * 16 + low);
+        i = second;
     }
     return out;
 }
@@ -75,9 +79,9 @@ std::vector<std::pair<std::string, std::string>> decodeVariables(std::string_vie
             continue;
         const std::size_t equals = pair.find('=');
         if (equals == std::string_view::npos)
-            pairs.emplace_back(formUnescape(pair), std::string());
+            pairs.emplace_back(urlUnescape(pair), std::string());
         else
-            pairs.emplace_back(formUnescape(pair.substr(0, equals)), formUnescape(pair.substr(equals + 1)));
+            pairs.emplace_back(urlUnescape(pair.substr(0, equals)), urlUnescape(pair.substr(equals + 1)));
     }
     return pairs;
 }

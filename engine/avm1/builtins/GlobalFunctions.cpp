@@ -4,6 +4,7 @@
 #include "engine/avm1/Builtins.h"
 #include "engine/avm1/FunctionObject.h"
 #include "engine/avm1/NumberFormat.h"
+#include "engine/avm1/UrlEncoding.h"
 #include "engine/avm1/Vm.h"
 
 #include <cmath>
@@ -132,67 +133,16 @@ Value isFinite(Vm& vm, Object*, std::span<const Value> args)
     return Value(std::isfinite(numberOrNaN(vm, argument(args, 0))));
 }
 
-// escape keeps letters and digits as they are and writes every other byte
-// of the UTF-8 text as %XX.
 Value escape(Vm& vm, Object*, std::span<const Value> args)
 {
-    const std::string text = vm.toString(argument(args, 0));
-    std::string out;
-    for (unsigned char c : text) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
-            out += static_cast<char>(c);
-        } else {
-            char buffer[4];
-            std::snprintf(buffer, sizeof buffer, "%%%02X", c);
-            out += buffer;
-        }
-    }
-    return Value(std::move(out));
+    return Value(urlEscape(vm.toString(argument(args, 0))));
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-// unescape reads "+" as a space and drops a "%" with what follows it when
-// that is no pair of hex digits: the first character if it is no digit,
-// else the two (a "+" between them passed over as well).
 Value unescape(Vm& vm, Object*, std::span<const Value> args)
 {
     if (args.empty())
         return {};
-    const std::string text = vm.toString(args[0]);
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '+') {
-            out += ' ';
-            continue;
-        }
-        if (text[i] != '%') {
-            out += text[i];
-            continue;
-        }
-        const int high = i + 1 < text.size() ? hexDigit(text[i + 1]) : -1;
-        if (high < 0) {
-            ++i;
-            continue;
-        }
-        std::size_t second = i + 2;
-        if (second < text.size() && text[second] == '+')
-            ++second;
-        const int low = second < text.size() ? hexDigit(text[second]) : -1;
-        if (low >= 0 && second == i + 2)
-            out += static_cast<char>(high * 16 + low);
-        i = second;
-    }
-    return Value(std::move(out));
+    return Value(urlUnescape(vm.toString(args[0])));
 }
 
 Value getVersion(Vm& vm, Object*, std::span<const Value>)
