@@ -13,8 +13,14 @@ constexpr double maximumBlur = 255;
 constexpr int maximumPasses = 15;
 
 // Flash Player's box is the widest odd number of pixels the blur holds,
-// centred on the pixel: a blur of 4 or 5 averages 5 pixels, one of 2 none.
-int radiusOf(double size) { return static_cast<int>(std::floor((std::min(size, maximumBlur) - 1) / 2)); }
+// centred on the pixel: a blur of 5 averages 5 pixels, one of 4 three and
+// one of 2 none.
+int radiusOf(double size)
+{
+    if (!(size >= 3)) // NaN included: a script may set anything
+        return 0;
+    return static_cast<int>(std::floor((std::min(size, maximumBlur) - 1) / 2));
+}
 
 // One pass of the box along a line of `count` values `stride` apart. The
 // line's ends are empty beyond the picture.
@@ -33,7 +39,7 @@ void blurLine(float* line, int count, std::ptrdiff_t stride, int radius, std::ve
 
 int blurReach(double size, int passes)
 {
-    return std::max(radiusOf(size), 0) * std::clamp(passes, 0, maximumPasses);
+    return radiusOf(size) * std::clamp(passes, 0, maximumPasses);
 }
 
 void boxBlur(Plane& plane, double sizeX, double sizeY, int passes)

@@ -106,10 +106,18 @@ struct Offset {
     int y = 0;
 };
 
-// Flash Player moves shadows and bevels by whole pixels.
+// Flash Player moves shadows and bevels by whole pixels. A distance beyond
+// the largest picture Flash Player filters moves the shadow out of sight
+// anyway; the cap keeps a movie's wild value from sizing the picture.
+constexpr double maximumOffset = 8191;
+
 Offset offsetOf(double angle, double distance, double scale)
 {
-    return {int(std::lround(std::cos(angle) * distance * scale)), int(std::lround(std::sin(angle) * distance * scale))};
+    const auto component = [&](double unit) {
+        const double value = unit * distance * scale;
+        return std::isfinite(value) ? int(std::lround(std::clamp(value, -maximumOffset, maximumOffset))) : 0;
+    };
+    return {component(std::cos(angle)), component(std::sin(angle))};
 }
 
 struct Blur {
@@ -228,7 +236,7 @@ QImage applyEffect(const QImage& source, const Effect& effect, double scale)
         for (int x = 0; x < object.width(); ++x) {
             double value = 0;
             if (effect.twoSided)
-                value = blurred.at(x - offset.x, y - offset.y) - blurred.at(x + offset.x, y + offset.y);
+                value = blurred.at(x + offset.x, y + offset.y) - blurred.at(x - offset.x, y - offset.y);
             else if (effect.placement == Placement::Inner)
                 value = inverted(x - offset.x, y - offset.y);
             else
@@ -436,6 +444,13 @@ QImage applyFilter(const QImage& source, const swf::Filter& filter, double scale
 {
     if (source.isNull())
         return source;
+    // Flash Player leaves unfiltered an object whose filtered picture would
+    // pass its bitmap limits, 8191 pixels a side and 16,777,215 in all.
+    const QMargins growth = filterGrowth(filter, scale);
+    const qint64 width = qint64(source.width()) + growth.left() + growth.right();
+    const qint64 height = qint64(source.height()) + growth.top() + growth.bottom();
+    if (width > 8191 || height > 8191 || width * height > 16777215)
+        return padded(premultipliedCopy(source), growth);
     return std::visit(Overloaded{
                           [&](const swf::BlurFilter& blur) { return blurred(source, blur, scale); },
                           [&](const swf::ColorMatrixFilter& matrix) { return colorMatrixApplied(source, matrix); },

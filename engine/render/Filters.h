@@ -22,7 +22,9 @@ namespace vdn::render {
 
 // The source filtered. The result is larger than the source by
 // filterGrowth(filter, scale): the source's corner sits at
-// (growth.left(), growth.top()) of the result.
+// (growth.left(), growth.top()) of the result. A result past Flash Player's
+// bitmap limits (8191 pixels a side, 16,777,215 in all) is the source
+// unfiltered, as there.
 [[nodiscard]] QImage applyFilter(const QImage& source, const swf::Filter& filter, double scale = 1);
 
 // DisplacementMapFilter has no record in the format: only scripts make it.

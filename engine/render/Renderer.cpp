@@ -7,6 +7,7 @@
 #include "engine/core/TextBounds.h"
 #include "engine/render/BitmapImage.h"
 #include "engine/render/FillStyles.h"
+#include "engine/render/Filters.h"
 
 #include <cmath>
 
@@ -200,11 +201,12 @@ void Renderer::beginPainter(QPainter& painter) const
     painter.setRenderHint(QPainter::SmoothPixmapTransform, m_quality == Quality::High);
 }
 
-Renderer::Layer Renderer::newLayer(const QPainter& painter, const QRectF& bounds) const
+Renderer::Layer Renderer::newLayer(const QPainter& painter, const QRectF& bounds, const QMargins& reach) const
 {
-    // A pixel more on each side for the antialiased edges.
+    // A pixel more on each side for the antialiased edges. What lies up to
+    // `reach` outside the device still counts: a filter may bring it in.
     const QRect device(0, 0, painter.device()->width(), painter.device()->height());
-    const QRect area = bounds.toAlignedRect().adjusted(-1, -1, 1, 1) & device;
+    const QRect area = bounds.toAlignedRect().adjusted(-1, -1, 1, 1) & device.marginsAdded(reach);
     Layer layer{QImage(area.size().expandedTo({1, 1}), QImage::Format_ARGB32_Premultiplied), area.topLeft()};
     layer.image.fill(Qt::transparent);
     return layer;
@@ -282,22 +284,32 @@ void Renderer::drawObject(QPainter& painter, const core::DisplayObject& object, 
     const DrawState state{toQTransform(placement.matrix) * parent.transform,
                           parent.color.after(ColorMatrix::of(placement.colorTransform)), parent.asMask,
                           parent.inBlendLayer};
-    if (placement.blendMode == swf::BlendMode::Normal || state.asMask) {
+    if ((placement.blendMode == swf::BlendMode::Normal && placement.filters.empty()) || state.asMask) {
         drawContent(painter, object, state);
         return;
     }
     const bool cutsOut = placement.blendMode == swf::BlendMode::Alpha || placement.blendMode == swf::BlendMode::Erase;
     if (cutsOut && !parent.inBlendLayer)
         return; // with no layer below to cut, Flash Player draws nothing of it
-    // Blend modes apply to the object as a whole, drawn apart first.
-    Layer layer = newLayer(painter, deviceBounds(object, state.transform));
+    // Filters and blend modes apply to the object as a whole, drawn apart
+    // first. Filters work in stage pixels: the stage's zoom scales them, the
+    // object's own scale does not.
+    QMargins growth;
+    for (const swf::Filter& filter : placement.filters)
+        growth += filterGrowth(filter, m_stageScale);
+    Layer layer = newLayer(painter, deviceBounds(object, state.transform), growth);
     DrawState inLayer = state;
     inLayer.transform *= QTransform::fromTranslate(-layer.origin.x(), -layer.origin.y());
-    inLayer.inBlendLayer = true;
+    inLayer.inBlendLayer = placement.blendMode != swf::BlendMode::Normal;
     {
         QPainter layerPainter(&layer.image);
         beginPainter(layerPainter);
         drawContent(layerPainter, object, inLayer);
+    }
+    for (const swf::Filter& filter : placement.filters) {
+        const QMargins grown = filterGrowth(filter, m_stageScale);
+        layer.image = applyFilter(layer.image, filter, m_stageScale);
+        layer.origin -= QPoint(grown.left(), grown.top());
     }
     if (const auto mode = compositionOf(placement.blendMode)) {
         drawLayer(painter, layer.image, layer.origin, *mode);

@@ -58,12 +58,13 @@ private:
     void fillWithBitmap(QPainter& painter, const QPainterPath& path, const swf::BitmapFill& fill,
                         const DrawState& state);
     // An image to draw part of the picture apart (a masked range, an object
-    // with a blend mode), covering `bounds` of the painter's device.
+    // with a blend mode or filters), covering `bounds` of the painter's
+    // device and of the `reach` around it.
     struct Layer {
         QImage image;
         QPoint origin; // where its corner sits on the device
     };
-    [[nodiscard]] Layer newLayer(const QPainter& painter, const QRectF& bounds) const;
+    [[nodiscard]] Layer newLayer(const QPainter& painter, const QRectF& bounds, const QMargins& reach = {}) const;
     void beginPainter(QPainter& painter) const;
     [[nodiscard]] const ShapeGeometry& shapeGeometry(const swf::Shape& shape);
     [[nodiscard]] const ShapeGeometry& morphGeometry(const swf::MorphShape& morph, std::uint16_t ratio);

@@ -1,0 +1,216 @@
+#include "engine/render/Filters.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace vdn {
+namespace {
+
+using render::applyDisplacementMap;
+using render::applyFilter;
+using render::DisplacementMapFilter;
+using render::filterGrowth;
+
+// A picture of `size` pixels, transparent but for an opaque square of
+// `color` at `square`.
+QImage pictureWithSquare(QSize size, QRect square, QRgb color = 0xFFFF0000)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    for (int y = square.top(); y <= square.bottom(); ++y)
+        for (int x = square.left(); x <= square.right(); ++x)
+            image.setPixel(x, y, color);
+    return image;
+}
+
+int alphaSum(const QImage& image)
+{
+    int sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            sum += qAlpha(image.pixel(x, y));
+    return sum;
+}
+
+swf::DropShadowFilter shadow(double blur, double distance, double angle = 0)
+{
+    swf::DropShadowFilter filter;
+    filter.color = {0, 0, 255, 255};
+    filter.blurX = filter.blurY = blur;
+    filter.distance = distance;
+    filter.angle = angle;
+    filter.strength = 1;
+    filter.compositeSource = true;
+    filter.passes = 1;
+    return filter;
+}
+
+TEST(Filters, GrowTheirPictureByTheirBlurAndDistance)
+{
+    swf::BlurFilter highBlur{6, 6, 3};
+    swf::DropShadowFilter inner = shadow(5, 4);
+    inner.innerShadow = true;
+    const struct {
+        const char* name;
+        swf::Filter filter;
+        double scale;
+        QMargins growth;
+    } rows[] = {
+        {"a blur of 5 averages 5 pixels", swf::BlurFilter{5, 5, 1}, 1, {2, 2, 2, 2}},
+        {"a blur of 4 only 3", swf::BlurFilter{4, 4, 1}, 1, {1, 1, 1, 1}},
+        {"a blur of 2 none", swf::BlurFilter{2, 2, 1}, 1, {}},
+        {"each pass spreads further", highBlur, 1, {6, 6, 6, 6}},
+        {"the stage's zoom scales the blur", swf::BlurFilter{2, 2, 1}, 2, {1, 1, 1, 1}},
+        {"a shadow reaches past its blur", shadow(5, 4), 1, {2, 2, 6, 2}},
+        {"an inner shadow stays inside", inner, 1, {}},
+        {"colour matrices keep the size", swf::ColorMatrixFilter{}, 1, {}},
+        {"a huge blur is capped", swf::BlurFilter{1e12, 1e12, 255}, 1, {1905, 1905, 1905, 1905}},
+        {"a blur of NaN is none", swf::BlurFilter{std::nan(""), std::nan(""), 1}, 1, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(filterGrowth(row.filter, row.scale), row.growth);
+    }
+}
+
+TEST(Filters, BlurSpreadsADotEvenlyOverItsBox)
+{
+    const QImage dot = pictureWithSquare({1, 1}, {0, 0, 1, 1}, 0xFFFFFFFF);
+    const QImage blurred = applyFilter(dot, swf::BlurFilter{3, 3, 1});
+    ASSERT_EQ(blurred.size(), QSize(3, 3));
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_NEAR(qAlpha(blurred.pixel(x, y)), 255 / 9, 1) << x << "," << y;
+    // Passes keep what there is: the alpha only moves, less what each
+    // pixel's value loses to whole numbers, as in Flash Player.
+    const QImage square = pictureWithSquare({10, 10}, {3, 3, 4, 4});
+    const QImage spread = applyFilter(square, swf::BlurFilter{5, 5, 3});
+    EXPECT_EQ(spread.size(), QSize(22, 22));
+    EXPECT_LE(alphaSum(spread), alphaSum(square));
+    EXPECT_GE(alphaSum(spread), alphaSum(square) - 22 * 22);
+}
+
+TEST(Filters, ShadowsSitBehindKnockOutOrReplaceTheObject)
+{
+    const QImage square = pictureWithSquare({4, 4}, {0, 0, 4, 4});
+    const QRgb red = 0xFFFF0000;
+    const QRgb blue = 0xFF0000FF;
+    swf::DropShadowFilter knockout = shadow(0, 2);
+    knockout.knockout = true;
+    swf::DropShadowFilter hidden = shadow(0, 2);
+    hidden.compositeSource = false;
+    swf::DropShadowFilter inner = shadow(0, 2);
+    inner.innerShadow = true;
+    const struct {
+        const char* name;
+        swf::DropShadowFilter filter;
+        QRgb onTheObject; // at its left column, where no shadow falls
+        QRgb whereBothOverlap;
+        QRgb shadowAlone; // right of the object
+    } rows[] = {
+        {"under the object", shadow(0, 2), red, red, blue},
+        {"knocked out", knockout, 0, 0, blue},
+        {"hiding the object", hidden, 0, blue, blue},
+        // Inside, the shadow of the object's outline falls on its left.
+        {"inner", inner, blue, red, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QImage result = applyFilter(square, row.filter);
+        const QPoint corner(filterGrowth(row.filter).left(), filterGrowth(row.filter).top());
+        EXPECT_EQ(result.pixel(corner + QPoint(0, 1)), row.onTheObject);
+        EXPECT_EQ(result.pixel(corner + QPoint(3, 1)), row.whereBothOverlap);
+        if (row.filter.innerShadow)
+            EXPECT_EQ(result.size(), square.size());
+        else
+            EXPECT_EQ(result.pixel(corner + QPoint(5, 1)), row.shadowAlone);
+    }
+}
+
+TEST(Filters, ABevelLightsOneSideAndShadesTheOther)
+{
+    swf::BevelFilter bevel;
+    bevel.highlightColor = {255, 255, 255, 255};
+    bevel.shadowColor = {0, 0, 0, 255};
+    bevel.distance = 1;
+    bevel.angle = 0; // light from the left
+    bevel.strength = 1;
+    bevel.innerShadow = true;
+    bevel.compositeSource = true;
+    bevel.passes = 1;
+    const QImage result = applyFilter(pictureWithSquare({6, 6}, {0, 0, 6, 6}), bevel);
+    EXPECT_EQ(result.pixel(0, 3), 0xFFFFFFFF);
+    EXPECT_EQ(result.pixel(5, 3), 0xFF000000);
+    EXPECT_EQ(result.pixel(3, 3), 0xFFFF0000);
+}
+
+TEST(Filters, AColourMatrixWorksOnStraightColours)
+{
+    swf::ColorMatrixFilter swap;
+    // Red and blue change places; alpha halves; green gains 10.
+    swap.matrix = {0, 0, 1, 0, 0, 0, 1, 0, 0, 10, 1, 0, 0, 0, 0, 0, 0, 0, 0.5f, 0};
+    const QImage source = pictureWithSquare({1, 1}, {0, 0, 1, 1}, qPremultiply(qRgba(200, 100, 50, 255)));
+    const QRgb result = qUnpremultiply(applyFilter(source, swap).pixel(0, 0));
+    EXPECT_NEAR(qRed(result), 50, 2);
+    EXPECT_NEAR(qGreen(result), 110, 2);
+    EXPECT_NEAR(qBlue(result), 200, 2);
+    EXPECT_NEAR(qAlpha(result), 128, 1);
+}
+
+TEST(Filters, ConvolutionEdgesClampOrTakeTheDefaultColour)
+{
+    swf::ConvolutionFilter shiftLeft;
+    shiftLeft.matrixX = 3;
+    shiftLeft.matrixY = 1;
+    shiftLeft.matrix = {0, 0, 1}; // each pixel takes its right neighbour's colour
+    shiftLeft.defaultColor = {0, 255, 0, 255};
+    const QImage source = pictureWithSquare({3, 1}, {0, 0, 3, 1});
+    shiftLeft.clamp = false;
+    EXPECT_EQ(applyFilter(source, shiftLeft).pixel(2, 0), 0xFF00FF00);
+    shiftLeft.clamp = true;
+    EXPECT_EQ(applyFilter(source, shiftLeft).pixel(2, 0), 0xFFFF0000);
+    swf::ConvolutionFilter broken = shiftLeft;
+    broken.matrix.clear(); // fewer weights than the size says: left alone
+    EXPECT_EQ(applyFilter(source, broken).pixel(1, 0), 0xFFFF0000);
+}
+
+TEST(Filters, ADisplacementMapMovesPixelsByItsChannels)
+{
+    QImage source(4, 1, QImage::Format_ARGB32_Premultiplied);
+    for (int x = 0; x < 4; ++x)
+        source.setPixel(x, 0, qRgba(x * 60, 0, 0, 255));
+    DisplacementMapFilter filter;
+    filter.map = QImage(4, 1, QImage::Format_ARGB32);
+    filter.map.fill(qRgba(128 + 64, 0, 0, 255)); // a quarter of scaleX to the right
+    filter.scaleX = 4;
+    const struct {
+        const char* name;
+        DisplacementMapFilter::Mode mode;
+        QRgb atTheEnd;
+    } rows[] = {
+        {"wrap", DisplacementMapFilter::Mode::Wrap, qRgba(0, 0, 0, 255)},
+        {"clamp", DisplacementMapFilter::Mode::Clamp, qRgba(180, 0, 0, 255)},
+        {"ignore", DisplacementMapFilter::Mode::Ignore, qRgba(180, 0, 0, 255)},
+        {"color", DisplacementMapFilter::Mode::Color, qRgba(0, 0, 0, 0)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        filter.mode = row.mode;
+        const QImage result = applyDisplacementMap(source, filter);
+        EXPECT_EQ(result.pixel(0, 0), qRgba(60, 0, 0, 255));
+        EXPECT_EQ(result.pixel(3, 0), row.atTheEnd);
+    }
+}
+
+TEST(Filters, APictureTooLargeToFilterIsLeftAsItIs)
+{
+    const QImage square = pictureWithSquare({8000, 4}, {0, 0, 4, 4});
+    const QImage result = applyFilter(square, shadow(0, std::numeric_limits<double>::max()));
+    EXPECT_EQ(result.pixel(0, 0), 0xFFFF0000);
+    EXPECT_LE(result.width(), 8000 + 8191);
+}
+
+} // namespace
+} // namespace vdn
