@@ -37,6 +37,11 @@ public:
     // Where a download goes; nothing when the user cancelled.
     // suggestedName: the name the movie proposed.
     [[nodiscard]] virtual std::optional<ChosenFile> save(const std::string& suggestedName) = 0;
+    // The content of a file picked in open(), for an upload; nothing when it
+    // cannot be read.
+    [[nodiscard]] virtual std::optional<std::vector<std::uint8_t>> read(const ChosenFile& file) = 0;
+    // Puts a download into the file picked in save(); false when that failed.
+    virtual bool write(const ChosenFile& file, const std::vector<std::uint8_t>& bytes) = 0;
 };
 
 } // namespace vdn::avm1

@@ -17,11 +17,20 @@ void HostServices::queueEvent(Object* target, Delivery delivery, std::string met
     m_events.push_back({target, delivery, std::move(method), std::move(args)});
 }
 
+void HostServices::queueTrace(std::string line)
+{
+    m_events.push_back({nullptr, Delivery::Method, std::move(line), {}});
+}
+
 void HostServices::runQueuedEvents(Vm& vm)
 {
     std::vector<Event> due;
     due.swap(m_events);
     for (Event& event : due) {
+        if (!event.target) {
+            vm.host().trace(event.method);
+            continue;
+        }
         if (event.delivery == Delivery::Broadcast)
             event.args.insert(event.args.begin(), Value(event.method));
         const std::string method = event.delivery == Delivery::Broadcast ? "broadcastMessage" : event.method;

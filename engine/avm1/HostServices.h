@@ -43,6 +43,9 @@ public:
     [[nodiscard]] SharedObjects& sharedObjects() { return m_sharedObjects; }
 
     void queueEvent(Object* target, Delivery delivery, std::string method, std::vector<Value> args = {});
+    // A debug player's line in the trace ("Error opening URL ..."), in its
+    // place among the events.
+    void queueTrace(std::string line);
     // Runs the events queued before this call; those they queue wait for the next.
     void runQueuedEvents(Vm& vm);
     // The movie is going: its shared objects are written.
@@ -52,6 +55,7 @@ public:
 
 private:
     struct Event {
+        // Null for a trace line, which `method` then holds.
         Object* target;
         Delivery delivery;
         std::string method;

@@ -31,6 +31,13 @@ public:
             return std::nullopt;
         return avm1::ChosenFile{suggestedName};
     }
+
+    // The suite's files have no content, and what it downloads goes nowhere.
+    std::optional<std::vector<std::uint8_t>> read(const avm1::ChosenFile&) override
+    {
+        return std::vector<std::uint8_t>{};
+    }
+    bool write(const avm1::ChosenFile&, const std::vector<std::uint8_t>&) override { return true; }
 };
 
 } // namespace
