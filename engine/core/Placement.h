@@ -11,6 +11,17 @@
 
 namespace vdn::core {
 
+// What a clip's scrollRect shows of it, in its own pixels: its content is
+// moved up and left by x and y and cut to width by height.
+struct ScrollRect {
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+
+    bool operator==(const ScrollRect&) const = default;
+};
+
 // What the timeline says about the object at one depth: the character and
 // the properties the PlaceObject tags gave it. placedFrame is the frame
 // (from 0) of the tag that put this character there; two placements of the
@@ -32,6 +43,8 @@ struct Placement {
     bool cacheAsBitmap = false;
     // Filled behind the object's bounds; implies a cached bitmap.
     std::optional<swf::Rgba> opaqueBackground;
+    // Only scripts set it; the timeline leaves it as it is.
+    std::optional<ScrollRect> scrollRect;
     bool visible = true;
 
     bool operator==(const Placement&) const = default;

@@ -6,6 +6,7 @@
 #include "engine/core/StaticTextObject.h"
 #include "engine/core/TextBounds.h"
 #include "engine/render/BitmapImage.h"
+#include "engine/render/BitmapObjectDrawing.h"
 #include "engine/render/FillStyles.h"
 #include "engine/render/Filters.h"
 
@@ -137,6 +138,19 @@ QRectF twipsRect(const swf::Rect& rect)
     return QRectF(QPointF(rect.xMin.value, rect.yMin.value), QPointF(rect.xMax.value, rect.yMax.value)).normalized();
 }
 
+// A clip's scrollRect in its twips; nothing a script wrote there that is
+// not a number, or is negative, shows anything.
+std::optional<QRectF> scrollRectOf(const core::MovieClip& clip)
+{
+    const std::optional<core::ScrollRect>& rect = clip.placement().scrollRect;
+    if (!rect)
+        return std::nullopt;
+    const auto twips = [](double pixels) {
+        return std::isfinite(pixels) ? std::clamp(pixels, -1e7, 1e7) * swf::Twips::perPixel : 0.0;
+    };
+    return QRectF(twips(rect->x), twips(rect->y), std::max(twips(rect->width), 0.0), std::max(twips(rect->height), 0.0));
+}
+
 // Where an object can draw, in the device pixels of `transform` (its own
 // twips to device). Layers are cut to it: what lies outside is empty.
 QRectF deviceBounds(const core::DisplayObject& object, const QTransform& transform)
@@ -159,9 +173,13 @@ QRectF deviceBounds(const core::DisplayObject& object, const QTransform& transfo
         const auto box = core::textBounds(object);
         return transform.mapRect(QRectF(QPointF((*box)[0], (*box)[2]), QPointF((*box)[1], (*box)[3])));
     }
+    case core::DisplayObject::Kind::Bitmap:
+        return bitmapObjectBounds(static_cast<const core::BitmapObject&>(object), transform);
     case core::DisplayObject::Kind::MovieClip:
         break;
     }
+    if (const std::optional<QRectF> scroll = scrollRectOf(static_cast<const core::MovieClip&>(object)))
+        return transform.mapRect(QRectF(QPointF(), scroll->size()));
     QRectF bounds;
     if (const core::Drawing* drawing = static_cast<const core::MovieClip&>(object).drawing();
         drawing && !drawing->empty())
@@ -284,6 +302,8 @@ void Renderer::drawObject(QPainter& painter, const core::DisplayObject& object, 
     const DrawState state{toQTransform(placement.matrix) * parent.transform,
                           parent.color.after(ColorMatrix::of(placement.colorTransform)), parent.asMask,
                           parent.inBlendLayer};
+    if (placement.opaqueBackground && !state.asMask)
+        fillOpaqueBackground(painter, object, state, *placement.opaqueBackground);
     if ((placement.blendMode == swf::BlendMode::Normal && placement.filters.empty()) || state.asMask) {
         drawContent(painter, object, state);
         return;
@@ -318,6 +338,19 @@ void Renderer::drawObject(QPainter& painter, const core::DisplayObject& object, 
     }
 }
 
+void Renderer::fillOpaqueBackground(QPainter& painter, const core::DisplayObject& object, const DrawState& state,
+                                    const swf::Rgba& color)
+{
+    // The colour fills the object's bounds, opaque whatever its alpha.
+    const QRectF bounds = deviceBounds(object, state.transform);
+    if (bounds.isEmpty())
+        return;
+    painter.save();
+    painter.resetTransform();
+    painter.fillRect(bounds.toAlignedRect(), state.color.apply(swf::Rgba{color.red, color.green, color.blue, 255}));
+    painter.restore();
+}
+
 void Renderer::drawContent(QPainter& painter, const core::DisplayObject& object, const DrawState& state)
 {
     switch (object.kind()) {
@@ -331,11 +364,21 @@ void Renderer::drawContent(QPainter& painter, const core::DisplayObject& object,
         break;
     case core::DisplayObject::Kind::MovieClip: {
         const auto& clip = static_cast<const core::MovieClip&>(object);
+        DrawState inside = state;
+        const std::optional<QRectF> scroll = scrollRectOf(clip);
+        if (scroll) {
+            painter.save();
+            painter.setTransform(state.transform);
+            painter.setClipRect(QRectF(QPointF(), scroll->size()), Qt::IntersectClip);
+            inside.transform = QTransform::fromTranslate(-scroll->x(), -scroll->y()) * state.transform;
+        }
         // A script's drawing changes from frame to frame, so it is not cached.
         if (const core::Drawing* drawing = clip.drawing(); drawing && !drawing->empty())
-            drawGeometry(painter, buildShapeGeometry(shapeOutline(drawing->shape()), FillRule::EvenOdd), state);
+            drawGeometry(painter, buildShapeGeometry(shapeOutline(drawing->shape()), FillRule::EvenOdd), inside);
         const auto& list = clip.displayList();
-        drawRange(painter, list.begin(), list.end(), state);
+        drawRange(painter, list.begin(), list.end(), inside);
+        if (scroll)
+            painter.restore();
         break;
     }
     case core::DisplayObject::Kind::Button: {
@@ -351,6 +394,13 @@ void Renderer::drawContent(QPainter& painter, const core::DisplayObject& object,
         m_textDrawing.drawEditText(painter, static_cast<const core::EditTextObject&>(object), state.transform,
                                    state.color);
         break;
+    case core::DisplayObject::Kind::Bitmap: {
+        const auto& shown = static_cast<const core::BitmapObject&>(object);
+        drawBitmapObject(painter, shown, state.transform, state.color,
+                         shown.character() ? bitmap(shown.character()->id, state.color) : QImage(),
+                         m_quality == Quality::High);
+        break;
+    }
     }
 }
 

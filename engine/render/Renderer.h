@@ -52,6 +52,8 @@ private:
                     const DrawState& parent);
     void drawObject(QPainter& painter, const core::DisplayObject& object, const DrawState& parent);
     void drawContent(QPainter& painter, const core::DisplayObject& object, const DrawState& state);
+    void fillOpaqueBackground(QPainter& painter, const core::DisplayObject& object, const DrawState& state,
+                              const swf::Rgba& color);
     void drawGeometry(QPainter& painter, const ShapeGeometry& geometry, const DrawState& state);
     void fillLayer(QPainter& painter, const QPainterPath& path, const swf::FillStyle& fill, const DrawState& state);
     void strokeLayer(QPainter& painter, const QPainterPath& path, const swf::LineStyle& line, const DrawState& state);

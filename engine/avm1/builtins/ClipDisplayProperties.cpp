@@ -1,0 +1,111 @@
+// The MovieClip properties of Flash Player 8 that change how a clip is
+// drawn rather than what it holds: opaqueBackground, cacheAsBitmap and
+// scrollRect. They sit in the clip's placement, where the renderer reads them.
+#include "engine/avm1/Builtins.h"
+#include "engine/avm1/ClipObject.h"
+#include "engine/avm1/FunctionObject.h"
+#include "engine/avm1/GeometryValues.h"
+#include "engine/avm1/Vm.h"
+#include "engine/core/MovieClip.h"
+#include "engine/core/MovieContext.h"
+
+#include <cmath>
+
+namespace vdn::avm1 {
+
+namespace {
+
+core::MovieClip* clipOf(Object* self)
+{
+    auto* clip = dynamic_cast<ClipObject*>(self);
+    return clip ? clip->clip() : nullptr;
+}
+
+template <class Change>
+void changePlacement(core::MovieClip& clip, Change change)
+{
+    core::Placement placement = clip.placement();
+    change(placement);
+    clip.setPlacement(std::move(placement));
+    clip.context().markChanged();
+}
+
+Value opaqueBackgroundGet(Vm&, Object* self, std::span<const Value>)
+{
+    const core::MovieClip* clip = clipOf(self);
+    if (!clip || !clip->placement().opaqueBackground)
+        return {};
+    const swf::Rgba color = *clip->placement().opaqueBackground;
+    return Value(double((color.red << 16) | (color.green << 8) | color.blue));
+}
+
+// null or undefined takes the background away; a number is 0xRRGGBB.
+Value opaqueBackgroundSet(Vm& vm, Object* self, std::span<const Value> args)
+{
+    core::MovieClip* clip = clipOf(self);
+    if (!clip)
+        return {};
+    const Value& value = argument(args, 0);
+    std::optional<swf::Rgba> color;
+    if (!value.isNullish()) {
+        const double number = vm.toNumber(value);
+        const auto packed = std::isfinite(number) ? static_cast<std::uint32_t>(static_cast<std::int64_t>(number)) : 0u;
+        color = swf::Rgba{std::uint8_t(packed >> 16), std::uint8_t(packed >> 8), std::uint8_t(packed), 255};
+    }
+    changePlacement(*clip, [&](core::Placement& placement) { placement.opaqueBackground = color; });
+    return {};
+}
+
+Value cacheAsBitmapGet(Vm&, Object* self, std::span<const Value>)
+{
+    const core::MovieClip* clip = clipOf(self);
+    return clip ? Value(clip->placement().cacheAsBitmap) : Value();
+}
+
+Value cacheAsBitmapSet(Vm& vm, Object* self, std::span<const Value> args)
+{
+    if (core::MovieClip* clip = clipOf(self)) {
+        const bool cached = vm.toBoolean(argument(args, 0));
+        changePlacement(*clip, [&](core::Placement& placement) { placement.cacheAsBitmap = cached; });
+    }
+    return {};
+}
+
+Value scrollRectGet(Vm& vm, Object* self, std::span<const Value>)
+{
+    const core::MovieClip* clip = clipOf(self);
+    if (!clip || !clip->placement().scrollRect)
+        return {};
+    const core::ScrollRect& rect = *clip->placement().scrollRect;
+    return newRectangle(vm, {rect.x, rect.y, rect.width, rect.height});
+}
+
+// An object with x, y, width and height sets it; anything else clears it.
+Value scrollRectSet(Vm& vm, Object* self, std::span<const Value> args)
+{
+    core::MovieClip* clip = clipOf(self);
+    if (!clip)
+        return {};
+    std::optional<core::ScrollRect> scrollRect;
+    if (Object* object = argument(args, 0).objectOrNull()) {
+        const RectangleValue rect = rectangleOf(vm, *object);
+        scrollRect = core::ScrollRect{rect.x, rect.y, rect.width, rect.height};
+    }
+    changePlacement(*clip, [&](core::Placement& placement) { placement.scrollRect = scrollRect; });
+    return {};
+}
+
+} // namespace
+
+void installClipDisplayProperties(Vm& vm)
+{
+    Object* prototype = vm.prototypes().movieClip;
+    prototype->defineAccessor("opaqueBackground", vm.newNative(&opaqueBackgroundGet),
+                              vm.newNative(&opaqueBackgroundSet), PropertyFlag::Hidden | PropertyFlag::Version8);
+    prototype->defineAccessor("cacheAsBitmap", vm.newNative(&cacheAsBitmapGet), vm.newNative(&cacheAsBitmapSet),
+                              PropertyFlag::Hidden | PropertyFlag::Version8);
+    prototype->defineAccessor("scrollRect", vm.newNative(&scrollRectGet), vm.newNative(&scrollRectSet),
+                              PropertyFlag::Hidden | PropertyFlag::Version8);
+}
+
+} // namespace vdn::avm1
