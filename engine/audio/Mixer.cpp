@@ -147,6 +147,29 @@ void Mixer::streamBlock(const void* timeline, const swf::SoundStreamBlock& block
         stream.position += ahead - static_cast<double>(backlog);
 }
 
+std::optional<core::SoundSink::Mp3File> Mixer::soundFromMp3File(std::span<const std::uint8_t> file)
+{
+    PcmBuffer pcm;
+    Mp3Decoder().feed(file, pcm);
+    if (pcm.frameCount() == 0)
+        return std::nullopt;
+    Mp3File loaded;
+    loaded.sampleRate = pcm.sampleRate;
+    swf::Sound& sound = loaded.sound;
+    sound.encoding = {swf::SoundFormat::Mp3, 3, true, pcm.channels == 2};
+    // Halving 44.1 kHz names the rates a DefineSound can have; the others
+    // play at their own rate anyway, which the decoder finds in the frames.
+    for (std::uint8_t code = 0; code < 4; ++code) {
+        if ((44100u >> (3 - code)) == pcm.sampleRate)
+            sound.encoding.rateCode = code;
+    }
+    sound.sampleCount = static_cast<std::uint32_t>(pcm.frameCount());
+    // A DefineSound's MP3 data opens with SeekSamples.
+    sound.data.assign(2, 0);
+    sound.data.insert(sound.data.end(), file.begin(), file.end());
+    return loaded;
+}
+
 void Mixer::setOwnerGain(const void* owner, const core::StereoGain& gain)
 {
     std::lock_guard lock(m_mutex);

@@ -38,6 +38,7 @@ public:
     std::vector<core::SoundInstanceId> takeFinished() override;
     void streamHead(const void* timeline, const swf::SoundStreamHead& head) override;
     void streamBlock(const void* timeline, const swf::SoundStreamBlock& block) override;
+    [[nodiscard]] std::optional<Mp3File> soundFromMp3File(std::span<const std::uint8_t> file) override;
     void setOwnerGain(const void* owner, const core::StereoGain& gain) override;
     void forgetOwner(const void* owner) override;
 

@@ -92,6 +92,28 @@ const swf::Sound* SoundControl::soundByExportName(std::string_view name) const
     return found == exports.end() ? nullptr : soundById(found->characterId);
 }
 
+const swf::Sound* SoundControl::adoptMp3File(std::span<const std::uint8_t> file)
+{
+    // Each stays until the movie ends; a movie loading sounds in a loop
+    // must not fill memory with them.
+    constexpr std::size_t maximumLoadedSounds = 256;
+    if (!m_sink || m_loadedSounds.size() >= maximumLoadedSounds)
+        return nullptr;
+    std::optional<SoundSink::Mp3File> loaded = m_sink->soundFromMp3File(file);
+    if (!loaded)
+        return nullptr;
+    m_loadedSounds.push_back(std::make_unique<const swf::Sound>(std::move(loaded->sound)));
+    m_loadedRates[m_loadedSounds.back().get()] = loaded->sampleRate;
+    return m_loadedSounds.back().get();
+}
+
+double SoundControl::durationMs(const swf::Sound& sound) const
+{
+    const auto loaded = m_loadedRates.find(&sound);
+    const std::uint32_t rate = loaded == m_loadedRates.end() ? sound.encoding.sampleRate() : loaded->second;
+    return sound.sampleCount * 1000.0 / rate;
+}
+
 const SoundTransform& SoundControl::transform(const MovieClip* owner) const
 {
     static const SoundTransform untouched;

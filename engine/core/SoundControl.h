@@ -4,7 +4,9 @@
 #include "engine/swf/Movie.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -56,6 +58,13 @@ public:
     [[nodiscard]] const swf::Sound* soundById(std::uint16_t id) const;
     [[nodiscard]] const swf::Sound* soundByExportName(std::string_view name) const;
 
+    // An MP3 file a script loaded, kept as an event sound for as long as the
+    // movie runs (the mixer knows sounds by their address); null when it
+    // does not decode, there is no sink, or the movie loaded too many.
+    const swf::Sound* adoptMp3File(std::span<const std::uint8_t> file);
+    // Milliseconds the sound lasts, by its own count and rate.
+    [[nodiscard]] double durationMs(const swf::Sound& sound) const;
+
     // Null: the transform of the movie as a whole.
     [[nodiscard]] const SoundTransform& transform(const MovieClip* owner) const;
     void setTransform(const MovieClip* owner, const SoundTransform& transform);
@@ -79,6 +88,10 @@ private:
     std::unordered_map<const MovieClip*, SoundTransform> m_transforms;
     // Clips that started a sound, whose level the sink has to know.
     std::unordered_set<const MovieClip*> m_owners;
+    std::vector<std::unique_ptr<const swf::Sound>> m_loadedSounds;
+    // The rates of loaded sounds, which may be ones a DefineSound cannot
+    // name (32 or 48 kHz).
+    std::unordered_map<const swf::Sound*, std::uint32_t> m_loadedRates;
 };
 
 } // namespace vdn::core

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace vdn::core {
@@ -65,6 +66,16 @@ public:
     // the timeline shows. A new head replaces the timeline's stream.
     virtual void streamHead(const void* timeline, const swf::SoundStreamHead& head) = 0;
     virtual void streamBlock(const void* timeline, const swf::SoundStreamBlock& block) = 0;
+
+    // An MP3 file a script loaded (Sound.loadSound) as an event sound: the
+    // DefineSound it would be, with its sample count and its rate (which
+    // may be one a DefineSound cannot name, 32 or 48 kHz) found by decoding
+    // it; none when no frame of it decodes.
+    struct Mp3File {
+        swf::Sound sound;
+        std::uint32_t sampleRate;
+    };
+    [[nodiscard]] virtual std::optional<Mp3File> soundFromMp3File(std::span<const std::uint8_t> file) = 0;
 
     // The level every sound of this owner now plays at (null: the level
     // every sound is scaled by in the end).

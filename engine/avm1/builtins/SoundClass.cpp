@@ -5,6 +5,7 @@
 #include "engine/avm1/Builtins.h"
 #include "engine/avm1/ClipObject.h"
 #include "engine/avm1/FunctionObject.h"
+#include "engine/avm1/Loads.h"
 #include "engine/avm1/Vm.h"
 #include "engine/core/MovieClip.h"
 #include "engine/core/SoundControl.h"
@@ -39,7 +40,8 @@ public:
     [[nodiscard]] core::SoundControl& sounds() const { return m_sounds; }
     [[nodiscard]] core::MovieClip& root() const { return m_root; }
     std::map<core::SoundInstanceId, SoundObject*> playing;
-    std::vector<SoundObject*> loads;
+    // Loads made with no loader, failing on the next frame.
+    std::vector<SoundObject*> failedLoads;
 
     void trace(Tracer& tracer) const override;
 
@@ -59,6 +61,10 @@ public:
     core::SoundInstanceId instance = 0;
     // Where the sound was when it last ended or stopped.
     double stoppedAtMs = 0;
+    // A loadSound waits for its answer; the starts made meanwhile play
+    // once the sound is there.
+    bool loading = false;
+    std::vector<swf::SoundInfo> startsWhileLoading;
 
     void trace(Tracer& tracer) const override
     {
@@ -72,7 +78,7 @@ void SoundHub::trace(Tracer& tracer) const
     Object::trace(tracer);
     for (const auto& [instance, object] : playing)
         tracer.mark(object);
-    for (SoundObject* object : loads)
+    for (SoundObject* object : failedLoads)
         tracer.mark(object);
 }
 
@@ -249,28 +255,41 @@ Value attachSound(Vm& vm, Object* self, std::span<const Value> args)
     return {};
 }
 
-double durationMs(const swf::Sound& sound)
+double durationMs(const SoundHub& hub, const swf::Sound& sound)
 {
-    return std::round(sound.sampleCount * 1000.0 / sound.encoding.sampleRate());
+    return std::round(hub.sounds().durationMs(sound));
 }
 
-Value getDuration(Vm&, Object* self, std::span<const Value>)
+// A sound being loaded lasts 0 ms and stands at 0 until it is there.
+Value getDuration(Vm& vm, Object* self, std::span<const Value>)
 {
     SoundObject* sound = soundOf(self);
-    if (!sound || !sound->sound)
+    SoundHub* hub = hubOf(vm);
+    if (!sound || !hub || (!sound->sound && !sound->loading))
         return {};
-    return Value(durationMs(*sound->sound));
+    return Value(sound->sound ? durationMs(*hub, *sound->sound) : 0.0);
 }
 
 Value getPosition(Vm& vm, Object* self, std::span<const Value>)
 {
     SoundObject* sound = soundOf(self);
     SoundHub* hub = hubOf(vm);
-    if (!sound || !sound->sound || !hub)
+    if (!sound || !hub || (!sound->sound && !sound->loading))
         return {};
     if (const std::optional<double> playing = hub->sounds().positionMs(sound->instance))
         return Value(std::round(*playing));
     return Value(std::round(sound->stoppedAtMs));
+}
+
+void startInstance(Vm& vm, SoundObject& sound, const swf::SoundInfo& info)
+{
+    SoundHub* hub = hubOf(vm);
+    const std::optional<core::MovieClip*> owner = ownerOf(vm, sound);
+    if (!hub || !owner || !sound.sound)
+        return;
+    sound.instance = hub->sounds().start(*sound.sound, info, *owner);
+    if (sound.instance != 0)
+        hub->playing[sound.instance] = &sound;
 }
 
 // start(secondOffset, loops): another instance of the attached sound, from
@@ -278,11 +297,7 @@ Value getPosition(Vm& vm, Object* self, std::span<const Value>)
 Value start(Vm& vm, Object* self, std::span<const Value> args)
 {
     SoundObject* sound = soundOf(self);
-    SoundHub* hub = hubOf(vm);
-    if (!sound || !sound->sound || !hub)
-        return {};
-    const std::optional<core::MovieClip*> owner = ownerOf(vm, *sound);
-    if (!owner)
+    if (!sound || (!sound->sound && !sound->loading))
         return {};
     swf::SoundInfo info;
     const double offset = args.empty() ? 0 : vm.toNumber(args[0]);
@@ -293,9 +308,10 @@ Value start(Vm& vm, Object* self, std::span<const Value> args)
         if (loops > 1)
             info.loopCount = static_cast<std::uint16_t>(std::min(loops, 65535.0));
     }
-    sound->instance = hub->sounds().start(*sound->sound, info, *owner);
-    if (sound->instance != 0)
-        hub->playing[sound->instance] = sound;
+    if (sound->loading)
+        sound->startsWhileLoading.push_back(info);
+    else
+        startInstance(vm, *sound, info);
     return {};
 }
 
@@ -325,20 +341,70 @@ Value stop(Vm& vm, Object* self, std::span<const Value> args)
     return {};
 }
 
-// Loading sounds from URLs waits for the player's loader; until then every
-// load fails, on the next frame as a real answer would come.
-Value loadSound(Vm& vm, Object* self, std::span<const Value>)
+void receiveSound(Vm& vm, SoundObject& sound, const core::ResourceResponse& response, bool streaming)
+{
+    SoundHub* hub = hubOf(vm);
+    sound.loading = false;
+    const swf::Sound* loaded = hub && response.loaded() ? hub->sounds().adoptMp3File(response.bytes) : nullptr;
+    if (loaded) {
+        const Value size(static_cast<double>(response.bytes.size()));
+        sound.set(vm, "_bytesLoaded", size);
+        sound.set(vm, "_bytesTotal", size);
+        sound.sound = loaded;
+        sound.stoppedAtMs = 0;
+        for (const swf::SoundInfo& info : std::exchange(sound.startsWhileLoading, {}))
+            startInstance(vm, sound, info);
+        if (streaming)
+            startInstance(vm, sound, {});
+    }
+    sound.startsWhileLoading.clear();
+    const Value success(loaded != nullptr);
+    vm.callMethod(Value(&sound), "onLoad", std::span(&success, 1));
+}
+
+// loadSound(url, isStreaming): an MP3 file becomes the object's sound once
+// it has come, on a later frame; a streaming one starts playing then.
+// Without a loader every load fails, on the next frame as an answer would.
+Value loadSound(Vm& vm, Object* self, std::span<const Value> args)
 {
     SoundObject* sound = soundOf(self);
     SoundHub* hub = hubOf(vm);
-    if (!sound || !hub)
+    if (!sound || !hub || args.empty())
         return {};
-    vm.reportUnimplemented("Sound.loadSound");
-    hub->loads.push_back(sound);
+    Loads* loads = vm.host().loads();
+    if (!loads) {
+        hub->failedLoads.push_back(sound);
+        return {};
+    }
+    // A new load takes the place of one still waiting, and of its starts.
+    loads->cancel(sound);
+    sound->sound = nullptr;
+    sound->loading = true;
+    sound->startsWhileLoading.clear();
+    sound->set(vm, "_bytesLoaded", Value(0));
+    sound->set(vm, "_bytesTotal", Value());
+    const bool streaming = args.size() > 1 && vm.toBoolean(args[1]);
+    core::ResourceRequest request;
+    request.url = vm.toString(args[0]);
+    loads->start(vm, sound, std::move(request),
+                 [streaming](Vm& vm, Object* owner, const core::ResourceResponse& response) {
+                     receiveSound(vm, static_cast<SoundObject&>(*owner), response, streaming);
+                 });
     return {};
 }
 
 Value nothing(Vm&, Object*, std::span<const Value>) { return {}; }
+
+// What the last loadSound brought; undefined before any.
+Value getBytesLoaded(Vm& vm, Object* self, std::span<const Value>)
+{
+    return self && self->hasOwn(vm, "_bytesLoaded") ? self->get(vm, "_bytesLoaded") : Value();
+}
+
+Value getBytesTotal(Vm& vm, Object* self, std::span<const Value>)
+{
+    return self && self->hasOwn(vm, "_bytesTotal") ? self->get(vm, "_bytesTotal") : Value();
+}
 
 // duration, position and id3 read through the prototype; a write makes a
 // property of the object's own, which hides them until it is deleted.
@@ -374,12 +440,12 @@ void dispatchSoundEvents(Vm& vm)
         SoundObject* sound = found->second;
         hub->playing.erase(found);
         if (sound->sound)
-            sound->stoppedAtMs = durationMs(*sound->sound);
+            sound->stoppedAtMs = durationMs(*hub, *sound->sound);
         vm.runHandler(sound, "onSoundComplete");
     }
     // Sounds stopped before their end are told nothing.
     std::erase_if(hub->playing, [&](const auto& entry) { return !hub->sounds().positionMs(entry.first); });
-    for (SoundObject* sound : std::exchange(hub->loads, {})) {
+    for (SoundObject* sound : std::exchange(hub->failedLoads, {})) {
         const Value failed[] = {Value(false)};
         vm.runHandler(sound, "onLoad", failed);
     }
@@ -413,8 +479,8 @@ void installSoundClass(Vm& vm)
     vm.defineMethod(prototype, "getPosition", &getPosition, swf6);
     vm.defineMethod(prototype, "setPosition", &nothing, swf6);
     vm.defineMethod(prototype, "loadSound", &loadSound, swf6);
-    vm.defineMethod(prototype, "getBytesLoaded", &nothing, swf6);
-    vm.defineMethod(prototype, "getBytesTotal", &nothing, swf6);
+    vm.defineMethod(prototype, "getBytesLoaded", &getBytesLoaded, swf6);
+    vm.defineMethod(prototype, "getBytesTotal", &getBytesTotal, swf6);
     prototype->defineAccessor(durationName, vm.newNative(&getDuration), vm.newNative(&shadow<durationName>), swf6);
     prototype->defineAccessor(id3Name, vm.newNative(&nothing), vm.newNative(&shadow<id3Name>), swf6);
     prototype->defineAccessor(positionName, vm.newNative(&getPosition), vm.newNative(&shadow<positionName>), swf6);
