@@ -36,6 +36,7 @@ void installFilterClasses(Vm& vm);
 void installSoundClass(Vm& vm);
 void installSharedObjectClass(Vm& vm);
 void installFileReferenceClasses(Vm& vm);
+void installContextMenuClasses(Vm& vm);
 void installExternalInterfaceClass(Vm& vm);
 void installUnimplementedClasses(Vm& vm);
 

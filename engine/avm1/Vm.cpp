@@ -80,6 +80,7 @@ void Vm::installBuiltins()
     installSoundClass(*this);
     installSharedObjectClass(*this);
     installFileReferenceClasses(*this);
+    installContextMenuClasses(*this);
     installExternalInterfaceClass(*this);
     installUnimplementedClasses(*this);
 }
