@@ -4,6 +4,7 @@
 #include "engine/avm1/ScriptRunner.h"
 #include "engine/avm1/TextFieldObject.h"
 #include "engine/avm1/Vm.h"
+#include "engine/core/BitmapObject.h"
 #include "engine/core/ButtonObject.h"
 #include "engine/core/InstanceName.h"
 #include "engine/core/MovieClip.h"
@@ -128,6 +129,10 @@ std::optional<Box> ownBounds(const core::DisplayObject& object)
     case core::DisplayObject::Kind::StaticText:
     case core::DisplayObject::Kind::EditText:
         return core::textBounds(object);
+    case core::DisplayObject::Kind::Bitmap: {
+        const auto& shown = static_cast<const core::BitmapObject&>(object);
+        return Box{0, shown.width() * double(swf::Twips::perPixel), 0, shown.height() * double(swf::Twips::perPixel)};
+    }
     case core::DisplayObject::Kind::Button: {
         std::optional<Box> all;
         for (const auto& [depth, child] : static_cast<const core::ButtonObject&>(object).displayList())

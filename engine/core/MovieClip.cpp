@@ -1,5 +1,6 @@
 #include "engine/core/MovieClip.h"
 
+#include "engine/core/BitmapObject.h"
 #include "engine/core/ButtonObject.h"
 #include "engine/core/InstanceName.h"
 #include "engine/core/MovieContext.h"
@@ -320,8 +321,10 @@ void MovieClip::create(std::int32_t depth, const Placement& placement)
         object = std::make_unique<ButtonObject>(m_context, *button, depth, std::move(named), this);
     } else if (auto text = makeTextObject(m_context, *character, depth, placement, this)) {
         object = std::move(text);
+    } else if (const auto* bitmap = std::get_if<swf::Bitmap>(character)) {
+        object = std::make_unique<BitmapObject>(*bitmap, depth, placement, this);
     } else {
-        m_context.reportOnce("a bitmap character placed on a timeline is not drawn");
+        m_context.reportOnce("a sound or font character placed on a timeline is not drawn");
         return;
     }
     m_displayList.emplace(depth, std::move(object));

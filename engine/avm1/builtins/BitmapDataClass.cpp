@@ -7,11 +7,14 @@
 // point). Scripts see those numbers, so these methods give them too.
 #include "engine/avm1/BitmapDataObject.h"
 #include "engine/avm1/Builtins.h"
+#include "engine/avm1/ClipObject.h"
 #include "engine/avm1/FlashPackage.h"
 #include "engine/avm1/FunctionObject.h"
 #include "engine/avm1/GeometryValues.h"
 #include "engine/avm1/Vm.h"
+#include "engine/core/BitmapObject.h"
 #include "engine/core/BitmapOperations.h"
+#include "engine/core/MovieClip.h"
 
 #include <algorithm>
 #include <cmath>
@@ -482,6 +485,33 @@ Value applyFilter(Vm& vm, Object* self, std::span<const Value> args)
     });
 }
 
+// Methods still to come: drawing clips into pixels needs the renderer,
+// which this side of the engine does not reach yet, and the dissolve's and
+// the Perlin noise's pixel orders are Flash Player's own.
+template <std::size_t MinimumArguments>
+Value reportMissing(Vm& vm, Object* self, std::span<const Value> args, std::string_view name)
+{
+    return withBuffer<MinimumArguments>(self, args, [&](BitmapBuffer&) {
+        vm.reportUnimplemented(name);
+        return Value();
+    });
+}
+
+Value draw(Vm& vm, Object* self, std::span<const Value> args)
+{
+    return reportMissing<1>(vm, self, args, "BitmapData.draw");
+}
+
+Value pixelDissolve(Vm& vm, Object* self, std::span<const Value> args)
+{
+    return reportMissing<3>(vm, self, args, "BitmapData.pixelDissolve");
+}
+
+Value perlinNoise(Vm& vm, Object* self, std::span<const Value> args)
+{
+    return reportMissing<6>(vm, self, args, "BitmapData.perlinNoise");
+}
+
 Value generateFilterRect(Vm& vm, Object* self, std::span<const Value> args)
 {
     return withBuffer<2>(self, args, [&](BitmapBuffer&) {
@@ -490,6 +520,30 @@ Value generateFilterRect(Vm& vm, Object* self, std::span<const Value> args)
             return Value(-2);
         return newRectangle(vm, {double(rect->x), double(rect->y), double(rect->width), double(rect->height)});
     });
+}
+
+// MovieClip.attachBitmap(bitmap, depth[, pixelSnapping, smoothing]): the
+// pixels shown in the clip at a script depth, in place of what is there.
+Value attachBitmap(Vm& vm, Object* self, std::span<const Value> args)
+{
+    auto* clipObject = dynamic_cast<ClipObject*>(self);
+    core::MovieClip* clip = clipObject ? clipObject->clip() : nullptr;
+    BitmapDataObject* bitmap = bitmapDataOf(argument(args, 0));
+    if (!clip || !bitmap || !bitmap->buffer() || args.size() < 2)
+        return {};
+    const double depth = vm.toNumber(args[1]);
+    // The depths scripts may use, as for attachMovie.
+    if (!(depth >= -ScriptDepthOffset && depth <= 2130690044))
+        return {};
+    const std::string snapping = args.size() > 2 ? vm.toString(args[2]) : "auto";
+    const auto mode = snapping == "always" ? core::BitmapObject::Snapping::Always
+                      : snapping == "never" ? core::BitmapObject::Snapping::Never
+                                            : core::BitmapObject::Snapping::Auto;
+    const auto timelineDepth = static_cast<std::int32_t>(depth) + ScriptDepthOffset;
+    clip->placeObjectByScript(std::make_unique<core::BitmapObject>(bitmap->buffer(), mode,
+                                                                   vm.toBoolean(argument(args, 3)), timelineDepth,
+                                                                   core::Placement{}, clip));
+    return {};
 }
 
 } // namespace
@@ -521,9 +575,13 @@ void installBitmapDataClass(Vm& vm)
     vm.defineMethod(prototype, "clone", &clone);
     vm.defineMethod(prototype, "dispose", &dispose);
     vm.defineMethod(prototype, "noise", &noise);
+    vm.defineMethod(prototype, "draw", &draw);
+    vm.defineMethod(prototype, "pixelDissolve", &pixelDissolve);
+    vm.defineMethod(prototype, "perlinNoise", &perlinNoise);
     vm.defineMethod(prototype, "hitTest", &hitTest);
     vm.defineMethod(prototype, "applyFilter", &applyFilter);
     vm.defineMethod(prototype, "generateFilterRect", &generateFilterRect);
+    vm.defineMethod(vm.prototypes().movieClip, "attachBitmap", &attachBitmap);
 }
 
 } // namespace vdn::avm1
