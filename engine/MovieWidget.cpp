@@ -256,6 +256,10 @@ void MovieWidget::onFetched(const QByteArray& bytes)
     m_scripts = scripts.get();
     // Each movie gets a mixer of its own; the old one goes after its movie.
     m_player.reset();
+    const std::string location = locateMovie(m_movie, QDir::currentPath()).target.toStdString();
+    const bool useNetwork = m_definition->fileAttributes && m_definition->fileAttributes->useNetwork;
+    m_resources = std::make_unique<PlayerResourceLoader>(location, core::sandboxOf(location, useNetwork));
+    scripts->setResourceLoader(m_resources.get());
     m_sound = std::make_unique<audio::SoundOutput>([](std::string_view message) {
         std::fprintf(stderr, "sound: %.*s\n", static_cast<int>(message.size()), message.data());
     });

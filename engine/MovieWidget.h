@@ -3,6 +3,7 @@
 #include "engine/ControlDispatch.h"
 #include "engine/FrameClock.h"
 #include "engine/MovieFetcher.h"
+#include "engine/PlayerResourceLoader.h"
 #include "engine/audio/SoundOutput.h"
 #include "engine/core/MoviePlayer.h"
 #include "engine/render/Renderer.h"
@@ -86,6 +87,8 @@ private:
     bool m_loading = false;
 
     std::shared_ptr<const swf::MovieDefinition> m_definition;
+    // What the movie's scripts load; outlives the player, which asks it.
+    std::unique_ptr<PlayerResourceLoader> m_resources;
     // Outlives the player, whose sounds it plays.
     std::unique_ptr<audio::SoundOutput> m_sound;
     std::optional<MoviePlayer> m_player;

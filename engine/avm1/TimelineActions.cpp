@@ -6,6 +6,7 @@
 #include "engine/avm1/Scope.h"
 #include "engine/avm1/StageObject.h"
 #include "engine/avm1/UrlPolicy.h"
+#include "engine/avm1/VariableLoad.h"
 #include "engine/avm1/Variables.h"
 #include "engine/avm1/Vm.h"
 #include "engine/avm1/builtins/SoundClass.h"
@@ -290,9 +291,14 @@ Flow actionGetUrl2(Activation& activation, ActionRecord& record)
     swf::Reader reader = payloadReader(record);
     const std::uint8_t flags = reader.readU8();
     Vm& vm = activation.vm();
-    const std::string target = vm.toString(activation.pop());
+    const Value targetValue = activation.pop();
+    const std::string target = vm.toString(targetValue);
     const std::string url = vm.toString(activation.pop());
     const auto method = static_cast<UrlRequest::Method>(std::min(flags & 0x03, 2));
+    if (flags & 0x80) {
+        loadVariables(vm, targetFromValue(activation, targetValue), url, method);
+        return Flow::Continue;
+    }
     UrlTargetKind kind = UrlTargetKind::Window;
     if (flags & 0x80)
         kind = UrlTargetKind::Variables;

@@ -1,0 +1,56 @@
+#include "engine/avm1/VariableLoad.h"
+
+#include "engine/avm1/ClipObject.h"
+#include "engine/avm1/DataLoad.h"
+#include "engine/avm1/Loads.h"
+#include "engine/avm1/UrlEncoding.h"
+#include "engine/avm1/UrlPolicy.h"
+#include "engine/avm1/Vm.h"
+#include "engine/core/MovieClip.h"
+#include "engine/core/MovieContext.h"
+#include "engine/swf/PlaceObject.h"
+
+namespace vdn::avm1 {
+
+namespace {
+
+// The clip's data handlers run the way its other clip events do: queued
+// with the frame's actions, then its onData method.
+void announceData(Vm& vm, Object* target)
+{
+    auto* clipObject = dynamic_cast<ClipObject*>(target);
+    core::MovieClip* clip = clipObject ? clipObject->clip() : nullptr;
+    if (clip) {
+        if (const swf::ClipActions* actions = clip->clipActions())
+            for (const swf::ClipActionRecord& record : actions->records)
+                if (record.events & swf::ClipEvent::Data)
+                    clip->context().queueActions(*clip, record.actions);
+    }
+    vm.callMethod(Value(target), "onData", {});
+    if (clip)
+        clip->context().runQueuedActions();
+}
+
+} // namespace
+
+void loadVariables(Vm& vm, Object* target, const std::string& url, UrlRequest::Method method)
+{
+    Loads* loads = vm.host().loads();
+    if (!target || !loads || isRefusedUrl(url))
+        return;
+    core::ResourceRequest request;
+    request.url = url;
+    // FIXME: with GET or POST Flash Player sends the clip's variables
+    // along; only the method goes so far.
+    request.method = method == UrlRequest::Method::Post ? core::ResourceRequest::Method::Post
+                                                        : core::ResourceRequest::Method::Get;
+    loads->start(vm, target, std::move(request), [](Vm& vm, Object* owner, const core::ResourceResponse& response) {
+        if (!response.loaded())
+            return;
+        for (const auto& [name, value] : decodeVariables(decodeLoadedText(response.bytes)))
+            owner->set(vm, name, Value(value));
+        announceData(vm, owner);
+    });
+}
+
+} // namespace vdn::avm1

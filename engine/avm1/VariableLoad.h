@@ -1,0 +1,17 @@
+#pragma once
+
+#include "engine/avm1/Host.h"
+
+#include <string>
+
+namespace vdn::avm1 {
+
+class Object;
+class Vm;
+
+// loadVariables and loadVariablesNum: the pairs of the loaded form data
+// become variables of the target clip, then its onClipEvent(data) handlers
+// and its onData method run. A failed load sets nothing and runs nothing.
+void loadVariables(Vm& vm, Object* target, const std::string& url, UrlRequest::Method method);
+
+} // namespace vdn::avm1
