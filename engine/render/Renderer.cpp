@@ -7,7 +7,6 @@
 #include "engine/core/TextBounds.h"
 #include "engine/render/BitmapImage.h"
 #include "engine/render/BitmapObjectDrawing.h"
-#include "engine/render/BitmapObjectDrawing.h"
 #include "engine/render/FillStyles.h"
 #include "engine/render/Filters.h"
 
@@ -174,8 +173,6 @@ QRectF deviceBounds(const core::DisplayObject& object, const QTransform& transfo
         const auto box = core::textBounds(object);
         return transform.mapRect(QRectF(QPointF((*box)[0], (*box)[2]), QPointF((*box)[1], (*box)[3])));
     }
-    case core::DisplayObject::Kind::Bitmap:
-        return bitmapObjectBounds(static_cast<const core::BitmapObject&>(object), transform);
     case core::DisplayObject::Kind::Bitmap:
         return bitmapObjectBounds(static_cast<const core::BitmapObject&>(object), transform);
     case core::DisplayObject::Kind::MovieClip:
