@@ -83,10 +83,11 @@ Value TextFieldObject::displayProperty(Vm& vm, DisplayProperty property)
     const core::Placement& placement = field->placement();
     const swf::Matrix& matrix = placement.matrix;
     switch (property) {
+    // A field's position is where its box starts, as Flash Player reports it.
     case DisplayProperty::X:
-        return Value(matrix.translateX.pixels());
+        return Value((matrix.translateX.value + field->bounds().xMin.value) / double(swf::Twips::perPixel));
     case DisplayProperty::Y:
-        return Value(matrix.translateY.pixels());
+        return Value((matrix.translateY.value + field->bounds().yMin.value) / double(swf::Twips::perPixel));
     case DisplayProperty::XScale:
         return Value(scaleOf(matrix.scaleX, matrix.rotateSkew0) * 100);
     case DisplayProperty::YScale:
@@ -155,10 +156,10 @@ void TextFieldObject::setDisplayProperty(Vm& vm, DisplayProperty property, const
         return;
     switch (property) {
     case DisplayProperty::X:
-        matrix.translateX.value = twips(number);
+        matrix.translateX.value = twips(number - field->bounds().xMin.pixels());
         break;
     case DisplayProperty::Y:
-        matrix.translateY.value = twips(number);
+        matrix.translateY.value = twips(number - field->bounds().yMin.pixels());
         break;
     case DisplayProperty::XScale:
         matrix.scaleX = std::cos(rotation) * number / 100;

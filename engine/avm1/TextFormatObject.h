@@ -3,6 +3,8 @@
 #include "engine/avm1/Object.h"
 #include "engine/core/TextFormat.h"
 
+#include <string>
+
 namespace vdn::avm1 {
 
 // A TextFormat: the format it carries lives here, where the text fields
@@ -14,9 +16,13 @@ public:
     using Object::Object;
 
     [[nodiscard]] core::TextFormat& format() { return m_format; }
+    // "block", "inline" or "none": kept for scripts, fields lay out every
+    // paragraph as a block.
+    [[nodiscard]] std::string& display() { return m_display; }
 
 private:
     core::TextFormat m_format;
+    std::string m_display = "block";
 };
 
 // A new TextFormat object holding `format`.

@@ -188,7 +188,7 @@ void EditTextObject::setHtmlText(std::string_view html)
         setText(html);
         return;
     }
-    m_text = parseHtml(html, m_newFormat, m_options.condenseWhite);
+    m_text = parseHtml(html, m_newFormat, m_options.condenseWhite, m_options.multiline);
     changed();
 }
 

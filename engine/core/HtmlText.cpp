@@ -131,7 +131,8 @@ std::optional<std::pair<char16_t, std::size_t>> entityAt(std::string_view text, 
 
 class HtmlReader {
 public:
-    HtmlReader(const TextFormat& base, bool condenseWhite) : m_condenseWhite(condenseWhite)
+    HtmlReader(const TextFormat& base, bool condenseWhite, bool multiline)
+        : m_condenseWhite(condenseWhite), m_multiline(multiline)
     {
         m_stack.push_back({"", base});
     }
@@ -176,15 +177,16 @@ private:
 
     void character(char16_t c, bool fromSource)
     {
-        if (fromSource && c == u'\r')
-            return;
         if (fromSource && m_condenseWhite && isSpace(c)) {
             if (m_text.length() == 0 || isSpace(m_text.text().back()) || m_text.text().back() == u'\r')
                 return;
             c = u' ';
         }
-        if (fromSource && c == u'\n')
+        if (fromSource && (c == u'\n' || c == u'\r')) {
+            if (!m_multiline)
+                return;
             c = u'\r';
+        }
         append(std::u16string(1, c));
     }
 
@@ -196,6 +198,8 @@ private:
 
     void endParagraph()
     {
+        if (!m_multiline)
+            return;
         append(u"\r");
         m_endedParagraph = true;
     }
@@ -203,7 +207,7 @@ private:
     void tag(const Tag& tag)
     {
         if (tag.name == "br") {
-            if (!tag.closing)
+            if (!tag.closing && m_multiline)
                 append(u"\r");
             return;
         }
@@ -218,7 +222,7 @@ private:
         };
         if (tag.name == "p" || tag.name == "li") {
             // A paragraph opened after text starts on a line of its own.
-            if (m_text.length() > 0 && m_text.text().back() != u'\r')
+            if (m_multiline && m_text.length() > 0 && m_text.text().back() != u'\r')
                 endParagraph();
             if (tag.name == "li")
                 format.bullet = true;
@@ -302,6 +306,7 @@ private:
     }
 
     bool m_condenseWhite;
+    bool m_multiline;
     bool m_endedParagraph = false;
     std::vector<Open> m_stack;
     StyledText m_text;
@@ -415,15 +420,17 @@ void writeRun(std::string& out, std::u16string_view text, const TextFormat& form
 
 } // namespace
 
-StyledText parseHtml(std::string_view html, const TextFormat& base, bool condenseWhite)
+StyledText parseHtml(std::string_view html, const TextFormat& base, bool condenseWhite, bool multiline)
 {
-    return HtmlReader(base, condenseWhite).read(html);
+    return HtmlReader(base, condenseWhite, multiline).read(html);
 }
 
 std::string writeHtml(const StyledText& text, const TextFormat& emptyFormat)
 {
     std::string out;
     const std::u16string& all = text.text();
+    if (all.empty())
+        return out;
     std::size_t start = 0;
     while (true) {
         const std::size_t found = all.find(u'\r', start);

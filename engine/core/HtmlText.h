@@ -13,10 +13,12 @@ namespace vdn::core {
 // <li>, and the entities &amp; &lt; &gt; &quot; &apos; &nbsp; &#n; &#xn;.
 // Other tags are passed over; a tag never closed runs to the end. The text
 // is in `base` where no tag says otherwise. condenseWhite: runs of white
-// space become one space and line breaks in the source none.
-[[nodiscard]] StyledText parseHtml(std::string_view html, const TextFormat& base, bool condenseWhite);
+// space become one space and line breaks in the source none. multiline:
+// without it paragraphs and <br> make no line breaks, as a single-line
+// field shows them.
+[[nodiscard]] StyledText parseHtml(std::string_view html, const TextFormat& base, bool condenseWhite, bool multiline);
 
-// The text as htmlText reads it back: every paragraph in <P> (or <LI>),
+// The text as htmlText reads it back (nothing for no text): every paragraph in <P> (or <LI>),
 // inside <TEXTFORMAT> when its margins, indents or leading are set, its
 // first run's font in full, and later runs' fonts by what differs.
 [[nodiscard]] std::string writeHtml(const StyledText& text, const TextFormat& emptyFormat);

@@ -7,10 +7,13 @@
 #include "engine/avm1/TextFields.h"
 #include "engine/avm1/TextFormatObject.h"
 #include "engine/avm1/Vm.h"
+#include "engine/avm1/builtins/TextSnapshotClass.h"
 #include "engine/core/EditTextObject.h"
 #include "engine/core/MovieClip.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <limits>
 
@@ -146,7 +149,8 @@ void writeProperty(Vm& vm, TextFieldObject& object, core::EditTextObject& field,
         if (value.isBoolean()) {
             options.autoSize = value.asBoolean() ? AutoSize::Left : AutoSize::None;
         } else {
-            const std::string name = vm.toString(value);
+            std::string name = vm.toString(value);
+            std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
             options.autoSize = name == "left"     ? AutoSize::Left
                                : name == "center" ? AutoSize::Center
                                : name == "right"  ? AutoSize::Right
@@ -382,6 +386,7 @@ void installTextFieldClass(Vm& vm)
     vm.defineMethod(prototype, "getDepth", &getDepth);
     if (Object* movieClip = vm.prototypes().movieClip)
         vm.defineMethod(movieClip, "createTextField", &createTextField);
+    installTextSnapshotClass(vm);
 }
 
 } // namespace vdn::avm1

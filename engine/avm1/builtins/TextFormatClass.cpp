@@ -199,6 +199,23 @@ Value constructTextFormat(Vm& vm, Object* self, std::span<const Value> args)
     return {};
 }
 
+Value getDisplay(Vm&, Object* self, std::span<const Value>)
+{
+    auto* format = dynamic_cast<TextFormatObject*>(self);
+    return format ? Value(format->display()) : Value();
+}
+
+// Only the three names are taken; anything else, null too, is "block".
+Value setDisplay(Vm& vm, Object* self, std::span<const Value> args)
+{
+    auto* format = dynamic_cast<TextFormatObject*>(self);
+    if (!format)
+        return {};
+    const std::string name = argument(args, 0).isNullish() ? std::string() : vm.toString(argument(args, 0));
+    format->display() = name == "inline" || name == "none" ? name : "block";
+    return {};
+}
+
 template <std::size_t... I>
 void defineFields(Vm& vm, Object* prototype, std::index_sequence<I...>)
 {
@@ -224,6 +241,7 @@ void installTextFormatClass(Vm& vm)
     Object* prototype = vm.newObject();
     vm.defineClass("TextFormat", prototype, &constructTextFormat, &constructTextFormat, &allocateTextFormat);
     defineFields(vm, prototype, std::make_index_sequence<fieldNames.size()>());
+    prototype->defineAccessor("display", vm.newNative(&getDisplay), vm.newNative(&setDisplay), PropertyFlag::DontDelete);
 }
 
 } // namespace vdn::avm1
