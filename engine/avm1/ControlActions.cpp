@@ -112,8 +112,13 @@ Flow actionCallFunction(Activation& activation, ActionRecord&)
             }
         }
     }
-    if (!found)
-        callee = getVariable(activation, name);
+    // A function named by a path runs on the object the path reaches.
+    if (!found) {
+        Object* holder = nullptr;
+        callee = getVariable(activation, name, &holder);
+        if (holder)
+            thisValue = Value(holder);
+    }
     if (FunctionObject* function = asFunction(callee))
         activation.push(vm.call(function, thisValue, args));
     else if (auto* super = dynamic_cast<SuperObject*>(callee.objectOrNull()))
@@ -135,9 +140,15 @@ Flow actionWith(Activation& activation, ActionRecord& record)
     const std::uint16_t size = reader.readU16();
     Vm& vm = activation.vm();
     Object* object = vm.toObject(activation.pop());
+    // with(undefined) and with(null) pass over their body.
+    if (!object) {
+        if (record.next > activation.block().bytes.size() || activation.block().bytes.size() - record.next < size)
+            throw VmError(VmErrorKind::MalformedActions, "with body runs past its action block");
+        record.next += size;
+        return Flow::Continue;
+    }
     Scope* outer = activation.scope();
-    if (object)
-        activation.setScope(vm.heap().make<Scope>(Scope::Kind::With, object, outer));
+    activation.setScope(vm.heap().make<Scope>(Scope::Kind::With, object, outer));
     const Flow flow = Interpreter::runNested(activation, record, record.next, size);
     activation.setScope(outer);
     return flow;

@@ -83,6 +83,10 @@ bool StageObject::lookupExtra(Vm& vm, std::string_view name, Value& out)
         out = Value(rootObject());
         return true;
     }
+    if (equalsIgnoringCase(name, "_global") && vm.swfVersion() >= 6) {
+        out = Value(vm.global());
+        return true;
+    }
     if (equalsIgnoringCase(name, "_parent")) {
         StageObject* parent = parentObject();
         out = parent ? Value(parent) : Value();

@@ -27,10 +27,10 @@ bool lookupSpecialName(Activation& activation, std::string_view name, Value& out
     };
     const std::uint16_t flags = activation.functionFlags();
     if (is("this")) {
-        // A function that suppresses `this` or keeps it in a register sees
-        // its timeline under the name.
+        // A function that suppresses `this` or keeps it in a register has
+        // nothing under the name.
         if (flags & (Function2Flag::SuppressThis | Function2Flag::PreloadThis))
-            out = activation.target() ? Value(activation.target()) : Value();
+            out = Value();
         else
             out = activation.thisValue();
         return true;
@@ -187,7 +187,7 @@ Value resolveTargetPath(Activation& activation, Object* start, std::string_view 
     return resolvePath(activation, start, path, FirstName::InScopes, lookup);
 }
 
-Value getVariable(Activation& activation, std::string_view name)
+Value getVariable(Activation& activation, std::string_view name, Object** pathHolder)
 {
     if (!isPathName(name))
         return lookupInScopes(activation, name);
@@ -205,15 +205,21 @@ Value getVariable(Activation& activation, std::string_view name)
             if (Object* holder = resolvePath(activation, object, path, FirstName::OnStart, PathLookup::ClipsFirst)
                                      .objectOrNull()) {
                 Value value = holder->get(vm, variable);
-                if (!value.isUndefined())
+                if (!value.isUndefined()) {
+                    if (pathHolder)
+                        *pathHolder = holder;
                     return value;
+                }
             }
         }
         return {};
     }
     Value holder = resolveTargetPath(activation, start, path, PathLookup::ClipsFirst);
-    if (Object* object = holder.objectOrNull())
+    if (Object* object = holder.objectOrNull()) {
+        if (pathHolder)
+            *pathHolder = object;
         return object->get(activation.vm(), variable);
+    }
     return {};
 }
 
@@ -224,6 +230,23 @@ void setVariable(Activation& activation, std::string_view name, const Value& val
         std::string_view path, variable;
         if (splitPath(name, path, variable)) {
             Object* start = activation.target() ? activation.target() : vm.global();
+            // A dot path starting at a variable goes where reading it would:
+            // from the innermost scope that has that variable.
+            if (isScopedDotPath(path) && start == activation.target()) {
+                const std::string_view first = path.substr(0, path.find_first_of(".:"));
+                for (Scope* scope = activation.scope(); scope; scope = scope->parent()) {
+                    Object* object = scope->object();
+                    if (!object || !object->has(vm, first))
+                        continue;
+                    if (Object* holder =
+                            resolvePath(activation, object, path, FirstName::OnStart, PathLookup::ClipsFirst)
+                                .objectOrNull()) {
+                        holder->set(vm, variable, value);
+                        return;
+                    }
+                }
+                return;
+            }
             if (Object* object = resolveTargetPath(activation, start, path, PathLookup::ClipsFirst).objectOrNull())
                 object->set(vm, variable, value);
             return;
@@ -245,8 +268,14 @@ void defineLocal(Activation& activation, std::string_view name, const Value& val
 {
     Vm& vm = activation.vm();
     for (Scope* scope = activation.scope(); scope; scope = scope->parent()) {
-        if (scope->kind() == Scope::Kind::With)
+        // Inside with, an object that has the name itself takes the value.
+        if (scope->kind() == Scope::Kind::With) {
+            if (scope->object() && scope->object()->hasOwn(vm, name)) {
+                scope->object()->set(vm, name, value);
+                return;
+            }
             continue;
+        }
         if (scope->object())
             scope->object()->set(vm, name, value);
         return;

@@ -12,7 +12,9 @@ class Object;
 // Variable names as GetVariable and SetVariable take them: a plain name
 // goes through the scope chain; "a.b.c", "/a/b:c" and "../c" name a target
 // path and a variable on it.
-Value getVariable(Activation& activation, std::string_view name);
+// For a path, pathHolder (if given) learns the object the variable was
+// read from.
+Value getVariable(Activation& activation, std::string_view name, Object** pathHolder = nullptr);
 void setVariable(Activation& activation, std::string_view name, const Value& value);
 // `var name = value`: on the function's locals, or the timeline outside one.
 void defineLocal(Activation& activation, std::string_view name, const Value& value);

@@ -95,19 +95,19 @@ Value pow(Vm& vm, Object*, std::span<const Value> args)
     return Value(std::pow(base, exponent));
 }
 
-// min and max compare two values: with one argument the other is missing
-// and the result NaN; with none it is the identity of the comparison.
+// min and max compare two values, and only two: more are not even
+// converted. With one argument the other is missing and the result NaN;
+// with none it is the identity of the comparison.
 template <bool Maximum>
 Value extreme(Vm& vm, Object*, std::span<const Value> args)
 {
     if (args.empty())
         return Value(Maximum ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity());
-    double result = vm.toNumber(args[0]);
-    for (std::size_t i = 1; i < std::max<std::size_t>(args.size(), 2); ++i) {
-        const double x = i < args.size() ? vm.toNumber(args[i]) : std::nan("");
-        result = (std::isnan(result) || std::isnan(x)) ? std::nan("") : (Maximum ? std::max(result, x) : std::min(result, x));
-    }
-    return Value(result);
+    const double a = vm.toNumber(args[0]);
+    const double b = args.size() > 1 ? vm.toNumber(args[1]) : std::nan("");
+    if (std::isnan(a) || std::isnan(b))
+        return Value(std::nan(""));
+    return Value(Maximum ? std::max(a, b) : std::min(a, b));
 }
 
 Value random(Vm&, Object*, std::span<const Value>)
