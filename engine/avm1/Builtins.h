@@ -37,6 +37,8 @@ void installSoundClass(Vm& vm);
 void installSharedObjectClass(Vm& vm);
 void installFileReferenceClasses(Vm& vm);
 void installContextMenuClasses(Vm& vm);
+void installNetConnectionClass(Vm& vm);
+void installNetStreamClass(Vm& vm);
 void installExternalInterfaceClass(Vm& vm);
 void installUnimplementedClasses(Vm& vm);
 

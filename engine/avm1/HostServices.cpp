@@ -22,8 +22,24 @@ void HostServices::queueTrace(std::string line)
     m_events.push_back({nullptr, Delivery::Method, std::move(line), {}});
 }
 
+void HostServices::addFrameWork(Object* object, FrameWork* work)
+{
+    for (const auto& [busy, unused] : m_busy)
+        if (busy == object)
+            return;
+    m_busy.emplace_back(object, work);
+}
+
 void HostServices::runQueuedEvents(Vm& vm)
 {
+    const double now = vm.host().elapsedMilliseconds();
+    auto busy = m_busy;
+    for (const auto& [object, work] : busy) {
+        bool more = true;
+        vm.runGuarded("frame work", [&] { more = work->advance(vm, now); });
+        if (!more)
+            std::erase_if(m_busy, [object = object](const auto& entry) { return entry.first == object; });
+    }
     std::vector<Event> due;
     due.swap(m_events);
     for (Event& event : due) {
@@ -54,6 +70,8 @@ void HostServices::unload(Vm& vm)
 void HostServices::trace(Tracer& tracer) const
 {
     m_sharedObjects.trace(tracer);
+    for (const auto& [object, work] : m_busy)
+        tracer.mark(object);
     for (const Event& event : m_events) {
         tracer.mark(event.target);
         for (const Value& value : event.args)

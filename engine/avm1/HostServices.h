@@ -25,6 +25,15 @@ struct PlayerServices {
     std::shared_ptr<FileDialogs> fileDialogs;
 };
 
+// What a script object does every frame while it is busy: a stream plays on.
+class FrameWork {
+public:
+    virtual ~FrameWork() = default;
+    // nowMs: the movie's clock. Returns false once there is nothing left to
+    // do; the object is then let go.
+    virtual bool advance(Vm& vm, double nowMs) = 0;
+};
+
 // What those classes keep for one movie, held by its VM: the services, the
 // open shared objects, and the events owed to scripts. Flash Player answers
 // a dialog or a connection after the script that asked has returned, so the
@@ -46,7 +55,11 @@ public:
     // A debug player's line in the trace ("Error opening URL ..."), in its
     // place among the events.
     void queueTrace(std::string line);
-    // Runs the events queued before this call; those they queue wait for the next.
+    // Keeps the object alive and advancing every frame until its work says
+    // it is done. `work` is the object itself, seen as its work.
+    void addFrameWork(Object* object, FrameWork* work);
+    // Once per frame: the busy objects move on, then the events queued
+    // before this call go out; those they queue wait for the next frame.
     void runQueuedEvents(Vm& vm);
     // The movie is going: its shared objects are written.
     void unload(Vm& vm);
@@ -65,6 +78,7 @@ private:
     PlayerServices m_player;
     SharedObjects m_sharedObjects;
     std::vector<Event> m_events;
+    std::vector<std::pair<Object*, FrameWork*>> m_busy;
 };
 
 } // namespace vdn::avm1

@@ -81,6 +81,8 @@ void Vm::installBuiltins()
     installSharedObjectClass(*this);
     installFileReferenceClasses(*this);
     installContextMenuClasses(*this);
+    installNetConnectionClass(*this);
+    installNetStreamClass(*this);
     installExternalInterfaceClass(*this);
     installUnimplementedClasses(*this);
 }

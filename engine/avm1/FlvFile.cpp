@@ -1,0 +1,54 @@
+#include "engine/avm1/FlvFile.h"
+
+#include <string>
+
+namespace vdn::avm1 {
+
+namespace {
+
+std::uint32_t bigEndian(std::span<const std::uint8_t> bytes, std::size_t at, std::size_t count)
+{
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        value = (value << 8) | bytes[at + i];
+    return value;
+}
+
+// The fixed part of a tag: kind, size (24 bits), time (24 + 8 bits), stream (24 bits).
+constexpr std::size_t TagHeaderSize = 11;
+constexpr std::size_t PreviousTagSizeField = 4;
+
+} // namespace
+
+FlvFile readFlvFile(std::span<const std::uint8_t> bytes)
+{
+    if (bytes.size() < 9 || bytes[0] != 'F' || bytes[1] != 'L' || bytes[2] != 'V')
+        throw FlvError("not an FLV file: no FLV signature");
+    FlvFile file;
+    file.hasAudio = (bytes[4] & 0x04) != 0;
+    file.hasVideo = (bytes[4] & 0x01) != 0;
+    const std::uint32_t dataOffset = bigEndian(bytes, 5, 4);
+    if (dataOffset < 9 || dataOffset > bytes.size())
+        throw FlvError("FLV header: data at offset " + std::to_string(dataOffset) + " of a file of "
+                       + std::to_string(bytes.size()) + " bytes");
+    std::size_t position = dataOffset + PreviousTagSizeField;
+    // Each comparison is made against what is left, so none can overflow.
+    while (position <= bytes.size() && bytes.size() - position >= TagHeaderSize) {
+        const std::uint8_t kind = bytes[position] & 0x1F;
+        const std::uint32_t size = bigEndian(bytes, position + 1, 3);
+        const std::uint32_t time = bigEndian(bytes, position + 4, 3) | (std::uint32_t{bytes[position + 7]} << 24);
+        const std::size_t data = position + TagHeaderSize;
+        if (size > bytes.size() - data)
+            break;
+        if (kind == 8 || kind == 9 || kind == 18) {
+            file.tags.push_back({static_cast<FlvTag::Kind>(kind), time, data, size});
+            file.durationMs = std::max(file.durationMs, time);
+        }
+        if (bytes.size() - data - size < PreviousTagSizeField)
+            break;
+        position = data + size + PreviousTagSizeField;
+    }
+    return file;
+}
+
+} // namespace vdn::avm1
