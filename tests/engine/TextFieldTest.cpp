@@ -1,0 +1,318 @@
+// Text fields in the core: the HTML they read and write, their layout,
+// and typing into them.
+#include "engine/core/BasicActionRunner.h"
+#include "engine/core/EditTextObject.h"
+#include "engine/core/HtmlText.h"
+#include "engine/core/MovieContext.h"
+#include "engine/core/TextLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace vdn::core {
+namespace {
+
+std::string plain(const StyledText& text)
+{
+    return utf8FromUtf16(text.text());
+}
+
+// One line per run: its text and the fields that differ from the base.
+std::string runsOf(const StyledText& text, const TextFormat& base)
+{
+    std::string out;
+    std::size_t start = 0;
+    for (const StyledText::Run& run : text.runs()) {
+        out += "[" + utf8FromUtf16(text.text().substr(start, run.length)) + "]";
+        const TextFormat& f = run.format;
+        if (f.bold != base.bold)
+            out += " b";
+        if (f.italic != base.italic)
+            out += " i";
+        if (f.underline != base.underline)
+            out += " u";
+        if (f.font != base.font)
+            out += " face=" + *f.font;
+        if (f.size != base.size)
+            out += " size=" + std::to_string(static_cast<int>(*f.size));
+        if (f.color != base.color)
+            out += " color=" + std::to_string(*f.color);
+        if (f.url != base.url)
+            out += " url=" + *f.url;
+        if (f.align != base.align)
+            out += " align=" + std::to_string(static_cast<int>(*f.align));
+        if (f.leftMargin != base.leftMargin)
+            out += " left=" + std::to_string(static_cast<int>(*f.leftMargin));
+        if (f.bullet != base.bullet)
+            out += " bullet";
+        out += ";";
+        start += run.length;
+    }
+    return out;
+}
+
+TEST(HtmlText, ReadsTheSubsetTextFieldsKnow)
+{
+    struct Row {
+        const char* name;
+        const char* html;
+        bool multiline;
+        bool condenseWhite;
+        const char* text;
+        const char* runs;
+    };
+    const Row rows[] = {
+        {"plain", "hello", true, false, "hello", "[hello];"},
+        {"nested styles", "a<b>b<i>c</i></b>d", true, false, "abcd", "[a];[b] b;[c] b i;[d];"},
+        {"font attributes", "<font face=\"Arial\" size=\"20\" color=\"#FF0000\">x</font>", true, false, "x",
+         "[x] face=Arial size=20 color=16711680;"},
+        {"relative size", "<font size=\"+3\">x</font>", true, false, "x", "[x] size=15;"},
+        {"link", "<a href=\"asfunction:f\">go</a>", true, false, "go", "[go] url=asfunction:f;"},
+        {"paragraphs", "<p>one</p><p align=\"right\">two</p>", true, false, "one\rtwo", "[one\r];[two] align=1;"},
+        {"break", "a<br>b", true, false, "a\rb", "[a\rb];"},
+        {"single line drops breaks", "<p>a</p><p>b</p>c<br>d", false, false, "abcd", "[abcd];"},
+        {"textformat", "<textformat leftmargin=\"7\">m</textformat>", true, false, "m", "[m] left=7;"},
+        {"list item", "<li>dot</li>", true, false, "dot", "[dot] bullet;"},
+        {"entities", "&amp;&lt;&gt;&quot;&apos;&#65;&#x42;", true, false, "&<>\"'AB", "[&<>\"'AB];"},
+        {"unknown entity stays", "&bogus; &", true, false, "&bogus; &", "[&bogus; &];"},
+        {"unknown tag is passed over", "<blink>on</blink>", true, false, "on", "[on];"},
+        {"unclosed tag runs to the end", "<b>bold", true, false, "bold", "[bold] b;"},
+        {"cut tag drops the rest", "ok<b", true, false, "ok", "[ok];"},
+        {"source newline", "a\nb", true, false, "a\rb", "[a\rb];"},
+        {"condensed white", "  a \n\t b  ", true, true, "a b ", "[a b ];"},
+        {"stray close tag", "</b>x</p>", true, false, "x", "[x];"},
+    };
+    const TextFormat base = TextFormat::fieldDefault();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const StyledText text = parseHtml(row.html, base, row.condenseWhite, row.multiline);
+        EXPECT_EQ(plain(text), row.text);
+        EXPECT_EQ(runsOf(text, base), row.runs);
+    }
+}
+
+TEST(HtmlText, WritesParagraphsWithTheirFirstFontAndTheChangesAfter)
+{
+    TextFormat base = TextFormat::fieldDefault();
+    StyledText text = parseHtml("<p>ab<b>c</b></p><p><font color=\"#00FF00\">d</font></p>", base, false, true);
+    EXPECT_EQ(writeHtml(text, base),
+              "<P ALIGN=\"LEFT\"><FONT FACE=\"Times New Roman\" SIZE=\"12\" COLOR=\"#000000\" LETTERSPACING=\"0\" "
+              "KERNING=\"0\">ab<B>c</B></FONT></P>"
+              "<P ALIGN=\"LEFT\"><FONT FACE=\"Times New Roman\" SIZE=\"12\" COLOR=\"#00FF00\" LETTERSPACING=\"0\" "
+              "KERNING=\"0\">d</FONT></P>");
+    base.leftMargin = 5;
+    base.leading = 2;
+    text = parseHtml("x&lt;y", base, false, true);
+    EXPECT_EQ(writeHtml(text, base),
+              "<TEXTFORMAT LEFTMARGIN=\"5\" LEADING=\"2\"><P ALIGN=\"LEFT\"><FONT FACE=\"Times New Roman\" SIZE=\"12\" "
+              "COLOR=\"#000000\" LETTERSPACING=\"0\" KERNING=\"0\">x&lt;y</FONT></P></TEXTFORMAT>");
+    EXPECT_EQ(writeHtml(StyledText{}, base), "");
+}
+
+TEST(StyledText, KeepsFormatsThroughReplacementsAndMergesEqualRuns)
+{
+    const TextFormat base = TextFormat::fieldDefault();
+    TextFormat bold;
+    bold.bold = true;
+    StyledText text;
+    text.replace(0, 0, u"abcdef", base);
+    text.applyFormat(2, 4, bold);
+    EXPECT_EQ(runsOf(text, base), "[ab];[cd] b;[ef];");
+    EXPECT_FALSE(text.commonFormat(0, 6).bold.has_value());
+    EXPECT_EQ(text.commonFormat(2, 4).bold, true);
+    text.replace(1, 5, u"X", base);
+    EXPECT_EQ(runsOf(text, base), "[aXf];");
+    // Positions past the end are clamped, never read past the text.
+    text.replace(10, 20, u"!", base);
+    text.applyFormat(2, 99, bold);
+    EXPECT_EQ(runsOf(text, base), "[aX];[f!] b;");
+    EXPECT_EQ(text.formatAt(99, base).bold, true);
+}
+
+class EditTextTest : public ::testing::Test {
+protected:
+    // The plain estimate measures here, whatever font engine the program
+    // installed, so that the widths below are exact.
+    EditTextTest()
+        : m_movie(std::make_shared<swf::MovieDefinition>())
+        , m_context(m_movie, m_runner, [](std::string_view) {})
+        , m_installed(&DeviceFontMetrics::current())
+    {
+        DeviceFontMetrics::install(&DeviceFontMetrics::estimate());
+    }
+    ~EditTextTest() override { DeviceFontMetrics::install(m_installed); }
+
+    std::unique_ptr<EditTextObject> field(double width, double height)
+    {
+        swf::Rect bounds;
+        bounds.xMax.value = static_cast<std::int32_t>(width * 20);
+        bounds.yMax.value = static_cast<std::int32_t>(height * 20);
+        return std::make_unique<EditTextObject>(m_context, nullptr, bounds, 1, Placement{}, nullptr);
+    }
+
+    std::shared_ptr<swf::MovieDefinition> m_movie;
+    BasicActionRunner m_runner;
+    MovieContext m_context;
+    const DeviceFontMetrics* m_installed;
+};
+
+TEST_F(EditTextTest, BreaksLinesAtParagraphsAndWrapsAtSpaces)
+{
+    struct Row {
+        const char* name;
+        const char* text;
+        bool wordWrap;
+        std::vector<std::string> lines;
+    };
+    // The estimate sets 12-pixel text 6 pixels a character, 3 a space; the
+    // box leaves 100 - 4 pixels for the text.
+    const Row rows[] = {
+        {"one line", "abc", false, {"abc"}},
+        {"paragraphs", "ab\rcd\n", false, {"ab\r", "cd\r", ""}},
+        {"no wrap runs past the box", "aaaaaaaaaaaaaaaaaaaaaaaaa", false, {"aaaaaaaaaaaaaaaaaaaaaaaaa"}},
+        {"wrap at the last space", "aaaaaaaaaa bbbbbbbbbb", true, {"aaaaaaaaaa ", "bbbbbbbbbb"}},
+        {"a word longer than the line is cut", "aaaaaaaaaaaaaaaaaaaa", true, {"aaaaaaaaaaaaaaaa", "aaaa"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto text = field(100, 100);
+        EditTextObject::Options options = text->options();
+        options.wordWrap = row.wordWrap;
+        text->setOptions(options);
+        text->setText(row.text);
+        const TextLayout& layout = text->layout();
+        std::vector<std::string> lines;
+        for (const TextLine& line : layout.lines)
+            lines.push_back(utf8FromUtf16(text->styledText().text().substr(line.begin, line.end - line.begin)));
+        EXPECT_EQ(lines, row.lines);
+    }
+}
+
+TEST_F(EditTextTest, AlignsAndMeasuresLines)
+{
+    auto text = field(100, 30);
+    text->setText("ab");
+    EXPECT_DOUBLE_EQ(text->textWidth(), 12);
+    EXPECT_DOUBLE_EQ(text->layout().lines[0].x, TextGutter);
+    TextFormat right;
+    right.align = swf::TextAlign::Right;
+    text->setTextFormat(0, 2, right);
+    EXPECT_DOUBLE_EQ(text->layout().lines[0].x, 100 - TextGutter - 12);
+    TextFormat center;
+    center.align = swf::TextAlign::Center;
+    center.leftMargin = 10;
+    text->setTextFormat(0, 2, center);
+    EXPECT_DOUBLE_EQ(text->layout().lines[0].x, TextGutter + 10 + (100 - 4 - 10 - 12) / 2.0);
+}
+
+TEST_F(EditTextTest, ScrollsByLinesThatFitTheBox)
+{
+    // Lines of the estimate are 12 * (0.9 + 0.22) = 13.44 pixels tall; a
+    // 34-pixel box shows two of them.
+    auto text = field(100, 34);
+    text->setText("1\r2\r3\r4\r5");
+    EXPECT_EQ(text->maxScroll(), 4);
+    EXPECT_EQ(text->bottomScroll(), 2);
+    text->setScroll(3);
+    EXPECT_EQ(text->bottomScroll(), 4);
+    text->setScroll(99);
+    EXPECT_EQ(text->scroll(), 4);
+    text->setText("short");
+    EXPECT_EQ(text->scroll(), 1);
+    EXPECT_EQ(text->maxHScroll(), 0);
+}
+
+TEST_F(EditTextTest, AutoSizeKeepsTheSideItIsNamedFor)
+{
+    struct Row {
+        const char* name;
+        EditTextObject::AutoSize mode;
+        double left;
+    };
+    const Row rows[] = {
+        {"left", EditTextObject::AutoSize::Left, 0},
+        {"center", EditTextObject::AutoSize::Center, (100 - 16) / 2.0},
+        {"right", EditTextObject::AutoSize::Right, 100 - 16},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto text = field(100, 50);
+        EditTextObject::Options options = text->options();
+        options.autoSize = row.mode;
+        text->setOptions(options);
+        text->setText("ab");
+        EXPECT_DOUBLE_EQ(text->bounds().xMin.pixels(), row.left);
+        EXPECT_DOUBLE_EQ(text->bounds().width().pixels(), 12 + 2 * TextGutter);
+    }
+}
+
+TEST_F(EditTextTest, RestrictAllowsAndRefusesByRangesAndCarets)
+{
+    struct Row {
+        const char* restrict;
+        const char* allowed;
+        const char* refused;
+    };
+    const Row rows[] = {
+        {"", "aZ9-", ""},
+        {"a-z", "amz", "AZ09-"},
+        {"A-Z0-9", "AQ05", "aq-"},
+        {"^0-9", "aZ-", "059"},
+        {"a-z^m", "alnz", "mA"},
+        {"\\-\\^", "-^", "a\\"},
+        {"^", "", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.restrict);
+        auto text = field(100, 20);
+        EditTextObject::Options options = text->options();
+        options.restrict = utf16FromUtf8(row.restrict);
+        text->setOptions(options);
+        for (char16_t c : utf16FromUtf8(row.allowed))
+            EXPECT_TRUE(text->allowedToType(c)) << char(c);
+        for (char16_t c : utf16FromUtf8(row.refused))
+            EXPECT_FALSE(text->allowedToType(c)) << char(c);
+    }
+}
+
+TEST_F(EditTextTest, TypingEditsTheSelectionWithinTheLimits)
+{
+    using Key = EditTextObject::EditKey;
+    auto text = field(100, 20);
+    EditTextObject::Options options = text->options();
+    options.editable = true;
+    options.maxChars = 5;
+    text->setOptions(options);
+    text->setText("abc");
+    text->setSelection(3, 3);
+    EXPECT_TRUE(text->typeText(u"defg"));
+    EXPECT_EQ(text->text(), "abcde"); // maxChars stops the rest
+    EXPECT_FALSE(text->typeText(u"x"));
+    EXPECT_FALSE(text->editKey(Key::Enter)); // single line
+    text->editKey(Key::Home);
+    text->editKey(Key::Right, true);
+    text->editKey(Key::Right, true);
+    EXPECT_EQ(text->selectionBegin(), 0u);
+    EXPECT_EQ(text->selectionEnd(), 2u);
+    EXPECT_TRUE(text->typeText(u"Z"));
+    EXPECT_EQ(text->text(), "Zcde");
+    EXPECT_TRUE(text->editKey(Key::Backspace));
+    EXPECT_EQ(text->text(), "cde");
+    EXPECT_FALSE(text->editKey(Key::Backspace)); // at the start
+    text->editKey(Key::End);
+    EXPECT_FALSE(text->editKey(Key::Delete)); // at the end
+    EXPECT_EQ(text->caret(), 3u);
+    options.multiline = true;
+    text->setOptions(options);
+    EXPECT_TRUE(text->editKey(Key::Enter));
+    EXPECT_EQ(text->text(), "cde\r");
+    // A field that is not an input field takes no typing.
+    options.editable = false;
+    text->setOptions(options);
+    EXPECT_FALSE(text->editKey(Key::Backspace));
+}
+
+} // namespace
+} // namespace vdn::core
