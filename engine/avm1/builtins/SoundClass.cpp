@@ -3,8 +3,10 @@
 #include "engine/avm1/builtins/SoundClass.h"
 
 #include "engine/avm1/Builtins.h"
+#include "engine/avm1/ArrayObject.h"
 #include "engine/avm1/ClipObject.h"
 #include "engine/avm1/FunctionObject.h"
+#include "engine/avm1/Id3Tag.h"
 #include "engine/avm1/Loads.h"
 #include "engine/avm1/Vm.h"
 #include "engine/core/MovieClip.h"
@@ -54,8 +56,8 @@ class SoundObject : public Object {
 public:
     using Object::Object;
 
-    // undefined: the movie as a whole; a clip; or a path, found anew on
-    // every call as Flash Player does, so a clip placed again is found.
+    // undefined: the movie as a whole; or the path of a clip, found anew
+    // on every call as Flash Player does, so a clip placed again is found.
     Value target;
     const swf::Sound* sound = nullptr;
     core::SoundInstanceId instance = 0;
@@ -65,11 +67,14 @@ public:
     // once the sound is there.
     bool loading = false;
     std::vector<swf::SoundInfo> startsWhileLoading;
+    // The ID3 tag of the loaded file, as an object without a prototype.
+    Value id3;
 
     void trace(Tracer& tracer) const override
     {
         Object::trace(tracer);
         tracer.mark(target);
+        tracer.mark(id3);
     }
 };
 
@@ -114,11 +119,6 @@ std::optional<core::MovieClip*> ownerOf(Vm& vm, SoundObject& self)
         return std::nullopt;
     if (self.target.isUndefined())
         return nullptr;
-    if (auto* clip = dynamic_cast<ClipObject*>(self.target.objectOrNull())) {
-        if (core::MovieClip* found = clip->clip())
-            return found;
-        return std::nullopt;
-    }
     if (self.target.isString()) {
         if (core::MovieClip* found = clipAtPath(hub->root(), self.target.asString()))
             return found;
@@ -144,10 +144,12 @@ Value soundConstruct(Vm& vm, Object* self, std::span<const Value> args)
     SoundObject* sound = soundOf(self);
     if (!sound)
         return Value(self);
+    // A clip is held by its path, as Flash Player's clip references are:
+    // renamed, it is gone; another of its name placed there is found.
     const Value& target = argument(args, 0);
-    if (target.isUndefined() || dynamic_cast<ClipObject*>(target.objectOrNull()))
-        sound->target = target;
-    else
+    if (auto* clip = dynamic_cast<ClipObject*>(target.objectOrNull()))
+        sound->target = Value(clip->targetPath());
+    else if (!target.isUndefined())
         sound->target = Value(vm.toString(target)); // an object's toString() names its path
     return Value(self);
 }
@@ -341,9 +343,52 @@ Value stop(Vm& vm, Object* self, std::span<const Value> args)
     return {};
 }
 
+// The names Flash Player gives the common frames beside their own ids.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 7> id3Names{{
+    {"COMM", "comment"},
+    {"TALB", "album"},
+    {"TCON", "genre"},
+    {"TIT2", "songname"},
+    {"TPE1", "artist"},
+    {"TRCK", "track"},
+    {"TYER", "year"},
+}};
+
+// The tag's frames by id, and by name where they have one; comments, which
+// may come several times, as an array (and the last one by name).
+Object* id3Object(Vm& vm, const std::vector<Id3Frame>& frames)
+{
+    Object* tag = vm.heap().make<Object>(nullptr);
+    for (const Id3Frame& frame : frames) {
+        const auto named = std::find_if(id3Names.begin(), id3Names.end(),
+                                        [&](const auto& entry) { return entry.first == frame.id; });
+        if (named != id3Names.end())
+            tag->set(vm, named->second, Value(frame.text));
+        if (frame.id != "COMM") {
+            tag->set(vm, frame.id, Value(frame.text));
+            continue;
+        }
+        auto* comments = dynamic_cast<ArrayObject*>(tag->get(vm, "COMM").objectOrNull());
+        if (!comments) {
+            comments = vm.newArray();
+            tag->set(vm, "COMM", Value(comments));
+        }
+        comments->push(Value(frame.text));
+    }
+    return tag;
+}
+
 void receiveSound(Vm& vm, SoundObject& sound, const core::ResourceResponse& response, bool streaming)
 {
     SoundHub* hub = hubOf(vm);
+    if (response.loaded()) {
+        if (const std::vector<Id3Frame> frames = readId3Tag(response.bytes); !frames.empty()) {
+            sound.id3 = Value(id3Object(vm, frames));
+            // Flash Player passes true, as onLoad's success.
+            const Value arrived(true);
+            vm.callMethod(Value(&sound), "onID3", std::span(&arrived, 1));
+        }
+    }
     sound.loading = false;
     const swf::Sound* loaded = hub && response.loaded() ? hub->sounds().adoptMp3File(response.bytes) : nullptr;
     if (loaded) {
@@ -395,6 +440,12 @@ Value loadSound(Vm& vm, Object* self, std::span<const Value> args)
 
 Value nothing(Vm&, Object*, std::span<const Value>) { return {}; }
 
+Value getId3(Vm&, Object* self, std::span<const Value>)
+{
+    SoundObject* sound = soundOf(self);
+    return sound ? sound->id3 : Value();
+}
+
 // What the last loadSound brought; undefined before any.
 Value getBytesLoaded(Vm& vm, Object* self, std::span<const Value>)
 {
@@ -406,13 +457,15 @@ Value getBytesTotal(Vm& vm, Object* self, std::span<const Value>)
     return self && self->hasOwn(vm, "_bytesTotal") ? self->get(vm, "_bytesTotal") : Value();
 }
 
-// duration, position and id3 read through the prototype; a write makes a
-// property of the object's own, which hides them until it is deleted.
+// duration, position and id3 read through the prototype. While the object
+// has no sound, a write makes a property of its own, which hides them until
+// it is deleted; once it has one (or loads one), writes are refused.
 template <const char* name>
 Value shadow(Vm&, Object* self, std::span<const Value> args)
 {
-    if (self)
-        self->defineValue(name, argument(args, 0));
+    SoundObject* sound = soundOf(self);
+    if (sound && !sound->sound && !sound->loading)
+        sound->defineValue(name, argument(args, 0));
     return {};
 }
 
@@ -482,7 +535,7 @@ void installSoundClass(Vm& vm)
     vm.defineMethod(prototype, "getBytesLoaded", &getBytesLoaded, swf6);
     vm.defineMethod(prototype, "getBytesTotal", &getBytesTotal, swf6);
     prototype->defineAccessor(durationName, vm.newNative(&getDuration), vm.newNative(&shadow<durationName>), swf6);
-    prototype->defineAccessor(id3Name, vm.newNative(&nothing), vm.newNative(&shadow<id3Name>), swf6);
+    prototype->defineAccessor(id3Name, vm.newNative(&getId3), vm.newNative(&shadow<id3Name>), swf6);
     prototype->defineAccessor(positionName, vm.newNative(&getPosition), vm.newNative(&shadow<positionName>), swf6);
 }
 

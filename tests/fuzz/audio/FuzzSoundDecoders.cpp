@@ -1,8 +1,9 @@
 // libFuzzer entry: any sound data, as an event sound or a stream, with any
-// sound info, must decode and mix without crashing, hanging or allocating
-// without bound.
+// sound info, and any loaded file's ID3 tag, must decode and mix without
+// crashing, hanging or allocating without bound.
 
 #include "engine/audio/Mixer.h"
+#include "engine/avm1/Id3Tag.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using namespace vdn;
+    // The same bytes as a file a script loads: its ID3 tag, then as MP3.
+    avm1::readId3Tag({data, size});
     if (size < 8)
         return 0;
     // The first bytes choose the encoding and the sound info, as a
@@ -34,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     audio::Mixer mixer;
     mixer.startSound(sound, info, nullptr);
+    mixer.soundFromMp3File(sound.data);
     swf::SoundStreamHead head;
     head.stream = encoding;
     head.sampleCountPerBlock = data[7];

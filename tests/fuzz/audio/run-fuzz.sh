@@ -1,5 +1,5 @@
 #!/bin/sh
-# Builds the sound-decoder fuzz target with clang++ (libFuzzer, AddressSanitizer,
+# Builds the fuzz target of the sound decoders and the ID3 reader with clang++ (libFuzzer, AddressSanitizer,
 # UndefinedBehaviorSanitizer) straight from the library sources and runs it.
 #
 #   run-fuzz.sh SECONDS WORKDIR
@@ -25,13 +25,14 @@ root=$(cd "$here/../../.." && pwd)
 mkdir -p "$work/corpus" "$work/artifacts"
 binary="$work/fuzz_sound_decoders"
 
-if [ ! -x "$binary" ] || [ -n "$(find "$root/engine/audio" "$here" -newer "$binary" -name '*.[ch]*' | head -n 1)" ]; then
+if [ ! -x "$binary" ] || [ -n "$(find "$root/engine/audio" "$root/engine/avm1/Id3Tag.cpp" "$here" -newer "$binary" -name '*.[ch]*' | head -n 1)" ]; then
     echo "building $binary"
     clang++ -std=c++20 -O1 -g -fno-omit-frame-pointer \
         -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
         -I "$root" $(pkg-config --cflags libmpg123) \
         "$root"/engine/audio/AdpcmDecoder.cpp "$root"/engine/audio/Mixer.cpp "$root"/engine/audio/Mp3Decoder.cpp \
-        "$root"/engine/audio/PcmDecoding.cpp "$root"/engine/audio/SoundDecoder.cpp "$here/FuzzSoundDecoders.cpp" \
+        "$root"/engine/audio/PcmDecoding.cpp "$root"/engine/audio/SoundDecoder.cpp \
+        "$root"/engine/avm1/Id3Tag.cpp "$root"/engine/avm1/Utf8.cpp "$here/FuzzSoundDecoders.cpp" \
         $(pkg-config --libs libmpg123) -o "$binary"
 fi
 
