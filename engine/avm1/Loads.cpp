@@ -9,13 +9,13 @@ Loads::Loads() : m_self(std::make_shared<Loads*>(this)) {}
 
 Loads::~Loads() = default;
 
-void Loads::start(Vm& vm, Object* owner, core::ResourceRequest request, Answer answer)
+void Loads::start(Vm& vm, Object* owner, core::ResourceRequest request, Answer answer, Object* companion)
 {
     m_vm = &vm;
     if (!m_loader)
         return;
     const std::uint64_t id = m_nextId++;
-    m_pending.emplace(id, Pending{owner, std::move(answer)});
+    m_pending.emplace(id, Pending{owner, companion, std::move(answer)});
     std::weak_ptr<Loads*> self = m_self;
     m_loader->fetch(std::move(request), [self, id](core::ResourceResponse response) {
         if (const auto loads = self.lock())
@@ -35,7 +35,9 @@ void Loads::answer(std::uint64_t id, const core::ResourceResponse& response)
 
 void Loads::cancel(const Object* owner)
 {
-    std::erase_if(m_pending, [owner](const auto& entry) { return entry.second.owner == owner; });
+    std::erase_if(m_pending, [owner](const auto& entry) {
+        return entry.second.owner == owner || entry.second.companion == owner;
+    });
 }
 
 bool Loads::pending(const Object* owner) const
@@ -48,8 +50,10 @@ bool Loads::pending(const Object* owner) const
 
 void Loads::markRoots(Tracer& tracer) const
 {
-    for (const auto& [id, load] : m_pending)
+    for (const auto& [id, load] : m_pending) {
         tracer.mark(load.owner);
+        tracer.mark(load.companion);
+    }
 }
 
 } // namespace vdn::avm1

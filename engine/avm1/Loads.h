@@ -27,7 +27,8 @@ public:
 
     // Without a loader (a VM in a test, a player without one) loads never answer.
     void setLoader(core::ResourceLoader* loader) { m_loader = loader; }
-    void start(Vm& vm, Object* owner, core::ResourceRequest request, Answer answer);
+    // `companion`: another object the answer needs, kept alive as well.
+    void start(Vm& vm, Object* owner, core::ResourceRequest request, Answer answer, Object* companion = nullptr);
     // Drops the owner's loads that have not answered (a clip unloaded).
     void cancel(const Object* owner);
     // Whether the owner still waits for an answer.
@@ -38,6 +39,7 @@ public:
 private:
     struct Pending {
         Object* owner;
+        Object* companion;
         Answer answer;
     };
     void answer(std::uint64_t id, const core::ResourceResponse& response);

@@ -2,6 +2,7 @@
 // display properties, clip copies, drags, URLs, trace and the clock.
 #include "engine/avm1/Activation.h"
 #include "engine/avm1/Interpreter.h"
+#include "engine/avm1/MovieLoad.h"
 #include "engine/avm1/NumberFormat.h"
 #include "engine/avm1/Scope.h"
 #include "engine/avm1/StageObject.h"
@@ -299,6 +300,8 @@ Flow actionGetUrl2(Activation& activation, ActionRecord& record)
         loadVariables(vm, targetFromValue(activation, targetValue), url, method);
         return Flow::Continue;
     }
+    if ((flags & 0x40) && loadMovie(vm, targetFromValue(activation, targetValue), url))
+        return Flow::Continue;
     UrlTargetKind kind = UrlTargetKind::Window;
     if (flags & 0x80)
         kind = UrlTargetKind::Variables;

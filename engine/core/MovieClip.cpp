@@ -22,6 +22,14 @@ const swf::Frame& emptyFrame()
 
 } // namespace
 
+const swf::MovieDefinition& MovieClip::movie() const
+{
+    for (const MovieClip* clip = this; clip; clip = clip->parent())
+        if (clip->m_loadedMovie)
+            return *clip->m_loadedMovie;
+    return m_context.definition();
+}
+
 MovieClip::MovieClip(MovieContext& context, const std::vector<swf::Frame>& frames, std::int32_t frameCount,
                      std::int32_t depth, Placement placement, MovieClip* parent, Origin origin)
     : DisplayObject(Kind::MovieClip, depth, std::move(placement), parent, origin)
@@ -191,7 +199,7 @@ MovieClip* MovieClip::placeClipByScript(std::optional<std::uint16_t> spriteId, s
     const std::vector<swf::Frame>* frames = &noFrames;
     std::int32_t frameCount = 1;
     if (spriteId) {
-        const swf::Character* character = m_context.definition().character(*spriteId);
+        const swf::Character* character = movie().character(*spriteId);
         const auto* sprite = character ? std::get_if<swf::Sprite>(character) : nullptr;
         if (!sprite)
             return nullptr;
@@ -295,7 +303,7 @@ void MovieClip::runFrameTags(std::int32_t frame, const TimelineState& state)
 
 void MovieClip::create(std::int32_t depth, const Placement& placement)
 {
-    const swf::Character* character = m_context.definition().character(placement.characterId);
+    const swf::Character* character = movie().character(placement.characterId);
     if (!character)
         return; // players place nothing for an id the movie does not define
     std::unique_ptr<DisplayObject> object;

@@ -4,6 +4,7 @@
 #include "engine/core/Drawing.h"
 #include "engine/core/TimelineState.h"
 #include "engine/swf/ControlTags.h"
+#include "engine/swf/Movie.h"
 
 #include <cstdint>
 #include <map>
@@ -100,6 +101,11 @@ public:
     // For scripts (swapDepths): exchanges what is at the two depths; either
     // may be empty. Both objects are the script's from then on.
     void swapByScript(std::int32_t first, std::int32_t second);
+    // The movie whose characters this clip's timeline places: the one loaded
+    // into it (loadMovie) or its parent's, up to the main movie.
+    [[nodiscard]] const swf::MovieDefinition& movie() const;
+    // Set on a clip made for a loaded movie, before its first frame.
+    void setLoadedMovie(std::shared_ptr<const swf::MovieDefinition> movie) { m_loadedMovie = std::move(movie); }
     // The deepest depth in use, if any.
     [[nodiscard]] std::optional<std::int32_t> highestDepth() const;
 
@@ -128,6 +134,7 @@ private:
     DisplayList m_displayList;
     const swf::ClipActions* m_clipActions = nullptr; // owned by the definition
     std::unique_ptr<Drawing> m_drawing;
+    std::shared_ptr<const swf::MovieDefinition> m_loadedMovie;
 };
 
 } // namespace vdn::core

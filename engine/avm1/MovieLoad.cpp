@@ -1,0 +1,103 @@
+#include "engine/avm1/MovieLoad.h"
+
+#include "engine/avm1/ClipObject.h"
+#include "engine/avm1/Loads.h"
+#include "engine/avm1/ScriptRunner.h"
+#include "engine/avm1/UrlPolicy.h"
+#include "engine/avm1/Vm.h"
+#include "engine/core/LoadedMovie.h"
+#include "engine/core/MovieClip.h"
+#include "engine/core/MovieContext.h"
+#include "engine/swf/FormatError.h"
+
+#include <array>
+
+namespace vdn::avm1 {
+
+namespace {
+
+core::MovieClip* loadableClip(Object* target)
+{
+    auto* clipObject = dynamic_cast<ClipObject*>(target);
+    core::MovieClip* clip = clipObject ? clipObject->clip() : nullptr;
+    return clip && clip->parent() ? clip : nullptr;
+}
+
+void tell(Vm& vm, Object* listener, std::string_view event, std::span<const Value> details)
+{
+    if (!listener)
+        return;
+    std::vector<Value> arguments{Value(event)};
+    arguments.insert(arguments.end(), details.begin(), details.end());
+    vm.callMethod(Value(listener), "broadcastMessage", arguments);
+}
+
+// The movie in the bytes, or null for anything that is no movie this
+// player reads.
+std::shared_ptr<const swf::MovieDefinition> movieOf(const std::vector<std::uint8_t>& bytes)
+{
+    try {
+        return swf::parseMovie(bytes);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+void arrive(Vm& vm, Object* target, Object* listener, const core::ResourceResponse& response)
+{
+    core::MovieClip* clip = loadableClip(target);
+    std::shared_ptr<const swf::MovieDefinition> movie = response.loaded() ? movieOf(response.bytes) : nullptr;
+    if (!clip)
+        return;
+    if (!movie) {
+        const std::array<Value, 2> details{Value(target), Value("URLNotFound")};
+        tell(vm, listener, "onLoadError", std::span(details).subspan(0, 2));
+        return;
+    }
+    auto& runner = static_cast<ClipObject*>(target)->runner();
+    core::MovieContext& context = clip->context();
+    core::MovieClip* placed = core::replaceClipContent(*clip, movie);
+    runner.displayChanged();
+    Object* loaded = placed ? runner.objectFor(*placed) : target;
+    const Value size(static_cast<double>(response.bytes.size()));
+    const std::array<Value, 3> progress{Value(loaded), size, size};
+    tell(vm, listener, "onLoadStart", std::span(progress).subspan(0, 1));
+    tell(vm, listener, "onLoadProgress", progress);
+    const std::array<Value, 2> complete{Value(loaded), Value(response.httpStatus)};
+    tell(vm, listener, "onLoadComplete", complete);
+    context.runQueuedActions();
+    tell(vm, listener, "onLoadInit", std::span(progress).subspan(0, 1));
+}
+
+} // namespace
+
+bool loadMovie(Vm& vm, Object* target, const std::string& url, Object* listener)
+{
+    Loads* loads = vm.host().loads();
+    if (!loadableClip(target) || !loads || isRefusedUrl(url))
+        return false;
+    if (url.empty()) {
+        unloadMovie(vm, target);
+        return true;
+    }
+    core::ResourceRequest request;
+    request.url = url;
+    loads->start(vm, listener ? listener : target, std::move(request),
+                 [target, listener](Vm& vm, Object*, const core::ResourceResponse& response) {
+                     arrive(vm, target, listener, response);
+                 },
+                 listener ? target : nullptr);
+    return true;
+}
+
+void unloadMovie(Vm&, Object* target)
+{
+    core::MovieClip* clip = loadableClip(target);
+    if (!clip)
+        return;
+    auto& runner = static_cast<ClipObject*>(target)->runner();
+    core::replaceClipContent(*clip, nullptr);
+    runner.displayChanged();
+}
+
+} // namespace vdn::avm1

@@ -1,0 +1,31 @@
+#include "engine/core/LoadedMovie.h"
+
+#include "engine/core/MovieClip.h"
+#include "engine/core/MovieContext.h"
+
+namespace vdn::core {
+
+MovieClip* replaceClipContent(MovieClip& clip, std::shared_ptr<const swf::MovieDefinition> movie)
+{
+    MovieClip* parent = clip.parent();
+    if (!parent)
+        return nullptr;
+    static const std::vector<swf::Frame> noFrames;
+    const std::vector<swf::Frame>& frames = movie ? movie->frames : noFrames;
+    const std::int32_t frameCount = movie ? static_cast<std::int32_t>(movie->header.frameCount) : 1;
+    MovieContext& context = clip.context();
+    Placement placement = clip.placement();
+    placement.characterId = 0;
+    auto fresh = std::make_unique<MovieClip>(context, frames, frameCount, clip.depth(), std::move(placement),
+                                             parent, DisplayObject::Origin::Script);
+    MovieClip* placed = fresh.get();
+    placed->setClipActions(clip.clipActions());
+    placed->setLoadedMovie(std::move(movie));
+    // `clip` is retired here and must not be touched after.
+    parent->placeObjectByScript(std::move(fresh));
+    context.clipPlaced(*placed);
+    placed->enterFirstFrame();
+    return placed;
+}
+
+} // namespace vdn::core

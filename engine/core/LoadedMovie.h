@@ -1,0 +1,19 @@
+#pragma once
+
+#include "engine/swf/Movie.h"
+
+#include <memory>
+
+namespace vdn::core {
+
+class MovieClip;
+
+// loadMovie and unloadMovie: a new clip takes the place of `clip` in its
+// parent, with its name, depth, transform and onClipEvent handlers, and the
+// loaded movie's main timeline (none: one empty frame) as its own. The new
+// clip is on its first frame, its actions queued. The old clip leaves the
+// stage: references to it answer through the new one by its path. Null for
+// the main timeline, which stays as it is.
+MovieClip* replaceClipContent(MovieClip& clip, std::shared_ptr<const swf::MovieDefinition> movie);
+
+} // namespace vdn::core
