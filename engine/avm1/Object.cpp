@@ -227,7 +227,14 @@ void Object::set(Vm& vm, std::string_view name, const Value& value)
             return;
         if (!m_watchers.empty()) {
             const Value oldValue = property->value;
-            stored = applyWatcher(vm, name, oldValue, value);
+            // A watcher that throws leaves the property undefined.
+            try {
+                stored = applyWatcher(vm, name, oldValue, value);
+            } catch (const ScriptThrow&) {
+                if ((property = findVisible(vm, name)))
+                    property->value = Value();
+                throw;
+            }
             property = findVisible(vm, name);
             if (!property)
                 return;
@@ -236,6 +243,9 @@ void Object::set(Vm& vm, std::string_view name, const Value& value)
         return;
     }
     int depth = 0;
+    // A watcher of a name the object does not have yet is told the value
+    // it inherits as the old one.
+    Value inheritedValue;
     for (Object* holder = m_prototype; holder; holder = holder->m_prototype) {
         if (++depth > MaximumPrototypeDepth)
             throw VmError(VmErrorKind::PrototypeChain, "prototype chain too long");
@@ -247,10 +257,17 @@ void Object::set(Vm& vm, std::string_view name, const Value& value)
                 vm.call(inherited->setter, Value(this), std::span(&value, 1));
             return;
         }
+        inheritedValue = inherited->value;
         break;
     }
-    if (!m_watchers.empty())
-        stored = applyWatcher(vm, name, Value(), value);
+    if (!m_watchers.empty()) {
+        try {
+            stored = applyWatcher(vm, name, inheritedValue, value);
+        } catch (const ScriptThrow&) {
+            defineValue(name, Value());
+            throw;
+        }
+    }
     defineValue(name, stored);
 }
 

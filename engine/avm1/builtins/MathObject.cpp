@@ -110,8 +110,11 @@ Value extreme(Vm& vm, Object*, std::span<const Value> args)
     return Value(Maximum ? std::max(a, b) : std::min(a, b));
 }
 
-Value random(Vm&, Object*, std::span<const Value>)
+// Like min and max, random converts two arguments (and ignores them).
+Value random(Vm& vm, Object*, std::span<const Value> args)
 {
+    for (std::size_t i = 0; i < std::min<std::size_t>(args.size(), 2); ++i)
+        static_cast<void>(vm.toNumber(args[i]));
     static std::mt19937_64 generator{std::random_device{}()};
     return Value(std::uniform_real_distribution<double>(0.0, 1.0)(generator));
 }

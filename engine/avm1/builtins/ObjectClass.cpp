@@ -26,9 +26,18 @@ Value objectConstruct(Vm& vm, Object* self, std::span<const Value> args)
     return Value(self);
 }
 
+// With no name, or an empty one, the answer is false; every object that
+// links to a prototype has __proto__ itself.
 Value hasOwnProperty(Vm& vm, Object* self, std::span<const Value> args)
 {
-    return Value(self && self->hasOwn(vm, vm.toString(argument(args, 0))));
+    if (!self || args.empty())
+        return Value(false);
+    const std::string name = vm.toString(args[0]);
+    if (name.empty())
+        return Value(false);
+    if (name == "__proto__" && self->prototype())
+        return Value(true);
+    return Value(self->hasOwn(vm, name));
 }
 
 Value isPropertyEnumerable(Vm& vm, Object* self, std::span<const Value> args)
