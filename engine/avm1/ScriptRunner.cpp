@@ -93,6 +93,7 @@ void ScriptRunner::start(core::MovieClip& clip)
     m_vm->setLegacyTextDecoder(m_legacyText);
     m_vm->services().setPlayer(m_playerServices);
     m_buttons = std::make_unique<ButtonDispatch>(*this, *m_vm, *m_root);
+    m_context->setShapeHitTest(m_shapeHitTest);
     ScriptLimits limits;
     limits.timeout = m_timeout;
     if (const auto& own = m_context->definition().scriptLimits) {

@@ -18,6 +18,7 @@
 namespace vdn::core {
 class MovieClip;
 class MovieContext;
+class ShapeHitTest;
 }
 
 namespace vdn::avm1 {
@@ -58,6 +59,9 @@ public:
     // Whether the pointer is over something that shows the hand (a button,
     // a clip with button handlers, unless useHandCursor is off).
     [[nodiscard]] bool showsHandCursor();
+    // How shapes answer hit tests (the drawing side's); the movie gets it
+    // before its first frame runs.
+    void setShapeHitTest(core::ShapeHitTest* test) { m_shapeHitTest = test; }
 
     // Where the movie's loads go; without one they never answer.
     void setResourceLoader(core::ResourceLoader* loader) { m_loads.setLoader(loader); }
@@ -119,6 +123,7 @@ private:
     std::chrono::milliseconds m_timeout;
     std::unique_ptr<Vm> m_vm;
     std::unique_ptr<ButtonDispatch> m_buttons;
+    core::ShapeHitTest* m_shapeHitTest = nullptr;
     TextFields m_textFields{*this};
     core::MovieClip* m_root = nullptr;
     core::MovieContext* m_context = nullptr;

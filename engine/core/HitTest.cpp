@@ -5,6 +5,7 @@
 #include "engine/core/MovieClip.h"
 #include "engine/core/MovieContext.h"
 #include "engine/core/ShapeObject.h"
+#include "engine/core/TextBounds.h"
 
 namespace vdn::core {
 
@@ -68,6 +69,11 @@ bool ownCovers(const DisplayObject& object, double x, double y, ShapeHitTest* sh
     }
     case DisplayObject::Kind::Button:
         return listCovers(static_cast<const ButtonObject&>(object).displayList(), x, y, shapes, hidden);
+    case DisplayObject::Kind::StaticText:
+    case DisplayObject::Kind::EditText: {
+        const auto box = textBounds(object);
+        return box && x >= (*box)[0] && x <= (*box)[1] && y >= (*box)[2] && y <= (*box)[3];
+    }
     default:
         return false;
     }
@@ -113,8 +119,21 @@ bool coversPoint(const DisplayObject& object, double x, double y, ShapeHitTest* 
 {
     if (hidden == HiddenObjects::Skip && !object.placement().visible)
         return false;
-    const Affine toObject = affineOf(object.placement().matrix).inverted();
+    const Affine matrix = affineOf(object.placement().matrix);
+    // Scaled to nothing, it covers nothing.
+    if (matrix.a * matrix.d - matrix.b * matrix.c == 0)
+        return false;
+    const Affine toObject = matrix.inverted();
     return ownCovers(object, toObject.mapX(x, y), toObject.mapY(x, y), shapes, hidden);
+}
+
+bool coversRootPoint(const DisplayObject& object, double x, double y, ShapeHitTest* shapes, HiddenObjects hidden)
+{
+    Affine parentToRoot;
+    for (const MovieClip* link = object.parent(); link && link->parent(); link = link->parent())
+        parentToRoot = parentToRoot.then(affineOf(link->placement().matrix));
+    const Affine toParent = parentToRoot.inverted();
+    return coversPoint(object, toParent.mapX(x, y), toParent.mapY(x, y), shapes, hidden);
 }
 
 bool hitStateCovers(const ButtonObject& button, double x, double y, ShapeHitTest* shapes)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Affine.h"
 #include "engine/swf/MorphShape.h"
 #include "engine/swf/Shape.h"
 
@@ -30,6 +31,11 @@ enum class HiddenObjects { Skip, Count };
 // hit state. Without `shapes` a shape counts as its bounding box.
 [[nodiscard]] bool coversPoint(const DisplayObject& object, double x, double y, ShapeHitTest* shapes,
                                HiddenObjects hidden);
+
+// The same for a point in the main timeline's twips (MovieClip.hitTest's
+// coordinates, whatever scale the main timeline has).
+[[nodiscard]] bool coversRootPoint(const DisplayObject& object, double x, double y, ShapeHitTest* shapes,
+                                   HiddenObjects hidden);
 
 // The same for a button's hit state alone, the point in the button's parent's twips.
 [[nodiscard]] bool hitStateCovers(const ButtonObject& button, double x, double y, ShapeHitTest* shapes);

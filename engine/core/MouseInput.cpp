@@ -12,15 +12,6 @@ namespace vdn::core {
 
 namespace {
 
-// From the object's parent's twips to the stage's.
-Affine parentToStage(const DisplayObject& object)
-{
-    Affine map;
-    for (const MovieClip* link = object.parent(); link; link = link->parent())
-        map = map.then(affineOf(link->placement().matrix));
-    return map;
-}
-
 bool holds(const MovieClip& clip, const DisplayObject* object)
 {
     for (const auto& [depth, child] : clip.displayList()) {
@@ -212,8 +203,9 @@ bool MouseInput::ownHit(DisplayObject& object, double x, double y) const
     if (object.kind() == DisplayObject::Kind::Button)
         return hitStateCovers(static_cast<const ButtonObject&>(object), x, y, shapes());
     if (const DisplayObject* area = m_targets.hitArea(object)) {
-        const Affine toArea = parentToStage(*area).inverted();
-        return coversPoint(*area, toArea.mapX(m_x, m_y), toArea.mapY(m_x, m_y), shapes(), HiddenObjects::Count);
+        const Affine stageToRoot = affineOf(m_root.placement().matrix).inverted();
+        return coversRootPoint(*area, stageToRoot.mapX(m_x, m_y), stageToRoot.mapY(m_x, m_y), shapes(),
+                               HiddenObjects::Count);
     }
     return coversPoint(object, x, y, shapes(), HiddenObjects::Skip);
 }

@@ -33,9 +33,6 @@ public:
     // Grows whenever something drawn changes; equal counts, equal pictures.
     [[nodiscard]] std::uint64_t revision() const { return m_context.revision(); }
 
-    // The movie's shared state, for the player's services (hit testing).
-    [[nodiscard]] core::MovieContext& context() { return m_context; }
-
     [[nodiscard]] core::SoundControl& sounds() { return m_context.sounds(); }
 
     void setLoop(bool loop);

@@ -115,13 +115,13 @@ int run(const swfrun::RunOptions& options)
     bool quit = false;
     scripts.setFsCommandHandler([&quit](std::string_view command, std::string_view) { quit = quit || command == "quit"; });
     render::ShapeHitTester hitTester;
+    scripts.setShapeHitTest(&hitTester);
     // No device: the mixer hears nothing, but time moves through the sounds
     // frame by frame, so their positions and endings are the same each run.
     audio::Mixer sounds([](std::string_view message) {
         std::fprintf(stderr, "swfrun: %.*s\n", static_cast<int>(message.size()), message.data());
     });
     MoviePlayer player(movie, std::move(runner), trace, &sounds);
-    player.context().setShapeHitTest(&hitTester);
     const double frameMs = 1000.0 / std::max(1.0, movie->header.framesPerSecond());
     const swf::Rect& stage = movie->header.frameSize;
     const QSizeF stagePixels(stage.width().pixels(), stage.height().pixels());

@@ -4,6 +4,8 @@
 #include "engine/avm1/FunctionObject.h"
 #include "engine/avm1/StageObject.h"
 #include "engine/avm1/Vm.h"
+#include "engine/core/HitTest.h"
+#include "engine/core/MovieContext.h"
 #include "engine/core/MovieClip.h"
 
 #include <algorithm>
@@ -193,8 +195,10 @@ Value getBounds(Vm& vm, Object* self, std::span<const Value> args)
     return Value(out);
 }
 
-// By boxes on the stage: hitTest(x, y[, shapeFlag]) or hitTest(target). The
-// shape flag asks for the shape itself; the box stands in for it.
+core::MovieClip* drawnClip(Object* self);
+
+// hitTest(x, y[, shapeFlag]) or hitTest(target): by boxes on the stage, or
+// with the shape flag by what the clip draws there.
 Value hitTest(Vm& vm, Object* self, std::span<const Value> args)
 {
     StageObject* clip = clipOf(self);
@@ -207,6 +211,10 @@ Value hitTest(Vm& vm, Object* self, std::span<const Value> args)
     if (args.size() >= 2) {
         const double x = vm.toNumber(args[0]);
         const double y = vm.toNumber(args[1]);
+        if (args.size() >= 3 && vm.toBoolean(args[2]))
+            if (core::MovieClip* shapes = drawnClip(self))
+                return Value(core::coversRootPoint(*shapes, x * swf::Twips::perPixel, y * swf::Twips::perPixel,
+                                                   shapes->context().shapeHitTest(), core::HiddenObjects::Count));
         return Value(x >= (*box)[0] && x <= (*box)[1] && y >= (*box)[2] && y <= (*box)[3]);
     }
     auto* other = dynamic_cast<StageObject*>(argument(args, 0).objectOrNull());
