@@ -78,6 +78,15 @@ void Drawing::curveTo(swf::Point control, swf::Point anchor)
     m_hasEdges = true;
 }
 
+swf::Shape Drawing::closedShape() const
+{
+    swf::Shape shape = m_shape;
+    if (m_fillStart && m_pen != *m_fillStart)
+        shape.records.emplace_back(swf::StraightEdgeRecord{{m_fillStart->x.value - m_pen.x.value},
+                                                           {m_fillStart->y.value - m_pen.y.value}});
+    return shape;
+}
+
 void Drawing::clear()
 {
     *this = Drawing();

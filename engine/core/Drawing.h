@@ -25,6 +25,9 @@ public:
     void clear();
 
     [[nodiscard]] const swf::Shape& shape() const { return m_shape; }
+    // The shape as it shows now: a fill still open is closed by a line in
+    // the current line style, as Flash Player draws it before endFill.
+    [[nodiscard]] swf::Shape closedShape() const;
     [[nodiscard]] bool empty() const { return !m_hasEdges; }
 
 private:

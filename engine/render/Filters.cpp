@@ -63,13 +63,15 @@ ColorRamp gradientRamp(const std::vector<swf::GradientFilterStop>& stops)
     return ramp;
 }
 
-// A bevel's highlight at one end, its shadow at the other, nothing between:
-// the layout of a gradient bevel's default gradient.
+// A bevel's highlight at one end, its shadow at the other, each fading
+// out towards the middle, where neither shows.
 ColorRamp bevelRamp(const swf::Rgba& highlight, const swf::Rgba& shadow)
 {
-    swf::Rgba clear = highlight;
-    clear.alpha = 0;
-    return gradientRamp({{highlight, 0}, {clear, 128}, {shadow, 255}});
+    ColorRamp ramp;
+    for (int i = 0; i < 256; ++i)
+        ramp[std::size_t(i)] = i < 128 ? premultiplied(highlight, (128 - i) / 128.0)
+                                       : premultiplied(shadow, (i - 128) / 127.0);
+    return ramp;
 }
 
 QImage premultipliedCopy(const QImage& source)

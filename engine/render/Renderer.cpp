@@ -374,7 +374,7 @@ void Renderer::drawContent(QPainter& painter, const core::DisplayObject& object,
         }
         // A script's drawing changes from frame to frame, so it is not cached.
         if (const core::Drawing* drawing = clip.drawing(); drawing && !drawing->empty())
-            drawGeometry(painter, buildShapeGeometry(shapeOutline(drawing->shape()), FillRule::EvenOdd), inside);
+            drawGeometry(painter, buildShapeGeometry(shapeOutline(drawing->closedShape()), FillRule::EvenOdd), inside);
         const auto& list = clip.displayList();
         drawRange(painter, list.begin(), list.end(), inside);
         if (scroll)

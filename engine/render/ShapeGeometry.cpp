@@ -1,6 +1,8 @@
 #include "engine/render/ShapeGeometry.h"
 
 #include <cmath>
+#include <deque>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -32,49 +34,78 @@ void appendEdge(QPainterPath& path, const DirectedEdge& edge)
         path.lineTo(edge.to);
 }
 
+// The unused edges at each point, found by the point. An edge taken into a
+// contour stays listed and is skipped when met; every entry is removed at
+// most once, so a shape whose edges all meet in one point (a hostile file's)
+// costs no more than any other.
+class EdgeIndex {
+public:
+    EdgeIndex(const std::vector<DirectedEdge>& edges, std::vector<bool>& used, bool byEnd) : m_used(used)
+    {
+        m_edges.reserve(edges.size());
+        for (std::size_t i = edges.size(); i-- > 0;)
+            m_edges[pointKey(byEnd ? edges[i].to : edges[i].from)].push_back(i);
+    }
+    std::optional<std::size_t> take(std::uint64_t key)
+    {
+        const auto found = m_edges.find(key);
+        if (found == m_edges.end())
+            return std::nullopt;
+        std::vector<std::size_t>& listed = found->second;
+        while (!listed.empty()) {
+            const std::size_t next = listed.back();
+            listed.pop_back();
+            if (!m_used[next]) {
+                m_used[next] = true;
+                return next;
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    std::unordered_map<std::uint64_t, std::vector<std::size_t>> m_edges;
+    std::vector<bool>& m_used;
+};
+
 QPainterPath joinContours(const std::vector<DirectedEdge>& edges, FillRule rule)
 {
     QPainterPath path;
     path.setFillRule(rule == FillRule::EvenOdd ? Qt::OddEvenFill : Qt::WindingFill);
-    // The unused edges starting at each point. An edge taken as a contour's
-    // first stays listed and is skipped when met; every entry is removed
-    // at most once, so a shape whose edges all meet in one point (a hostile
-    // file's) costs no more than any other.
-    std::unordered_map<std::uint64_t, std::vector<std::size_t>> byStart;
-    byStart.reserve(edges.size());
-    for (std::size_t i = edges.size(); i-- > 0;)
-        byStart[pointKey(edges[i].from)].push_back(i);
     std::vector<bool> used(edges.size(), false);
-    const auto takeFrom = [&](std::uint64_t key) -> std::optional<std::size_t> {
-        const auto found = byStart.find(key);
-        if (found == byStart.end())
-            return std::nullopt;
-        std::vector<std::size_t>& starting = found->second;
-        while (!starting.empty()) {
-            const std::size_t next = starting.back();
-            starting.pop_back();
-            if (!used[next])
-                return next;
-        }
-        return std::nullopt;
-    };
+    EdgeIndex byStart(edges, used, false);
+    EdgeIndex byEnd(edges, used, true);
+    std::deque<std::size_t> contour;
     for (std::size_t first = 0; first < edges.size(); ++first) {
         if (used[first])
             continue;
+        used[first] = true;
+        contour.assign(1, first);
         const std::uint64_t startKey = pointKey(edges[first].from);
-        path.moveTo(edges[first].from);
-        std::size_t current = first;
-        while (true) {
-            used[current] = true;
-            appendEdge(path, edges[current]);
-            const std::uint64_t endKey = pointKey(edges[current].to);
-            if (endKey == startKey)
-                break;
-            const std::optional<std::size_t> following = takeFrom(endKey);
+        std::uint64_t endKey = pointKey(edges[first].to);
+        while (endKey != startKey) {
+            const std::optional<std::size_t> following = byStart.take(endKey);
             if (!following)
                 break;
-            current = *following;
+            contour.push_back(*following);
+            endKey = pointKey(edges[*following].to);
         }
+        // A fill a script left open, or a faulty file's, runs on backwards
+        // from where it began too, so the whole run is closed straight as
+        // one outline and not as slivers of single edges.
+        if (endKey != startKey) {
+            std::uint64_t beginKey = startKey;
+            while (beginKey != endKey) {
+                const std::optional<std::size_t> preceding = byEnd.take(beginKey);
+                if (!preceding)
+                    break;
+                contour.push_front(*preceding);
+                beginKey = pointKey(edges[*preceding].from);
+            }
+        }
+        path.moveTo(edges[contour.front()].from);
+        for (const std::size_t edge : contour)
+            appendEdge(path, edges[edge]);
         path.closeSubpath();
     }
     return path;

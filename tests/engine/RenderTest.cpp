@@ -102,6 +102,29 @@ TEST(Render, EdgesFillTheStylesOnBothTheirSides)
     expectProbes(drawnShape(shape), {{30, 30, Red}, {70, 30, Blue}, {30, 70, White}, {95, 30, White}});
 }
 
+TEST(Render, AnOpenOutlineIsFilledClosedStraight)
+{
+    // Three sides of a square with the fill on their fill-0 side, in both
+    // orders: the outline does not come back to where it began, and is
+    // filled as the whole square all the same.
+    const struct {
+        const char* name;
+        std::vector<swf::ShapeRecord> records;
+    } rows[] = {
+        {"in drawing order", {moveTo(10, 10, 1, 0), lineBy(80, 0), lineBy(0, 80), lineBy(-80, 0)}},
+        {"last side first", {moveTo(90, 90, 1, 0), lineBy(-80, 0), moveTo(10, 10, 1, 0), lineBy(80, 0),
+                             lineBy(0, 80)}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        swf::Shape shape;
+        shape.id = 1;
+        shape.styles.fills = {swf::SolidFill{{255, 0, 0, 255}}};
+        shape.records = row.records;
+        expectProbes(drawnShape(shape), {{30, 70, Red}, {70, 30, Red}, {50, 50, Red}, {95, 50, White}});
+    }
+}
+
 TEST(Render, CurvesBoundTheirFill)
 {
     swf::Shape shape;
@@ -355,6 +378,27 @@ TEST(Render, AScriptsDrawingFillsBelowTheClipsChildren)
     drawing.clear();
     EXPECT_TRUE(drawing.empty());
     expectProbes(draw(player), {{25, 25, White}, {75, 25, Green}, {50, 65, White}});
+}
+
+TEST(Render, AFillLeftOpenShowsClosedByTheLineStyle)
+{
+    auto movie = newMovie();
+    movie.showFrame();
+    MoviePlayer player(finish(movie));
+    const auto at = [](double x, double y) { return swf::Point{{std::int32_t(x * 20)}, {std::int32_t(y * 20)}}; };
+    core::Drawing& drawing = player.root().drawingForScript();
+    swf::LineStyle line;
+    line.width.value = 4 * 20;
+    line.fill = swf::SolidFill{{0, 0, 255, 255}};
+    drawing.setLineStyle(line);
+    drawing.moveTo(at(10, 10));
+    drawing.beginFill(swf::SolidFill{{255, 0, 0, 255}});
+    drawing.lineTo(at(90, 10));
+    drawing.lineTo(at(90, 90));
+    drawing.lineTo(at(10, 90));
+    // No endFill yet: the left side, from the pen back to the start, is
+    // drawn as if it had come, in the line's colour.
+    expectProbes(draw(player), {{50, 50, Red}, {10, 50, Blue}, {50, 10, Blue}, {5, 50, White}});
 }
 
 } // namespace
