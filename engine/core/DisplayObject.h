@@ -59,6 +59,7 @@ public:
         // The tags never named it; the name it was given stays.
         if (next.name.empty())
             next.name = m_placement.name;
+        next.scrollRect = m_placement.scrollRect;
         if (m_movedByScript) {
             next.matrix = m_placement.matrix;
             next.colorTransform = m_placement.colorTransform;
