@@ -256,6 +256,8 @@ void MovieWidget::onFetched(const QByteArray& bytes)
     m_scripts = scripts.get();
     // Each movie gets a mixer of its own; the old one goes after its movie.
     m_player.reset();
+    m_bitmapPainting = std::make_unique<render::BitmapPainting>(m_definition);
+    scripts->setBitmapPainter(m_bitmapPainting.get());
     const std::string location = locateMovie(m_movie, QDir::currentPath()).target.toStdString();
     const bool useNetwork = m_definition->fileAttributes && m_definition->fileAttributes->useNetwork;
     m_resources = std::make_unique<PlayerResourceLoader>(location, core::sandboxOf(location, useNetwork));

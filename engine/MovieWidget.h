@@ -6,6 +6,7 @@
 #include "engine/PlayerResourceLoader.h"
 #include "engine/audio/SoundOutput.h"
 #include "engine/core/MoviePlayer.h"
+#include "engine/render/BitmapPainting.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/StageTransform.h"
 
@@ -91,6 +92,8 @@ private:
     std::unique_ptr<PlayerResourceLoader> m_resources;
     // Outlives the player, whose sounds it plays.
     std::unique_ptr<audio::SoundOutput> m_sound;
+    // Outlives the player, whose scripts draw into bitmaps through it.
+    std::unique_ptr<render::BitmapPainting> m_bitmapPainting;
     std::optional<MoviePlayer> m_player;
     avm1::ScriptRunner* m_scripts = nullptr; // owned by m_player
     std::unique_ptr<render::Renderer> m_renderer;

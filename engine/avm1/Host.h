@@ -3,6 +3,10 @@
 #include <string>
 #include <string_view>
 
+namespace vdn::core {
+class BitmapPainter;
+}
+
 namespace vdn::avm1 {
 
 class Loads;
@@ -39,6 +43,8 @@ public:
     virtual void fscommand(std::string_view command, std::string_view arguments) = 0;
     // The movie's loads of data and movies; none where nothing can be loaded.
     [[nodiscard]] virtual Loads* loads() { return nullptr; }
+    // The renderer's help with BitmapData's drawing and filters; none without a player.
+    [[nodiscard]] virtual core::BitmapPainter* bitmapPainter() { return nullptr; }
     // Marks the script objects the host keeps alive (those of its display objects).
     virtual void markRoots(Tracer& tracer) = 0;
 };

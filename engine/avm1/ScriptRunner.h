@@ -69,6 +69,8 @@ public:
     // How the strings of SWF 5 and earlier scripts become UTF-8; the same
     // decoder the movie was read with.
     void setLegacyTextDecoder(swf::LegacyTextDecoder decoder) { m_legacyText = std::move(decoder); }
+    // BitmapData's drawing and filters go through the player's renderer.
+    void setBitmapPainter(core::BitmapPainter* painter) { m_bitmapPainter = painter; }
     // Where shared objects are kept and how files are chosen; see HostServices.
     void setPlayerServices(PlayerServices services) { m_playerServices = std::move(services); }
     void setFsCommandHandler(std::function<void(std::string_view, std::string_view)> handler)
@@ -103,6 +105,7 @@ private:
     void fscommand(std::string_view command, std::string_view arguments) override;
     void markRoots(Tracer& tracer) override;
     Loads* loads() override { return &m_loads; }
+    core::BitmapPainter* bitmapPainter() override { return m_bitmapPainter; }
 
     void start(core::MovieClip& clip);
     // Runs a clip event on every clip that handles it, then what it queued.
@@ -127,6 +130,7 @@ private:
     TextFields m_textFields{*this};
     core::MovieClip* m_root = nullptr;
     core::MovieContext* m_context = nullptr;
+    core::BitmapPainter* m_bitmapPainter = nullptr;
     double m_clockMs = 0;
     bool m_displayDirty = true;
     std::unordered_map<const core::MovieClip*, ClipObject*> m_objects;

@@ -7,6 +7,7 @@
 #include "engine/avm1/ScriptRunner.h"
 #include "engine/core/MoviePlayer.h"
 #include "engine/core/PassedOverTags.h"
+#include "engine/render/BitmapPainting.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ShapeHitTester.h"
 #include "engine/render/StageTransform.h"
@@ -105,6 +106,7 @@ int run(const swfrun::RunOptions& options)
     // Headless, a runaway script gets 5 s rather than a player's 15: nobody
     // is there to answer the player's "abort the script?" question.
     swfrun::CaseFolderLoader loads(options.movie.toStdString());
+    render::BitmapPainting bitmapPainting(movie);
     auto runner = std::make_unique<avm1::ScriptRunner>(32, std::chrono::seconds(5));
     avm1::ScriptRunner& scripts = *runner;
     // Outlives the player, which writes the shared objects as it goes.
@@ -112,6 +114,7 @@ int run(const swfrun::RunOptions& options)
     scripts.setPlayerServices(swfrun::suiteServices(options.movie, sharedObjects.path()));
     scripts.setResourceLoader(&loads);
     scripts.setLegacyTextDecoder(legacyText);
+    scripts.setBitmapPainter(&bitmapPainting);
     bool quit = false;
     scripts.setFsCommandHandler([&quit](std::string_view command, std::string_view) { quit = quit || command == "quit"; });
     render::ShapeHitTester hitTester;

@@ -8,12 +8,14 @@
 #include "engine/avm1/BitmapDataObject.h"
 #include "engine/avm1/Builtins.h"
 #include "engine/avm1/ClipObject.h"
+#include "engine/avm1/FilterObject.h"
 #include "engine/avm1/FlashPackage.h"
 #include "engine/avm1/FunctionObject.h"
 #include "engine/avm1/GeometryValues.h"
 #include "engine/avm1/Vm.h"
 #include "engine/core/BitmapObject.h"
 #include "engine/core/BitmapOperations.h"
+#include "engine/core/BitmapPainter.h"
 #include "engine/core/MovieClip.h"
 
 #include <algorithm>
@@ -472,22 +474,8 @@ Value hitTest(Vm& vm, Object* self, std::span<const Value> args)
     });
 }
 
-// The filters' drawing lives with the renderer; until a filter can run
-// here the pixels stay as they are.
-Value applyFilter(Vm& vm, Object* self, std::span<const Value> args)
-{
-    return withBuffer<4>(self, args, [&](BitmapBuffer&) {
-        const CopyArguments copy = copyArguments(vm, args);
-        if (copy.error)
-            return Value(copy.error);
-        vm.reportUnimplemented("BitmapData.applyFilter");
-        return Value(0);
-    });
-}
-
-// Methods still to come: drawing clips into pixels needs the renderer,
-// which this side of the engine does not reach yet, and the dissolve's and
-// the Perlin noise's pixel orders are Flash Player's own.
+// Methods still to come: the dissolve's and the Perlin noise's pixel
+// orders are Flash Player's own.
 template <std::size_t MinimumArguments>
 Value reportMissing(Vm& vm, Object* self, std::span<const Value> args, std::string_view name)
 {
@@ -495,11 +483,6 @@ Value reportMissing(Vm& vm, Object* self, std::span<const Value> args, std::stri
         vm.reportUnimplemented(name);
         return Value();
     });
-}
-
-Value draw(Vm& vm, Object* self, std::span<const Value> args)
-{
-    return reportMissing<1>(vm, self, args, "BitmapData.draw");
 }
 
 Value pixelDissolve(Vm& vm, Object* self, std::span<const Value> args)
@@ -512,12 +495,84 @@ Value perlinNoise(Vm& vm, Object* self, std::span<const Value> args)
     return reportMissing<6>(vm, self, args, "BitmapData.perlinNoise");
 }
 
+// The renderer's help, which the player gives; without it the pixels stay.
+core::BitmapPainter* painterOf(Vm& vm, std::string_view what)
+{
+    core::BitmapPainter* painter = vm.host().bitmapPainter();
+    if (!painter)
+        vm.reportUnimplemented(what);
+    return painter;
+}
+
+swf::ColorTransform colorTransformRecord(const ColorTransformObject::Fields& f)
+{
+    const auto multiplier = [](double value) {
+        return static_cast<std::int16_t>(std::isnan(value) ? 0 : std::clamp(value * 256, -32768.0, 32767.0));
+    };
+    const auto offset = [](double value) {
+        return static_cast<std::int16_t>(std::isnan(value) ? 0 : std::clamp(value, -32768.0, 32767.0));
+    };
+    return {multiplier(f[0]), multiplier(f[1]), multiplier(f[2]), multiplier(f[3]),
+            offset(f[4]),     offset(f[5]),     offset(f[6]),     offset(f[7])};
+}
+
+// draw(source[, matrix, colorTransform, blendMode, clipRect, smoothing]):
+// a clip's content or another bitmap's pixels over these.
+Value draw(Vm& vm, Object* self, std::span<const Value> args)
+{
+    return withBuffer<1>(self, args, [&](BitmapBuffer& buffer) {
+        core::BitmapPainter::DrawOptions options;
+        if (Object* matrix = argument(args, 1).objectOrNull()) {
+            const MatrixValue m = matrixOf(vm, *matrix);
+            options.matrix = {m.a, m.b, m.c, m.d, m.tx, m.ty};
+        }
+        if (ColorTransformObject* color = colorTransformOf(argument(args, 2)))
+            options.color = colorTransformRecord(color->fields);
+        options.clip = rectangleArgument(vm, argument(args, 4));
+        options.smoothing = vm.toBoolean(argument(args, 5));
+        auto* clip = dynamic_cast<ClipObject*>(argument(args, 0).objectOrNull());
+        BitmapDataObject* pixels = bitmapDataOf(argument(args, 0));
+        const bool fromClip = clip && clip->clip();
+        if (!fromClip && (!pixels || !pixels->buffer()))
+            return Value();
+        core::BitmapPainter* painter = painterOf(vm, "BitmapData.draw");
+        if (!painter)
+            return Value();
+        if (fromClip)
+            painter->drawClip(buffer, *clip->clip(), options);
+        else
+            painter->drawPixels(buffer, *pixels->buffer(), options);
+        return Value();
+    });
+}
+
+// applyFilter(source, sourceRect, destPoint, filter).
+Value applyFilter(Vm& vm, Object* self, std::span<const Value> args)
+{
+    return withBuffer<4>(self, args, [&](BitmapBuffer& buffer) {
+        const CopyArguments copy = copyArguments(vm, args);
+        if (copy.error)
+            return Value(copy.error);
+        const std::optional<swf::Filter> filter = filterRecordOf(args[3]);
+        if (!filter)
+            return Value(-5);
+        if (core::BitmapPainter* painter = painterOf(vm, "BitmapData.applyFilter"))
+            painter->applyFilter(buffer, *copy.source, copy.rect, copy.destination, *filter);
+        return Value(0);
+    });
+}
+
 Value generateFilterRect(Vm& vm, Object* self, std::span<const Value> args)
 {
     return withBuffer<2>(self, args, [&](BitmapBuffer&) {
-        const std::optional<PixelRect> rect = rectangleArgument(vm, args[0]);
+        std::optional<PixelRect> rect = rectangleArgument(vm, args[0]);
         if (!rect)
             return Value(-2);
+        const std::optional<swf::Filter> filter = filterRecordOf(args[1]);
+        if (!filter)
+            return Value(-3);
+        if (core::BitmapPainter* painter = painterOf(vm, "BitmapData.generateFilterRect"))
+            rect = painter->filterRect(*rect, *filter);
         return newRectangle(vm, {double(rect->x), double(rect->y), double(rect->width), double(rect->height)});
     });
 }

@@ -1,0 +1,110 @@
+#include "engine/render/BitmapPainting.h"
+
+#include "engine/render/BitmapObjectDrawing.h"
+#include "engine/render/ColorMatrix.h"
+#include "engine/render/Filters.h"
+
+#include <algorithm>
+
+namespace vdn::render {
+
+namespace {
+
+QTransform transformOf(const core::Affine& m)
+{
+    return QTransform(m.a, m.b, m.c, m.d, m.tx, m.ty);
+}
+
+// A premultiplied picture the size of the target, to draw into apart.
+QImage clearLayer(const core::BitmapBuffer& target)
+{
+    QImage layer(target.width(), target.height(), QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    return layer;
+}
+
+// Puts a picture at `origin` of the target: over what is there (Normal),
+// or in its place, within `clip` if given.
+enum class Put { Over, Replace };
+
+void put(core::BitmapBuffer& target, const QImage& picture, QPoint origin, Put how,
+         std::optional<core::PixelRect> clip = std::nullopt)
+{
+    core::PixelRect area = core::PixelRect{origin.x(), origin.y(), picture.width(), picture.height()}.intersected(
+        target.rect());
+    if (clip)
+        area = area.intersected(*clip);
+    for (std::int32_t y = area.y; y < area.y + area.height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y - origin.y()));
+        for (std::int32_t x = area.x; x < area.x + area.width; ++x) {
+            std::uint32_t pixel = row[x - origin.x()];
+            if (how == Put::Over) {
+                const std::uint32_t under = target.premultipliedAt(x, y);
+                const std::uint32_t inverse = 255 - (pixel >> 24);
+                std::uint32_t blended = 0;
+                for (int shift = 0; shift < 32; shift += 8)
+                    blended |= std::min<std::uint32_t>(((pixel >> shift) & 0xFF) +
+                                                           ((under >> shift) & 0xFF) * inverse / 255,
+                                                       255)
+                               << shift;
+                pixel = blended;
+            }
+            if (target.transparent())
+                target.setPremultiplied(x, y, pixel);
+            else
+                target.setStraight(x, y, core::unpremultiply(pixel));
+        }
+    }
+    target.markChanged();
+}
+
+QImage coloured(QImage picture, const swf::ColorTransform& color)
+{
+    const ColorMatrix matrix = ColorMatrix::of(color);
+    return matrix.isIdentity() ? picture : matrix.apply(picture);
+}
+
+} // namespace
+
+void BitmapPainting::drawClip(core::BitmapBuffer& target, const core::MovieClip& source, const DrawOptions& options)
+{
+    QImage layer = clearLayer(target);
+    m_renderer.render(layer, source, transformOf(options.matrix), Qt::transparent, Quality::High);
+    put(target, coloured(std::move(layer), options.color), {}, Put::Over, options.clip);
+}
+
+void BitmapPainting::drawPixels(core::BitmapBuffer& target, const core::BitmapBuffer& source,
+                                const DrawOptions& options)
+{
+    QImage layer = clearLayer(target);
+    {
+        QPainter painter(&layer);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, options.smoothing);
+        painter.setTransform(transformOf(options.matrix));
+        painter.drawImage(QPointF(0, 0), imageOfPixels(source));
+    }
+    put(target, coloured(std::move(layer), options.color), {}, Put::Over, options.clip);
+}
+
+void BitmapPainting::applyFilter(core::BitmapBuffer& target, const core::BitmapBuffer& source,
+                                 const core::PixelRect& rect, core::PixelPoint destination, const swf::Filter& filter)
+{
+    const core::PixelRect area = rect.intersected(source.rect());
+    if (area.empty())
+        return;
+    const QImage picture = imageOfPixels(source).copy(area.x, area.y, area.width, area.height);
+    const QMargins growth = filterGrowth(filter);
+    const QImage filtered = render::applyFilter(picture, filter);
+    put(target, filtered,
+        QPoint(destination.x + (area.x - rect.x) - growth.left(), destination.y + (area.y - rect.y) - growth.top()),
+        Put::Replace);
+}
+
+core::PixelRect BitmapPainting::filterRect(const core::PixelRect& rect, const swf::Filter& filter)
+{
+    const QMargins growth = filterGrowth(filter);
+    return {rect.x - growth.left(), rect.y - growth.top(), rect.width + growth.left() + growth.right(),
+            rect.height + growth.top() + growth.bottom()};
+}
+
+} // namespace vdn::render

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "engine/core/BitmapPainter.h"
+#include "engine/render/Renderer.h"
+
+#include <memory>
+
+namespace vdn::render {
+
+// BitmapData's drawing and filters through the renderer, for one movie.
+class BitmapPainting : public core::BitmapPainter {
+public:
+    explicit BitmapPainting(std::shared_ptr<const swf::MovieDefinition> movie) : m_renderer(std::move(movie)) {}
+
+    void drawClip(core::BitmapBuffer& target, const core::MovieClip& source, const DrawOptions& options) override;
+    void drawPixels(core::BitmapBuffer& target, const core::BitmapBuffer& source, const DrawOptions& options) override;
+    void applyFilter(core::BitmapBuffer& target, const core::BitmapBuffer& source, const core::PixelRect& rect,
+                     core::PixelPoint destination, const swf::Filter& filter) override;
+    [[nodiscard]] core::PixelRect filterRect(const core::PixelRect& rect, const swf::Filter& filter) override;
+
+private:
+    Renderer m_renderer;
+};
+
+} // namespace vdn::render
