@@ -135,17 +135,21 @@ std::string numberToStringRadix(double value, int radix)
 {
     if (radix == 10 || radix < 2 || radix > 36)
         return numberToString(value);
-    if (std::isnan(value) || std::isinf(value))
-        return numberToString(value);
-    const std::int32_t integer = toInt32(value);
+    // NaN becomes the most negative integer, as the player's conversion
+    // makes it; that one has no positive counterpart, so its digits come
+    // out as remainders below zero, which the player writes as the
+    // characters before '0'.
+    const std::int32_t integer = std::isnan(value) ? std::numeric_limits<std::int32_t>::min() : toInt32(value);
     const bool negative = integer < 0;
-    std::uint32_t magnitude = negative ? 0u - static_cast<std::uint32_t>(integer)
-                                       : static_cast<std::uint32_t>(integer);
+    std::int64_t magnitude = negative ? -static_cast<std::int64_t>(integer) : integer;
+    const bool wraps = magnitude > std::numeric_limits<std::int32_t>::max();
+    std::int32_t rest = wraps ? integer : static_cast<std::int32_t>(magnitude);
     std::string out;
     do {
-        out.insert(out.begin(), "0123456789abcdefghijklmnopqrstuvwxyz"[magnitude % radix]);
-        magnitude /= radix;
-    } while (magnitude != 0);
+        const std::int32_t digit = rest % radix;
+        out.insert(out.begin(), digit >= 0 ? "0123456789abcdefghijklmnopqrstuvwxyz"[digit] : static_cast<char>('0' + digit));
+        rest /= radix;
+    } while (rest != 0);
     if (negative)
         out.insert(out.begin(), '-');
     return out;
