@@ -105,8 +105,10 @@ void forEachObject(core::MovieClip& clip, Visit visit)
 } // namespace
 
 ButtonDispatch::ButtonDispatch(ScriptRunner& runner, Vm& vm, core::MovieClip& root)
-    : m_runner(runner), m_vm(vm), m_root(root), m_mouse(root, *this)
+    : m_runner(runner), m_vm(vm), m_root(root), m_mouse(root, *this), m_focus(*this, runner, vm, root)
 {
+    if (auto* selection = dynamic_cast<SelectionObject*>(vm.global()->get(vm, "Selection").objectOrNull()))
+        selection->focus = &m_focus;
 }
 
 ButtonDispatch::~ButtonDispatch() = default;
@@ -151,24 +153,29 @@ void ButtonDispatch::frameDone()
 void ButtonDispatch::keyPressed(int keyCode, int ascii)
 {
     const int code = keyPressCode(keyCode, ascii);
-    if (code <= 0)
-        return;
     core::MovieContext& context = m_root.context();
+    bool consumed = false;
     forEachObject(m_root, [&](core::DisplayObject& object) {
         if (object.kind() == core::DisplayObject::Kind::Button) {
             auto& button = static_cast<core::ButtonObject&>(object);
             for (const swf::ButtonCondAction& action : button.button().actions)
-                if (action.keyCode == code && button.parent())
+                if (code > 0 && action.keyCode == code && button.parent()) {
                     context.queueActions(*button.parent(), action.actions);
+                    consumed = true;
+                }
         } else if (object.kind() == core::DisplayObject::Kind::MovieClip) {
             auto& clip = static_cast<core::MovieClip&>(object);
             if (const swf::ClipActions* actions = clip.clipActions())
                 for (const swf::ClipActionRecord& record : actions->records)
-                    if ((record.events & swf::ClipEvent::KeyPress) && record.keyCode == code)
+                    if (code > 0 && (record.events & swf::ClipEvent::KeyPress) && record.keyCode == code) {
                         context.queueActions(clip, record.actions);
+                        consumed = true;
+                    }
         }
     });
     context.runQueuedActions();
+    constexpr int shiftKey = 16;
+    m_focus.keyPressed(keyCode, m_vm.input().keysDown[shiftKey], consumed);
 }
 
 ButtonScriptObject* ButtonDispatch::objectFor(core::ButtonObject& button)
@@ -221,6 +228,7 @@ void ButtonDispatch::markRoots(Tracer& tracer) const
 {
     for (const auto& [button, object] : m_objects)
         tracer.mark(object);
+    m_focus.markRoots(tracer);
 }
 
 StageObject* ButtonDispatch::scriptObject(const core::DisplayObject& object)

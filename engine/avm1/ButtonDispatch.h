@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/avm1/KeyboardFocus.h"
 #include "engine/core/MouseInput.h"
 
 #include <cstdint>
@@ -17,8 +18,6 @@ namespace vdn::avm1 {
 class ButtonScriptObject;
 class ScriptRunner;
 class StageObject;
-class Tracer;
-class Vm;
 
 // The scripts' side of buttons and of clips acting as buttons: it keeps
 // the pointer's state machine, says which objects want the mouse (enabled,
@@ -34,8 +33,14 @@ public:
     // The pointer, in stage pixels, after the mouse's clip events ran.
     void mouseMoved(double x, double y);
     void mouseButton(bool down);
-    // A key went down: buttons and clips with an on(keyPress) for it run it.
+    // A key goes down or up: the focused object hears it first.
+    void keyGoingDown(int keyCode) { m_focus.keyGoingDown(keyCode); }
+    void keyGoingUp(int keyCode) { m_focus.keyGoingUp(keyCode); }
+    // After the key's listeners: buttons and clips with an on(keyPress) for
+    // it run it; if none did, Tab moves the focus and Space presses the
+    // focused button.
     void keyPressed(int keyCode, int ascii);
+    [[nodiscard]] KeyboardFocus& focus() { return m_focus; }
     // A frame went by: what lies under a pointer that stayed may differ.
     void frameDone();
     [[nodiscard]] bool showsHand() { return m_mouse.showsHand(); }
@@ -67,6 +72,7 @@ private:
     Vm& m_vm;
     core::MovieClip& m_root;
     core::MouseInput m_mouse;
+    KeyboardFocus m_focus;
     std::unordered_map<const core::ButtonObject*, ButtonScriptObject*> m_objects;
     std::uint64_t m_checkedRevision = ~std::uint64_t{0};
 };

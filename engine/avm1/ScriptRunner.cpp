@@ -176,6 +176,7 @@ void ScriptRunner::keyDown(int keyCode, int ascii)
         input.keysDown[static_cast<std::size_t>(keyCode)] = true;
     input.lastKeyCode = keyCode;
     input.lastAscii = ascii;
+    m_buttons->keyGoingDown(keyCode);
     runInputEvent(swf::ClipEvent::KeyDown, "Key", "onKeyDown");
     m_textFields.keyDown(*m_vm, keyCode, ascii, input.keysDown[16]);
     m_buttons->keyPressed(keyCode, ascii);
@@ -189,6 +190,7 @@ void ScriptRunner::keyUp(int keyCode)
     if (keyCode >= 0 && keyCode < 256)
         input.keysDown[static_cast<std::size_t>(keyCode)] = false;
     input.lastKeyCode = keyCode;
+    m_buttons->keyGoingUp(keyCode);
     runInputEvent(swf::ClipEvent::KeyUp, "Key", "onKeyUp");
 }
 

@@ -1,0 +1,221 @@
+#include "engine/avm1/KeyboardFocus.h"
+
+#include "engine/avm1/ButtonDispatch.h"
+#include "engine/avm1/ButtonScriptObject.h"
+#include "engine/avm1/ClipObject.h"
+#include "engine/avm1/ScriptRunner.h"
+#include "engine/avm1/TextFieldObject.h"
+#include "engine/avm1/TextFields.h"
+#include "engine/avm1/Vm.h"
+#include "engine/core/ButtonObject.h"
+#include "engine/core/EditTextObject.h"
+#include "engine/core/MovieClip.h"
+
+#include <algorithm>
+#include <array>
+
+namespace vdn::avm1 {
+
+namespace {
+
+constexpr int tabKey = 9;
+constexpr int spaceKey = 32;
+
+// true, false, or unset for a property a script may set.
+std::optional<bool> flagOf(Vm& vm, Object* object, std::string_view name)
+{
+    const Value value = object->get(vm, name);
+    if (value.isUndefined())
+        return std::nullopt;
+    return vm.toBoolean(value);
+}
+
+void setButtonState(core::DisplayObject* object, core::ButtonObject::State state)
+{
+    if (object && object->kind() == core::DisplayObject::Kind::Button)
+        static_cast<core::ButtonObject*>(object)->setState(state);
+}
+
+} // namespace
+
+KeyboardFocus::KeyboardFocus(ButtonDispatch& buttons, ScriptRunner& runner, Vm& vm, core::MovieClip& root)
+    : m_buttons(buttons), m_runner(runner), m_vm(vm), m_root(root)
+{
+}
+
+StageObject* KeyboardFocus::focus()
+{
+    if (m_focus && !displayObject(m_focus))
+        m_focus = nullptr;
+    return m_focus;
+}
+
+core::DisplayObject* KeyboardFocus::displayObject(StageObject* object)
+{
+    if (auto* clip = dynamic_cast<ClipObject*>(object))
+        return clip->clip();
+    if (auto* button = dynamic_cast<ButtonScriptObject*>(object))
+        return button->button();
+    if (auto* field = dynamic_cast<TextFieldObject*>(object))
+        return field->field();
+    return nullptr;
+}
+
+StageObject* KeyboardFocus::scriptObject(core::DisplayObject& object)
+{
+    switch (object.kind()) {
+    case core::DisplayObject::Kind::MovieClip:
+        return m_runner.objectFor(static_cast<core::MovieClip&>(object));
+    case core::DisplayObject::Kind::Button:
+        return m_buttons.objectFor(static_cast<core::ButtonObject&>(object));
+    case core::DisplayObject::Kind::EditText:
+        return m_runner.textFields().objectFor(static_cast<core::EditTextObject&>(object));
+    default:
+        return nullptr;
+    }
+}
+
+bool KeyboardFocus::setFocus(StageObject* object, FocusBy by)
+{
+    if (object && !displayObject(object))
+        return false;
+    StageObject* old = focus();
+    m_byKeyboard = by == FocusBy::Keyboard && object;
+    if (old == object)
+        return true;
+    core::DisplayObject* oldDisplay = displayObject(old);
+    core::DisplayObject* newDisplay = displayObject(object);
+    if (by == FocusBy::Keyboard) {
+        // Keyboard navigation shows the focus as the pointer would.
+        if (oldDisplay && m_buttons.wantsMouse(*oldDisplay)) {
+            setButtonState(oldDisplay, core::ButtonObject::State::Up);
+            m_buttons.buttonEvent(*oldDisplay, core::ButtonEvent::RollOut);
+        }
+        if (newDisplay && m_buttons.wantsMouse(*newDisplay)) {
+            setButtonState(newDisplay, core::ButtonObject::State::Over);
+            m_buttons.buttonEvent(*newDisplay, core::ButtonEvent::RollOver);
+        }
+    }
+    m_focus = object;
+    auto* field = dynamic_cast<TextFieldObject*>(object);
+    m_runner.textFields().setFocus(field ? field->field() : nullptr);
+    const Value oldValue = old ? Value(old) : Value::null();
+    const Value newValue = object ? Value(object) : Value::null();
+    m_vm.runHandler(old, "onKillFocus", std::span(&newValue, 1));
+    m_vm.runHandler(object, "onSetFocus", std::span(&oldValue, 1));
+    const std::array<Value, 3> message{Value("onSetFocus"), oldValue, newValue};
+    m_vm.runHandler(m_vm.global()->get(m_vm, "Selection").objectOrNull(), "broadcastMessage", message);
+    return true;
+}
+
+void KeyboardFocus::keyGoingDown(int keyCode)
+{
+    const Value code(keyCode);
+    m_vm.runHandler(focus(), "onKeyDown", std::span(&code, 1));
+}
+
+void KeyboardFocus::keyGoingUp(int keyCode)
+{
+    const Value code(keyCode);
+    m_vm.runHandler(focus(), "onKeyUp", std::span(&code, 1));
+}
+
+void KeyboardFocus::keyPressed(int keyCode, bool shift, bool consumed)
+{
+    if (consumed)
+        return;
+    if (keyCode == tabKey) {
+        navigate(shift);
+        return;
+    }
+    core::DisplayObject* focused = displayObject(focus());
+    if (keyCode != spaceKey || !focused || !m_buttons.wantsMouse(*focused))
+        return;
+    setButtonState(focused, core::ButtonObject::State::Down);
+    m_buttons.buttonEvent(*focused, core::ButtonEvent::Press);
+    if ((focused = displayObject(focus()))) {
+        setButtonState(focused, core::ButtonObject::State::Over);
+        m_buttons.buttonEvent(*focused, core::ButtonEvent::Release);
+    }
+}
+
+void KeyboardFocus::navigate(bool backwards)
+{
+    const std::vector<StageObject*> order = tabOrder();
+    if (order.empty())
+        return;
+    const auto at = std::find(order.begin(), order.end(), focus());
+    std::size_t next = 0;
+    if (at == order.end())
+        next = backwards ? order.size() - 1 : 0;
+    else if (backwards)
+        next = (static_cast<std::size_t>(at - order.begin()) + order.size() - 1) % order.size();
+    else
+        next = (static_cast<std::size_t>(at - order.begin()) + 1) % order.size();
+    setFocus(order[next], FocusBy::Keyboard);
+}
+
+StageObject* KeyboardFocus::stageRoot()
+{
+    return m_runner.objectFor(m_root);
+}
+
+std::vector<StageObject*> KeyboardFocus::tabOrder()
+{
+    std::vector<StageObject*> objects;
+    for (const auto& [depth, child] : m_root.displayList())
+        collectTabbable(*child, objects);
+    std::vector<StageObject*> custom;
+    std::copy_if(objects.begin(), objects.end(), std::back_inserter(custom),
+                 [this](StageObject* object) { return object->get(m_vm, "tabIndex").isNumber(); });
+    if (!custom.empty()) {
+        std::stable_sort(custom.begin(), custom.end(), [this](StageObject* a, StageObject* b) {
+            return m_vm.toNumber(a->get(m_vm, "tabIndex")) < m_vm.toNumber(b->get(m_vm, "tabIndex"));
+        });
+        return custom;
+    }
+    // Row by row: by the top of each object's box, then its left.
+    StageObject* root = m_runner.objectFor(m_root);
+    std::vector<std::pair<std::array<double, 2>, StageObject*>> placed;
+    for (StageObject* object : objects) {
+        const auto box = object->bounds(root);
+        placed.push_back({{box ? (*box)[2] : 0, box ? (*box)[0] : 0}, object});
+    }
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    objects.clear();
+    for (const auto& [position, object] : placed)
+        objects.push_back(object);
+    return objects;
+}
+
+void KeyboardFocus::collectTabbable(core::DisplayObject& object, std::vector<StageObject*>& into)
+{
+    if (!object.placement().visible)
+        return;
+    StageObject* script = scriptObject(object);
+    if (!script)
+        return;
+    const std::optional<bool> enabled = flagOf(m_vm, script, "tabEnabled");
+    bool tabbable = enabled.value_or(false);
+    if (!enabled) {
+        if (object.kind() == core::DisplayObject::Kind::EditText)
+            tabbable = static_cast<core::EditTextObject&>(object).acceptsInput();
+        else
+            tabbable = m_buttons.wantsMouse(object) || script->get(m_vm, "tabIndex").isNumber();
+    }
+    if (tabbable)
+        into.push_back(script);
+    if (object.kind() != core::DisplayObject::Kind::MovieClip || flagOf(m_vm, script, "tabChildren") == false)
+        return;
+    for (const auto& [depth, child] : static_cast<core::MovieClip&>(object).displayList())
+        collectTabbable(*child, into);
+}
+
+void KeyboardFocus::markRoots(Tracer& tracer) const
+{
+    if (m_focus)
+        tracer.mark(m_focus);
+}
+
+} // namespace vdn::avm1

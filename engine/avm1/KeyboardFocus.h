@@ -1,0 +1,81 @@
+#pragma once
+
+#include "engine/avm1/Object.h"
+
+#include <vector>
+
+namespace vdn::core {
+class DisplayObject;
+class MovieClip;
+}
+
+namespace vdn::avm1 {
+
+class ButtonDispatch;
+class ScriptRunner;
+class StageObject;
+class Tracer;
+class Vm;
+
+// How the focus moved: keyboard navigation shows the focused object as if
+// the pointer were over it (rollOver, rollOut) and draws the focus
+// rectangle; a script's or the pointer's move does neither.
+enum class FocusBy { Script, Keyboard, Pointer };
+
+// The keyboard focus of one movie: the button, clip or text field that
+// hears the keys first, Selection's view of it, and Tab and Shift+Tab
+// moving it in Flash Player's order: by tabIndex where any object has
+// one, else by position, row by row. What takes the focus by Tab: buttons,
+// clips with button handlers and input text fields, unless tabEnabled is
+// false; a clip's children unless its tabChildren is false; nothing
+// hidden. Space on a focused button presses and releases it.
+class KeyboardFocus {
+public:
+    KeyboardFocus(ButtonDispatch& buttons, ScriptRunner& runner, Vm& vm, core::MovieClip& root);
+
+    // The focused object, or null (none, or it left the stage).
+    [[nodiscard]] StageObject* focus();
+    // Moves the focus to `object` (null: nowhere). The old object hears
+    // onKillFocus(new), the new one onSetFocus(old), then Selection's
+    // listeners onSetFocus(old, new). False when it cannot take the focus.
+    bool setFocus(StageObject* object, FocusBy by);
+    [[nodiscard]] bool shownByKeyboard() const { return m_byKeyboard; }
+
+    // A key went down or up: the focused object's onKeyDown or onKeyUp,
+    // before the key's listeners.
+    void keyGoingDown(int keyCode);
+    void keyGoingUp(int keyCode);
+    // After the key's listeners and key press actions (`consumed` when one
+    // took the key): Tab moves the focus, Space presses the focused button.
+    void keyPressed(int keyCode, bool shift, bool consumed);
+
+    // The main timeline's object, where paths start.
+    [[nodiscard]] StageObject* stageRoot();
+    // The objects Tab visits, in order.
+    [[nodiscard]] std::vector<StageObject*> tabOrder();
+    void markRoots(Tracer& tracer) const;
+
+private:
+    void collectTabbable(core::DisplayObject& object, std::vector<StageObject*>& into);
+    [[nodiscard]] StageObject* scriptObject(core::DisplayObject& object);
+    [[nodiscard]] core::DisplayObject* displayObject(StageObject* object);
+    void navigate(bool backwards);
+
+    ButtonDispatch& m_buttons;
+    ScriptRunner& m_runner;
+    Vm& m_vm;
+    core::MovieClip& m_root;
+    StageObject* m_focus = nullptr;
+    bool m_byKeyboard = false;
+};
+
+// The Selection object scripts see. The movie's focus ties itself to it
+// once the movie runs; before that Selection answers as if nothing had
+// the focus.
+class SelectionObject : public Object {
+public:
+    using Object::Object;
+    KeyboardFocus* focus = nullptr;
+};
+
+} // namespace vdn::avm1
