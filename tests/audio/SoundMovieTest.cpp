@@ -1,0 +1,212 @@
+// A running movie's sounds reaching the mixer: the timeline's StartSound,
+// the Sound class, the volume of clips and of the whole movie, and the end
+// of a sound told to the script.
+#include "engine/audio/Mixer.h"
+#include "engine/avm1/ScriptRunner.h"
+#include "engine/core/MoviePlayer.h"
+#include "engine/swf/Movie.h"
+#include "tests/avm1/ActionAssembler.h"
+#include "tests/swfwriter/ControlTagWriter.h"
+#include "tests/swfwriter/MovieWriter.h"
+#include "tests/swfwriter/SoundWriter.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vdn::audio {
+namespace {
+
+using avm1::ActionCode;
+using avm1::test::ActionAssembler;
+
+constexpr std::uint16_t soundId = 5;
+constexpr std::uint16_t spriteId = 1;
+
+// 100 ms of a steady level at 44.1 kHz, exported as "beep".
+swf::Sound beep()
+{
+    swf::Sound sound;
+    sound.id = soundId;
+    sound.encoding = {swf::SoundFormat::UncompressedLittleEndian, 3, true, false};
+    sound.sampleCount = 4410;
+    for (std::uint32_t i = 0; i < sound.sampleCount; ++i)
+        sound.data.insert(sound.data.end(), {0xE8, 0x03}); // 1000
+    return sound;
+}
+
+// Calls object.method(args...) and drops the result.
+ActionAssembler& callMethod(ActionAssembler& script, const std::string& object, const std::string& method,
+                            std::initializer_list<ActionAssembler::Item> args = {})
+{
+    for (auto arg = std::rbegin(args); arg != std::rend(args); ++arg)
+        script.push({*arg});
+    script.push({static_cast<int>(args.size()), object}).op(ActionCode::GetVariable).push({method});
+    return script.op(ActionCode::CallMethod).op(ActionCode::Pop);
+}
+
+// name = new Sound(target), target a variable or nothing.
+ActionAssembler& newSound(ActionAssembler& script, const std::string& name, std::optional<std::string> target)
+{
+    script.push({name});
+    if (target)
+        script.push({*target}).op(ActionCode::GetVariable).push({1});
+    else
+        script.push({0});
+    return script.push({"Sound"}).op(ActionCode::NewObject).op(ActionCode::SetVariable);
+}
+
+// A movie: sound 5 exported as "beep"; sprite 1 placed as "clip", which
+// may start the sound on its first frame; `script` on the main timeline's
+// first frame, after the clip is placed, and `later` on the second; three
+// frames.
+std::shared_ptr<const swf::MovieDefinition> movieWith(const ActionAssembler& script, bool clipStartsSound,
+                                                      const ActionAssembler& later)
+{
+    swfwriter::MovieWriter movie(8);
+    movie.tag(swf::TagCode::DefineSound, swfwriter::defineSoundBody(beep()));
+    movie.tag(swf::TagCode::ExportAssets, swfwriter::exportAssetsBody({{soundId, "beep"}}));
+    swfwriter::TagWriter sprite;
+    if (clipStartsSound) {
+        swf::StartSound start;
+        start.soundId = soundId;
+        sprite.tag(swf::TagCode::StartSound, swfwriter::startSoundBody(start));
+    }
+    ActionAssembler stop;
+    stop.op(ActionCode::Stop);
+    sprite.tag(swf::TagCode::DoAction, stop.bytes());
+    sprite.showFrame();
+    movie.tag(swf::TagCode::DefineSprite, swfwriter::defineSpriteBody(spriteId, sprite));
+    swf::PlaceObject place;
+    place.version = 2;
+    place.depth = 1;
+    place.characterId = spriteId;
+    place.name = "clip";
+    movie.tag(swfwriter::placeObjectCode(2), swfwriter::placeObjectBody(place, 8));
+    movie.tag(swf::TagCode::DoAction, script.bytes());
+    movie.showFrame();
+    movie.tag(swf::TagCode::DoAction, later.bytes());
+    movie.showFrame();
+    movie.showFrame();
+    return swf::parseMovie(movie.finish(swf::Compression::None));
+}
+
+class SoundMovieTest : public ::testing::Test {
+protected:
+    void start(const ActionAssembler& script, bool clipStartsSound = false, const ActionAssembler& later = {})
+    {
+        auto runner = std::make_unique<avm1::ScriptRunner>();
+        scripts = runner.get();
+        player.emplace(movieWith(script, clipStartsSound, later), std::move(runner),
+                       [this](std::string_view line) { lines.emplace_back(line); }, &mixer);
+        scripts->advanceClock(player->root(), 0);
+    }
+    // The level the mixer puts out now, left channel.
+    std::int16_t level()
+    {
+        std::vector<std::int16_t> out(2);
+        mixer.mix(out);
+        return out[0];
+    }
+    void beat(double milliseconds)
+    {
+        player->tick();
+        mixer.advance(milliseconds);
+        scripts->advanceClock(player->root(), milliseconds);
+    }
+
+    Mixer mixer;
+    std::vector<std::string> lines;
+    avm1::ScriptRunner* scripts = nullptr;
+    std::optional<MoviePlayer> player;
+};
+
+TEST_F(SoundMovieTest, AClipsSoundIsScaledByItsOwnVolumeThoseAboveItAndTheMovies)
+{
+    struct Row {
+        std::string name;
+        std::vector<std::pair<std::optional<std::string>, int>> volumes;
+        std::int16_t expected;
+    };
+    const std::vector<Row> rows{
+        {"untouched", {}, 1000},
+        {"the clip's own", {{"clip", 50}}, 500},
+        {"the main timeline's reaches the clip inside", {{"_root", 50}}, 500},
+        {"the movie's", {{std::nullopt, 20}}, 200},
+        {"all multiply", {{"clip", 50}, {"_root", 50}, {std::nullopt, 50}}, 125},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ActionAssembler script;
+        int n = 0;
+        for (const auto& [target, volume] : row.volumes) {
+            const std::string name = "s" + std::to_string(n++);
+            newSound(script, name, target);
+            callMethod(script, name, "setVolume", {volume});
+        }
+        mixer.stopOwnedBy(nullptr);
+        start(script, true);
+        EXPECT_EQ(level(), row.expected);
+        player.reset();
+    }
+}
+
+TEST_F(SoundMovieTest, AStartedSoundEndsWithOnSoundCompleteAndReadsItsPosition)
+{
+    ActionAssembler done;
+    done.trace("done");
+    done.push({"s"}).op(ActionCode::GetVariable).push({"position"}).op(ActionCode::GetMember).op(ActionCode::Trace);
+    ActionAssembler script;
+    newSound(script, "s", std::nullopt);
+    callMethod(script, "s", "attachSound", {"beep"});
+    script.push({"s"}).op(ActionCode::GetVariable).push({"onSoundComplete"});
+    script.defineFunction("", {}, done).op(ActionCode::SetMember);
+    script.push({"s"}).op(ActionCode::GetVariable).push({"duration"}).op(ActionCode::GetMember).op(ActionCode::Trace);
+    callMethod(script, "s", "start");
+    start(script);
+    EXPECT_EQ(level(), 1000);
+    beat(50);
+    EXPECT_THAT(lines, ::testing::ElementsAre("100"));
+    beat(60);
+    EXPECT_THAT(lines, ::testing::ElementsAre("100", "done", "100"));
+    EXPECT_EQ(level(), 0);
+}
+
+TEST_F(SoundMovieTest, StopAllSoundsAndTheMoviesStopSilenceEverySound)
+{
+    for (const bool byAction : {true, false}) {
+        SCOPED_TRACE(byAction ? "stopAllSounds" : "new Sound().stop()");
+        ActionAssembler script;
+        if (byAction) {
+            script.op(ActionCode::StopSounds);
+        } else {
+            newSound(script, "g", std::nullopt);
+            callMethod(script, "g", "stop");
+        }
+        start(script, true);
+        EXPECT_EQ(level(), 0);
+        player.reset();
+    }
+}
+
+TEST_F(SoundMovieTest, ARemovedClipsSoundPlaysOnAtTheMoviesLevel)
+{
+    ActionAssembler script;
+    newSound(script, "s", "clip");
+    callMethod(script, "s", "setVolume", {10});
+    // Only clips at the depths scripts use can be removed.
+    ActionAssembler remove;
+    callMethod(remove, "clip", "swapDepths", {10});
+    callMethod(remove, "clip", "removeMovieClip");
+    start(script, true, remove);
+    EXPECT_EQ(level(), 100);
+    beat(10);
+    EXPECT_EQ(player->root().childClip("clip"), nullptr);
+    EXPECT_EQ(level(), 1000);
+}
+
+} // namespace
+} // namespace vdn::audio
