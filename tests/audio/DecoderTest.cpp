@@ -1,4 +1,5 @@
 #include "engine/audio/AdpcmDecoder.h"
+#include "engine/audio/Mixer.h"
 #include "engine/audio/PcmDecoding.h"
 #include "engine/audio/SoundDecoder.h"
 
@@ -173,6 +174,66 @@ TEST(StreamDecoding, EachAdpcmBlockStartsAfreshAndGivesTheFramesItDeclares)
     EXPECT_EQ(pcm.samples, (Samples{500, 503, 500, 503}));
     decoder.decodeBlock(block.bytes(), pcm, 1);
     EXPECT_EQ(pcm.samples.size(), 5u);
+}
+
+// MPEG-1 layer III frames of silence: a header (128 kbit/s, 44.1 kHz,
+// joint stereo off) and zeroed side information and data, 417 bytes each.
+Bytes silentMp3Frames(int count)
+{
+    Bytes out;
+    for (int i = 0; i < count; ++i) {
+        Bytes frame(417, 0);
+        frame[0] = 0xFF;
+        frame[1] = 0xFB;
+        frame[2] = 0x90;
+        frame[3] = 0x00;
+        out.insert(out.end(), frame.begin(), frame.end());
+    }
+    return out;
+}
+
+TEST(Mp3, DecodesFramesFedWholeOrInPiecesAtTheirOwnRate)
+{
+    const Bytes file = silentMp3Frames(6);
+    PcmBuffer whole;
+    EXPECT_TRUE(Mp3Decoder().feed(file, whole));
+    EXPECT_EQ(whole.sampleRate, 44100u);
+    EXPECT_EQ(whole.channels, 2);
+    EXPECT_GE(whole.frameCount(), 4u * 1152);
+
+    // A stream's blocks may cut a frame anywhere.
+    Mp3Decoder stream;
+    PcmBuffer pieces;
+    for (std::size_t at = 0; at < file.size(); at += 100)
+        EXPECT_TRUE(stream.feed(std::span(file).subspan(at, std::min<std::size_t>(100, file.size() - at)), pieces));
+    EXPECT_EQ(pieces.frameCount(), whole.frameCount());
+
+    PcmBuffer limited;
+    Mp3Decoder().feed(file, limited, 1000);
+    EXPECT_EQ(limited.frameCount(), 1000u);
+
+    PcmBuffer garbage;
+    Mp3Decoder().feed(Bytes(2000, 0x5A), garbage);
+    EXPECT_EQ(garbage.frameCount(), 0u);
+}
+
+TEST(Mp3, ADefineSoundSkipsSeekSamplesAndALoadedFileBecomesOne)
+{
+    Bytes data{0, 0};
+    const Bytes frames = silentMp3Frames(4);
+    data.insert(data.end(), frames.begin(), frames.end());
+    const PcmBuffer pcm = decodeEventSound(soundOf(swf::SoundFormat::Mp3, true, true, 2000, data));
+    EXPECT_EQ(pcm.frameCount(), 2000u);
+
+    Mixer mixer;
+    const auto loaded = mixer.soundFromMp3File(frames);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->sampleRate, 44100u);
+    EXPECT_EQ(loaded->sound.encoding.rateCode, 3);
+    EXPECT_TRUE(loaded->sound.encoding.isStereo);
+    EXPECT_GE(loaded->sound.sampleCount, 2u * 1152);
+    EXPECT_EQ(decodeEventSound(loaded->sound).frameCount(), loaded->sound.sampleCount);
+    EXPECT_FALSE(mixer.soundFromMp3File(Bytes(100, 0)));
 }
 
 } // namespace
