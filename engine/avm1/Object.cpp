@@ -304,7 +304,14 @@ bool Object::remove(Vm& vm, std::string_view name)
 std::vector<std::string> Object::enumerableNames(Vm& vm)
 {
     std::vector<std::string> names;
-    std::unordered_set<std::string, CaseInsensitiveHash, CaseInsensitiveEqual> seen;
+    // Names that differ in letter case are two names from SWF 7 on.
+    std::unordered_set<std::string> seen;
+    const bool caseSensitive = vm.caseSensitive();
+    auto key = [caseSensitive](std::string name) {
+        if (!caseSensitive)
+            std::transform(name.begin(), name.end(), name.begin(), &lowerAscii);
+        return name;
+    };
     int depth = 0;
     for (Object* holder = this; holder; holder = holder->m_prototype) {
         if (++depth > MaximumPrototypeDepth)
@@ -317,13 +324,13 @@ std::vector<std::string> Object::enumerableNames(Vm& vm)
             if (!visibleToVersion(it->flags, vm.swfVersion()))
                 continue;
             if (it->flags & PropertyFlag::DontEnum) {
-                seen.insert(it->name);
+                seen.insert(key(it->name));
                 continue;
             }
             own.push_back(it->name);
         }
         for (std::string& name : own)
-            if (seen.insert(name).second)
+            if (seen.insert(key(name)).second)
                 names.push_back(std::move(name));
     }
     return names;

@@ -19,10 +19,14 @@ constexpr std::array<std::string_view, DisplayPropertyCount> propertyNames{
     "_droptarget", "_url",   "_highquality", "_focusrect", "_soundbuftime", "_quality", "_xmouse",
     "_ymouse"};
 
-// "_level3" gives 3; anything else nothing.
-std::optional<int> levelNumber(std::string_view name)
+// "_level3" gives 3; anything else nothing. From SWF 7 on the name is
+// exact, unlike the display properties.
+std::optional<int> levelNumber(std::string_view name, bool caseSensitive)
 {
-    if (name.size() <= 6 || !equalsIgnoringCase(name.substr(0, 6), "_level"))
+    if (name.size() <= 6)
+        return std::nullopt;
+    const std::string_view prefix = name.substr(0, 6);
+    if (caseSensitive ? prefix != "_level" : !equalsIgnoringCase(prefix, "_level"))
         return std::nullopt;
     int level = 0;
     for (char c : name.substr(6)) {
@@ -92,7 +96,7 @@ bool StageObject::lookupExtra(Vm& vm, std::string_view name, Value& out)
         out = parent ? Value(parent) : Value();
         return parent != nullptr;
     }
-    if (auto level = levelNumber(name)) {
+    if (auto level = levelNumber(name, vm.caseSensitive())) {
         StageObject* object = levelObject(*level);
         out = object ? Value(object) : Value();
         return object != nullptr;
