@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 
+#include <cmath>
 #include <mutex>
 #include <unordered_map>
 #include <variant>
@@ -92,6 +93,42 @@ double unitsPerEm(const swf::Font& font)
     return font.version >= 3 ? 20480.0 : 1024.0;
 }
 
+// The background and border, sharp on whole device pixels as Flash Player
+// draws them: the fill covers the box, the border's one-pixel lines lie on
+// its first and on its last edge, so the right and bottom ones just outside.
+void drawFrame(QPainter& painter, const QRectF& box, const QTransform& transform,
+               const core::EditTextObject::Options& options, const ColorMatrix& color)
+{
+    if (!options.background && !options.border)
+        return;
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    QPen pen(colorOf(options.borderColor, color));
+    pen.setCosmetic(true);
+    pen.setWidth(1);
+    const bool upright = transform.type() <= QTransform::TxScale && transform.m11() > 0 && transform.m22() > 0;
+    if (upright) {
+        const QRectF mapped = transform.mapRect(box);
+        const auto pixel = [](double at) { return static_cast<int>(std::floor(at)); };
+        const QRect device(QPoint(pixel(mapped.left()), pixel(mapped.top())),
+                           QPoint(pixel(mapped.right()) - 1, pixel(mapped.bottom()) - 1));
+        painter.setTransform(QTransform());
+        if (options.background)
+            painter.fillRect(device, colorOf(options.backgroundColor, color));
+        if (options.border) {
+            painter.setPen(pen);
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(device);
+        }
+    } else {
+        painter.setTransform(transform);
+        painter.setPen(options.border ? pen : QPen(Qt::NoPen));
+        painter.setBrush(options.background ? QBrush(colorOf(options.backgroundColor, color)) : QBrush(Qt::NoBrush));
+        painter.drawRect(box);
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::NoBrush);
+}
+
 } // namespace
 
 const QPainterPath& TextDrawing::glyphPath(const swf::Font& font, std::size_t index)
@@ -154,18 +191,8 @@ void TextDrawing::drawEditText(QPainter& painter, const core::EditTextObject& fi
     const core::EditTextObject::Options& options = field.options();
     const QRectF box(bounds.xMin.value, bounds.yMin.value, bounds.width().value, bounds.height().value);
     painter.save();
+    drawFrame(painter, box, transform, options, color);
     painter.setTransform(transform);
-    if (options.background)
-        painter.fillRect(box, colorOf(options.backgroundColor, color));
-    if (options.border) {
-        QPen pen(colorOf(options.borderColor, color));
-        pen.setCosmetic(true);
-        pen.setWidth(1);
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        // A one-pixel line just inside the box, as Flash Player draws it.
-        painter.drawRect(box.adjusted(0, 0, -swf::Twips::perPixel, -swf::Twips::perPixel));
-    }
     painter.setClipRect(box, Qt::IntersectClip);
 
     const core::TextLayout& layout = field.layout();
