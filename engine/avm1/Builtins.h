@@ -39,6 +39,8 @@ void installFileReferenceClasses(Vm& vm);
 void installContextMenuClasses(Vm& vm);
 void installNetConnectionClass(Vm& vm);
 void installNetStreamClass(Vm& vm);
+void installLocalConnectionClass(Vm& vm);
+void installDeviceClasses(Vm& vm);
 void installExternalInterfaceClass(Vm& vm);
 void installUnimplementedClasses(Vm& vm);
 

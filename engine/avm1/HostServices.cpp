@@ -72,6 +72,8 @@ void HostServices::trace(Tracer& tracer) const
     m_sharedObjects.trace(tracer);
     for (const auto& [object, work] : m_busy)
         tracer.mark(object);
+    for (const auto& [name, connection] : m_localConnections)
+        tracer.mark(connection);
     for (const Event& event : m_events) {
         tracer.mark(event.target);
         for (const Value& value : event.args)

@@ -4,6 +4,7 @@
 #include "engine/avm1/SharedObjects.h"
 #include "engine/avm1/Value.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,9 @@ public:
     void setPlayer(PlayerServices services);
     [[nodiscard]] const PlayerServices& player() const { return m_player; }
     [[nodiscard]] SharedObjects& sharedObjects() { return m_sharedObjects; }
+    // The LocalConnection objects listening, by connection name (as given,
+    // in lower case): they stay alive while they listen.
+    [[nodiscard]] std::map<std::string, Object*>& localConnections() { return m_localConnections; }
 
     void queueEvent(Object* target, Delivery delivery, std::string method, std::vector<Value> args = {});
     // A debug player's line in the trace ("Error opening URL ..."), in its
@@ -79,6 +83,7 @@ private:
     SharedObjects m_sharedObjects;
     std::vector<Event> m_events;
     std::vector<std::pair<Object*, FrameWork*>> m_busy;
+    std::map<std::string, Object*> m_localConnections;
 };
 
 } // namespace vdn::avm1

@@ -112,6 +112,8 @@ std::optional<std::string> sharedObjectPath(std::string_view movieUrl, std::stri
     return path;
 }
 
+std::string movieDomain(std::string_view movieUrl) { return locate(movieUrl).host; }
+
 std::string_view sharedObjectDomain(std::string_view path) { return path.substr(0, path.find('/')); }
 
 } // namespace vdn::avm1

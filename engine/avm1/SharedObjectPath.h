@@ -16,6 +16,9 @@ namespace vdn::avm1 {
 [[nodiscard]] std::optional<std::string> sharedObjectPath(std::string_view movieUrl, std::string_view name,
                                                           std::optional<std::string_view> localPath);
 
+// The host a movie comes from, "localhost" for a local file: its domain.
+[[nodiscard]] std::string movieDomain(std::string_view movieUrl);
+
 // The domain a path of sharedObjectPath lies in: its first segment.
 [[nodiscard]] std::string_view sharedObjectDomain(std::string_view path);
 

@@ -83,6 +83,8 @@ void Vm::installBuiltins()
     installContextMenuClasses(*this);
     installNetConnectionClass(*this);
     installNetStreamClass(*this);
+    installLocalConnectionClass(*this);
+    installDeviceClasses(*this);
     installExternalInterfaceClass(*this);
     installUnimplementedClasses(*this);
 }
