@@ -8,11 +8,12 @@ namespace vdn::avm1 {
 
 namespace {
 
-// Function(x) hands back an object given to it; without one, a bare object.
+// Function(x) hands x back as it is, whatever it is; without it, a bare
+// object with no prototype.
 Value functionConstructor(Vm& vm, Object*, std::span<const Value> args)
 {
-    if (Object* object = argument(args, 0).objectOrNull())
-        return Value(object);
+    if (!args.empty())
+        return args[0];
     return Value(vm.heap().make<Object>(nullptr));
 }
 
