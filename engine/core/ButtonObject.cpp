@@ -47,6 +47,8 @@ void ButtonObject::setState(State state)
 {
     if (state == m_state)
         return;
+    m_context.sounds().buttonStateChanged(parent(), m_button, static_cast<std::uint8_t>(m_state),
+                                          static_cast<std::uint8_t>(state));
     m_state = state;
     const auto bit = static_cast<std::uint8_t>(state);
     for (auto it = m_children.begin(); it != m_children.end();) {

@@ -52,6 +52,28 @@ SoundInstanceId SoundControl::start(const swf::Sound& sound, const swf::SoundInf
     return m_sink->startSound(sound, info, owner);
 }
 
+void SoundControl::buttonStateChanged(const MovieClip* owner, const swf::Button& button, std::uint8_t from,
+                                      std::uint8_t to)
+{
+    namespace state = swf::ButtonState;
+    // DefineButtonSound's order: over to up, up to over, over to down,
+    // down to over. Leaving a pressed button outside goes back to up too.
+    int transition = -1;
+    if (to == state::Up && (from == state::Over || from == state::Down))
+        transition = 0;
+    else if (from == state::Up && to == state::Over)
+        transition = 1;
+    else if (to == state::Down)
+        transition = 2;
+    else if (from == state::Down && to == state::Over)
+        transition = 3;
+    if (transition < 0 || !button.sounds[static_cast<std::size_t>(transition)])
+        return;
+    const swf::ButtonSound& entry = *button.sounds[static_cast<std::size_t>(transition)];
+    if (const swf::Sound* sound = soundById(entry.soundId))
+        start(*sound, entry.info, owner);
+}
+
 void SoundControl::stopSound(const swf::Sound& sound)
 {
     if (m_sink)

@@ -49,6 +49,10 @@ public:
     // An event sound of a button state or a script; `owner` null for the
     // movie's own level. Returns the instance, 0 when none started.
     SoundInstanceId start(const swf::Sound& sound, const swf::SoundInfo& info, const MovieClip* owner);
+    // A button of `owner`'s display list went from one state to another
+    // (swf::ButtonState bits): the sound DefineButtonSound gives that
+    // transition, if any, starts.
+    void buttonStateChanged(const MovieClip* owner, const swf::Button& button, std::uint8_t from, std::uint8_t to);
     void stopSound(const swf::Sound& sound);
     // Null: every sound (stopAllSounds).
     void stopOwnedBy(const MovieClip* owner);
