@@ -109,15 +109,22 @@ void drawFrame(QPainter& painter, const QRectF& box, const QTransform& transform
     if (upright) {
         const QRectF mapped = transform.mapRect(box);
         const auto pixel = [](double at) { return static_cast<int>(std::floor(at)); };
-        const QRect device(QPoint(pixel(mapped.left()), pixel(mapped.top())),
-                           QPoint(pixel(mapped.right()) - 1, pixel(mapped.bottom()) - 1));
+        // The corner snaps down; the size keeps its nearest whole pixels.
+        const QRect device(pixel(mapped.left()), pixel(mapped.top()), qRound(mapped.width()), qRound(mapped.height()));
         painter.setTransform(QTransform());
         if (options.background)
             painter.fillRect(device, colorOf(options.backgroundColor, color));
         if (options.border) {
-            painter.setPen(pen);
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRect(device);
+            // Flash Player leaves the bottom right corner pixel out.
+            const QColor line = colorOf(options.borderColor, color);
+            const int x0 = device.left();
+            const int y0 = device.top();
+            const int x1 = x0 + device.width();
+            const int y1 = y0 + device.height();
+            painter.fillRect(QRect(x0, y0, x1 - x0 + 1, 1), line);
+            painter.fillRect(QRect(x0, y0, 1, y1 - y0 + 1), line);
+            painter.fillRect(QRect(x1, y0, 1, y1 - y0), line);
+            painter.fillRect(QRect(x0, y1, x1 - x0, 1), line);
         }
     } else {
         painter.setTransform(transform);
