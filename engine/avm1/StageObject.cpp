@@ -92,9 +92,10 @@ bool StageObject::lookupExtra(Vm& vm, std::string_view name, Value& out)
         return true;
     }
     if (equalsIgnoringCase(name, "_parent")) {
+        // Even the root answers: undefined, not what a prototype holds.
         StageObject* parent = parentObject();
         out = parent ? Value(parent) : Value();
-        return parent != nullptr;
+        return true;
     }
     if (auto level = levelNumber(name, vm.caseSensitive())) {
         StageObject* object = levelObject(*level);
