@@ -22,9 +22,6 @@ struct EventNames {
     std::uint16_t buttonCondition;
     std::uint32_t clipEvent;
     std::string_view method;
-    // The DefineButtonSound slot: OverUpToIdle, IdleToOverUp,
-    // OverUpToOverDown, OverDownToOverUp; none for the drags.
-    int soundSlot;
 };
 
 EventNames namesOf(ButtonEvent event)
@@ -33,21 +30,21 @@ EventNames namesOf(ButtonEvent event)
     namespace E = swf::ClipEvent;
     switch (event) {
     case ButtonEvent::RollOver:
-        return {C::IdleToOverUp, E::RollOver, "onRollOver", 1};
+        return {C::IdleToOverUp, E::RollOver, "onRollOver"};
     case ButtonEvent::RollOut:
-        return {C::OverUpToIdle, E::RollOut, "onRollOut", 0};
+        return {C::OverUpToIdle, E::RollOut, "onRollOut"};
     case ButtonEvent::Press:
-        return {C::OverUpToOverDown, E::Press, "onPress", 2};
+        return {C::OverUpToOverDown, E::Press, "onPress"};
     case ButtonEvent::Release:
-        return {C::OverDownToOverUp, E::Release, "onRelease", 3};
+        return {C::OverDownToOverUp, E::Release, "onRelease"};
     case ButtonEvent::ReleaseOutside:
-        return {C::OutDownToIdle, E::ReleaseOutside, "onReleaseOutside", 0};
+        return {C::OutDownToIdle, E::ReleaseOutside, "onReleaseOutside"};
     case ButtonEvent::DragOver:
-        return {C::OutDownToOverDown, E::DragOver, "onDragOver", -1};
+        return {C::OutDownToOverDown, E::DragOver, "onDragOver"};
     case ButtonEvent::DragOut:
         break;
     }
-    return {C::OverDownToOutDown, E::DragOut, "onDragOut", -1};
+    return {C::OverDownToOutDown, E::DragOut, "onDragOut"};
 }
 
 constexpr std::uint32_t buttonClipEvents = swf::ClipEvent::Press | swf::ClipEvent::Release
@@ -150,30 +147,48 @@ void ButtonDispatch::frameDone()
     m_mouse.recheck();
 }
 
+bool ButtonDispatch::queueKeyPress(core::DisplayObject& object, int code)
+{
+    core::MovieContext& context = m_root.context();
+    bool matched = false;
+    if (object.kind() == core::DisplayObject::Kind::Button) {
+        auto& button = static_cast<core::ButtonObject&>(object);
+        // A disabled button hears no keys.
+        if (!button.parent() || !wantsMouse(button))
+            return false;
+        for (const swf::ButtonCondAction& action : button.button().actions)
+            if (action.keyCode == code) {
+                context.queueActions(*button.parent(), action.actions);
+                matched = true;
+            }
+    } else if (object.kind() == core::DisplayObject::Kind::MovieClip) {
+        auto& clip = static_cast<core::MovieClip&>(object);
+        if (const swf::ClipActions* actions = clip.clipActions())
+            for (const swf::ClipActionRecord& record : actions->records)
+                if ((record.events & swf::ClipEvent::KeyPress) && record.keyCode == code) {
+                    context.queueActions(clip, record.actions);
+                    matched = true;
+                }
+    }
+    return matched;
+}
+
 void ButtonDispatch::keyPressed(int keyCode, int ascii)
 {
+    // One object takes a key press: the focused one if it has the key,
+    // else the first on the stage that has it.
     const int code = keyPressCode(keyCode, ascii);
-    core::MovieContext& context = m_root.context();
     bool consumed = false;
-    forEachObject(m_root, [&](core::DisplayObject& object) {
-        if (object.kind() == core::DisplayObject::Kind::Button) {
-            auto& button = static_cast<core::ButtonObject&>(object);
-            for (const swf::ButtonCondAction& action : button.button().actions)
-                if (code > 0 && action.keyCode == code && button.parent()) {
-                    context.queueActions(*button.parent(), action.actions);
-                    consumed = true;
-                }
-        } else if (object.kind() == core::DisplayObject::Kind::MovieClip) {
-            auto& clip = static_cast<core::MovieClip&>(object);
-            if (const swf::ClipActions* actions = clip.clipActions())
-                for (const swf::ClipActionRecord& record : actions->records)
-                    if (code > 0 && (record.events & swf::ClipEvent::KeyPress) && record.keyCode == code) {
-                        context.queueActions(clip, record.actions);
-                        consumed = true;
-                    }
-        }
-    });
-    context.runQueuedActions();
+    if (code > 0) {
+        StageObject* focused = m_focus.focus();
+        if (auto* object = focused ? m_focus.displayObject(focused) : nullptr)
+            consumed = queueKeyPress(*object, code);
+        forEachObject(m_root, [&](core::DisplayObject& object) {
+            if (!consumed)
+                consumed = queueKeyPress(object, code);
+        });
+        m_root.context().runQueuedActions();
+    }
     constexpr int shiftKey = 16;
     m_focus.keyPressed(keyCode, m_vm.input().keysDown[shiftKey], consumed);
 }
@@ -277,7 +292,6 @@ void ButtonDispatch::buttonEvent(core::DisplayObject& object, core::ButtonEvent 
     core::MovieContext& context = m_root.context();
     if (object.kind() == core::DisplayObject::Kind::Button) {
         auto& button = static_cast<core::ButtonObject&>(object);
-        playSound(button, event);
         if (button.parent())
             for (const swf::ButtonCondAction& action : button.button().actions)
                 if (action.conditions & names.buttonCondition)
@@ -293,16 +307,6 @@ void ButtonDispatch::buttonEvent(core::DisplayObject& object, core::ButtonEvent 
     context.runQueuedActions();
     m_vm.runHandler(script, names.method);
     context.runQueuedActions();
-}
-
-void ButtonDispatch::playSound(const core::ButtonObject& button, core::ButtonEvent event)
-{
-    const int slot = namesOf(event).soundSlot;
-    if (slot < 0 || !button.button().sounds[static_cast<std::size_t>(slot)])
-        return;
-    // The sound of a transition goes to the movie's sound output once the
-    // audio side offers one; until then it is left out, and said so.
-    m_root.context().reportOnce("button sounds are not played");
 }
 
 } // namespace vdn::avm1

@@ -61,10 +61,11 @@ public:
     void buttonEvent(core::DisplayObject& object, core::ButtonEvent event) override;
 
 private:
+    // Queues the object's on(keyPress) actions for the key; whether it had any.
+    bool queueKeyPress(core::DisplayObject& object, int code);
     // The mouse's methods of clips (onMouseDown, onMouseUp, onMouseMove),
     // which every clip hears wherever the pointer is.
     void callOnEveryClip(std::string_view method);
-    void playSound(const core::ButtonObject& button, core::ButtonEvent event);
     // The script object of a clip or a button.
     [[nodiscard]] StageObject* scriptObject(const core::DisplayObject& object);
 

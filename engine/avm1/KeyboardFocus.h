@@ -54,11 +54,12 @@ public:
     // The objects Tab visits, in order.
     [[nodiscard]] std::vector<StageObject*> tabOrder();
     void markRoots(Tracer& tracer) const;
+    // The display object behind a script object, or null once it is gone.
+    [[nodiscard]] core::DisplayObject* displayObject(StageObject* object);
 
 private:
     void collectTabbable(core::DisplayObject& object, std::vector<StageObject*>& into);
     [[nodiscard]] StageObject* scriptObject(core::DisplayObject& object);
-    [[nodiscard]] core::DisplayObject* displayObject(StageObject* object);
     void navigate(bool backwards);
 
     ButtonDispatch& m_buttons;
