@@ -315,7 +315,21 @@ Flow actionTrace(Activation& activation, ActionRecord&)
 {
     const Value value = activation.pop();
     Vm& vm = activation.vm();
-    vm.host().trace(value.isUndefined() ? std::string("undefined") : vm.toString(value));
+    std::string line = value.isUndefined() ? std::string("undefined") : vm.toString(value);
+    // The player's output writes a carriage return, alone or before a line
+    // feed, as one line break.
+    std::string out;
+    out.reserve(line.size());
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] != '\r') {
+            out += line[i];
+            continue;
+        }
+        out += '\n';
+        if (i + 1 < line.size() && line[i + 1] == '\n')
+            ++i;
+    }
+    vm.host().trace(out);
     return Flow::Continue;
 }
 
