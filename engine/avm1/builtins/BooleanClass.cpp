@@ -8,9 +8,12 @@ namespace vdn::avm1 {
 
 namespace {
 
+// Boolean() with nothing to convert gives undefined, not false.
 Value booleanCall(Vm& vm, Object*, std::span<const Value> args)
 {
-    return Value(!args.empty() && vm.toBoolean(args[0]));
+    if (args.empty())
+        return {};
+    return Value(vm.toBoolean(args[0]));
 }
 
 Value booleanConstruct(Vm& vm, Object* self, std::span<const Value> args)
