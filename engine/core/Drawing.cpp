@@ -15,7 +15,17 @@ void Drawing::setLineStyle(std::optional<swf::LineStyle> style)
         m_halfLineWidth = 0;
         record.lineStyle = 0;
     }
+    m_lineStyle = *record.lineStyle;
     styleChange(std::move(record));
+}
+
+void Drawing::setLineFill(swf::FillStyle fill)
+{
+    if (m_lineStyle == 0)
+        return;
+    swf::LineStyle line = m_shape.styles.lines[m_lineStyle - 1];
+    line.fill = std::move(fill);
+    setLineStyle(std::move(line));
 }
 
 void Drawing::beginFill(swf::FillStyle fill)

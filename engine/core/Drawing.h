@@ -15,6 +15,9 @@ class Drawing {
 public:
     // A stroke from now on, or none.
     void setLineStyle(std::optional<swf::LineStyle> style);
+    // lineGradientStyle: the stroke in use draws with this fill from now on;
+    // without a stroke, nothing changes.
+    void setLineFill(swf::FillStyle fill);
     // Ends the fill being drawn, then starts this one at the pen.
     void beginFill(swf::FillStyle fill);
     // Closes the fill being drawn back to where it started.
@@ -40,6 +43,7 @@ private:
     bool m_hasEdges = false;
     bool m_hasBounds = false;
     std::int32_t m_halfLineWidth = 0;
+    std::uint32_t m_lineStyle = 0; // 1-based into the shape's lines; 0 none
 };
 
 } // namespace vdn::core

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace vdn::avm1 {
 
@@ -376,14 +377,16 @@ swf::Matrix gradientMatrixOf(Vm& vm, Object* given)
 
 // beginGradientFill(type, colors, alphas, ratios, matrix[, spreadMethod,
 // interpolationMethod, focalPointRatio]).
-Value beginGradientFill(Vm& vm, Object* self, std::span<const Value> args)
+// The gradient beginGradientFill and lineGradientStyle take; none when the
+// type or a list is missing.
+std::optional<swf::GradientFill> gradientFillOf(Vm& vm, std::span<const Value> args)
 {
     const std::string type = vm.toString(argument(args, 0));
     Object* colors = argument(args, 1).objectOrNull();
     Object* alphas = argument(args, 2).objectOrNull();
     Object* ratios = argument(args, 3).objectOrNull();
     if ((type != "linear" && type != "radial") || !colors || !alphas || !ratios)
-        return onDrawing(self, [](core::Drawing& drawing) { drawing.endFill(); });
+        return std::nullopt;
     swf::GradientFill fill;
     fill.kind = type == "linear" ? swf::GradientKind::Linear : swf::GradientKind::Radial;
     fill.matrix = gradientMatrixOf(vm, argument(args, 4).objectOrNull());
@@ -409,7 +412,25 @@ Value beginGradientFill(Vm& vm, Object* self, std::span<const Value> args)
         fill.kind = swf::GradientKind::Focal;
         fill.focalPoint = std::isnan(focal) ? 0 : std::clamp(focal, -1.0, 1.0);
     }
-    return onDrawing(self, [&](core::Drawing& drawing) { drawing.beginFill(std::move(fill)); });
+    return fill;
+}
+
+Value beginGradientFill(Vm& vm, Object* self, std::span<const Value> args)
+{
+    std::optional<swf::GradientFill> fill = gradientFillOf(vm, args);
+    if (!fill)
+        return onDrawing(self, [](core::Drawing& drawing) { drawing.endFill(); });
+    return onDrawing(self, [&](core::Drawing& drawing) { drawing.beginFill(std::move(*fill)); });
+}
+
+// lineGradientStyle(type, colors, alphas, ratios, matrix, ...): the stroke
+// set by lineStyle draws with the gradient.
+Value lineGradientStyle(Vm& vm, Object* self, std::span<const Value> args)
+{
+    std::optional<swf::GradientFill> fill = gradientFillOf(vm, args);
+    if (!fill)
+        return {};
+    return onDrawing(self, [&](core::Drawing& drawing) { drawing.setLineFill(std::move(*fill)); });
 }
 
 Value clear(Vm&, Object* self, std::span<const Value>)
@@ -444,6 +465,7 @@ void installMovieClipClass(Vm& vm)
     vm.defineMethod(prototype, "lineStyle", &lineStyle);
     vm.defineMethod(prototype, "beginFill", &beginFill);
     vm.defineMethod(prototype, "beginGradientFill", &beginGradientFill);
+    vm.defineMethod(prototype, "lineGradientStyle", &lineGradientStyle);
     vm.defineMethod(prototype, "endFill", &endFill);
     vm.defineMethod(prototype, "moveTo", &moveTo);
     vm.defineMethod(prototype, "lineTo", &lineTo);
