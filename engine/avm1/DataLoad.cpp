@@ -60,7 +60,7 @@ void defineByteCounts(Vm& vm, Object* prototype)
     vm.defineMethod(prototype, "getBytesTotal", &getBytesTotal);
 }
 
-std::string decodeLoadedText(const std::vector<std::uint8_t>& bytes)
+std::string textOfLoad(Vm& vm, const std::vector<std::uint8_t>& bytes)
 {
     if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF)
         return std::string(bytes.begin() + 3, bytes.end());
@@ -68,7 +68,7 @@ std::string decodeLoadedText(const std::vector<std::uint8_t>& bytes)
         return utf16ToUtf8(bytes, false);
     if (bytes.size() >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF)
         return utf16ToUtf8(bytes, true);
-    return std::string(bytes.begin(), bytes.end());
+    return vm.textOfActions(std::string(bytes.begin(), bytes.end()));
 }
 
 core::ResourceRequest::Method requestMethod(Vm& vm, const Value& method)
@@ -95,7 +95,7 @@ bool loadText(Vm& vm, Object* target, core::ResourceRequest request)
         const Value size(static_cast<double>(response.bytes.size()));
         owner->set(vm, "_bytesLoaded", size);
         owner->set(vm, "_bytesTotal", size);
-        const Value text(decodeLoadedText(response.bytes));
+        const Value text(textOfLoad(vm, response.bytes));
         vm.callMethod(Value(owner), "onData", std::span(&text, 1));
     });
     return true;

@@ -33,8 +33,9 @@ void receiveText(Vm& vm, Object* self, const Value& text, std::string_view parse
 void defineByteCounts(Vm& vm, Object* prototype);
 
 // The text of a loaded file: a byte-order mark chooses UTF-8 or UTF-16
-// and goes; without one the bytes are UTF-8.
-[[nodiscard]] std::string decodeLoadedText(const std::vector<std::uint8_t>& bytes);
+// and goes; without one the bytes are UTF-8, or for movies of SWF 5 and
+// earlier text in the author's code page, as their own strings are.
+[[nodiscard]] std::string textOfLoad(Vm& vm, const std::vector<std::uint8_t>& bytes);
 
 // The method argument of send, sendAndLoad and the load actions: "POST" in
 // any letter case posts, anything else gets.

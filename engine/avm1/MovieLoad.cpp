@@ -51,7 +51,7 @@ void arrive(Vm& vm, Object* target, Object* listener, const core::ResourceRespon
         return;
     if (!movie) {
         const std::array<Value, 2> details{Value(target), Value("URLNotFound")};
-        tell(vm, listener, "onLoadError", std::span(details).subspan(0, 2));
+        tell(vm, listener, "onLoadError", details);
         return;
     }
     auto& runner = static_cast<ClipObject*>(target)->runner();

@@ -47,7 +47,7 @@ void loadVariables(Vm& vm, Object* target, const std::string& url, UrlRequest::M
     loads->start(vm, target, std::move(request), [](Vm& vm, Object* owner, const core::ResourceResponse& response) {
         if (!response.loaded())
             return;
-        for (const auto& [name, value] : decodeVariables(decodeLoadedText(response.bytes)))
+        for (const auto& [name, value] : decodeVariables(textOfLoad(vm, response.bytes)))
             owner->set(vm, name, Value(value));
         announceData(vm, owner);
     });

@@ -74,9 +74,14 @@ XmlNode* XmlNode::sibling(int offset) const
 
 bool XmlNode::insertChild(XmlNode* child, XmlNode* before)
 {
-    for (const XmlNode* ancestor = this; ancestor; ancestor = ancestor->m_parent)
-        if (ancestor == child)
-            return false;
+    // A node without children holds no ancestor of this one; trees grown
+    // a leaf at a time are not walked to the top on every append.
+    if (child == this)
+        return false;
+    if (!child->m_children.empty())
+        for (const XmlNode* ancestor = m_parent; ancestor; ancestor = ancestor->m_parent)
+            if (ancestor == child)
+                return false;
     if (before && (before->m_parent != this || before == child))
         return false;
     child->removeFromParent();
@@ -85,6 +90,15 @@ bool XmlNode::insertChild(XmlNode* child, XmlNode* before)
     child->m_parent = this;
     refreshChildNodes();
     return true;
+}
+
+void XmlNode::adoptChildren(const std::vector<XmlNode*>& children)
+{
+    for (XmlNode* child : children) {
+        child->m_parent = this;
+        m_children.push_back(child);
+    }
+    refreshChildNodes();
 }
 
 void XmlNode::removeFromParent()

@@ -48,6 +48,9 @@ public:
     // `before`. Refused (false) when `child` is this node or holds it: the
     // tree would become a cycle.
     bool insertChild(XmlNode* child, XmlNode* before = nullptr);
+    // Fresh nodes, none with a parent, after the children there are: a parse
+    // builds each node's list in one go rather than a child at a time.
+    void adoptChildren(const std::vector<XmlNode*>& children);
     void removeFromParent();
     void removeAllChildren();
     // A copy without the script's own properties; `deep` copies the children.

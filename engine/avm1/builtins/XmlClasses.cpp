@@ -174,6 +174,8 @@ void buildTree(Vm& vm, XmlNode& document, const XmlParseResult& parsed)
     Object* idMap = document.get(vm, "idMap").objectOrNull();
     std::vector<XmlNode*> made;
     made.reserve(parsed.nodes.size());
+    // The children of each parsed node, and last the document's.
+    std::vector<std::vector<XmlNode*>> children(parsed.nodes.size() + 1);
     for (const XmlParsedNode& parsedNode : parsed.nodes) {
         const bool text = parsedNode.type == XmlParsedNode::Type::Text;
         XmlNode* node = XmlNode::create(vm, text ? XmlNode::TextType : XmlNode::ElementType, parsedNode.text);
@@ -184,10 +186,14 @@ void buildTree(Vm& vm, XmlNode& document, const XmlParseResult& parsed)
         for (const auto& [name, value] : parsedNode.attributes)
             if (name == "id" && idMap)
                 idMap->set(vm, value, Value(static_cast<Object*>(node)));
-        XmlNode* parent = parsedNode.parent < 0 ? &document : made[static_cast<std::size_t>(parsedNode.parent)];
-        parent->insertChild(node);
+        const auto parent = parsedNode.parent < 0 ? parsed.nodes.size() : static_cast<std::size_t>(parsedNode.parent);
+        children[parent].push_back(node);
         made.push_back(node);
     }
+    for (std::size_t i = 0; i < made.size(); ++i)
+        if (!children[i].empty())
+            made[i]->adoptChildren(children[i]);
+    document.adoptChildren(children.back());
 }
 
 Value parseXML(Vm& vm, Object* self, std::span<const Value> args)
