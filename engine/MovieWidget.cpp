@@ -314,14 +314,15 @@ void MovieWidget::onBeat()
     if (!m_player)
         return;
     // A beat that changes nothing drawn (a still frame, a stopped movie)
-    // paints nothing.
+    // paints nothing; what the clock's scripts (intervals, sounds that
+    // ended) change is drawn too.
     const std::uint64_t drawn = m_player->revision();
     m_player->tick();
-    if (m_player->revision() != drawn)
-        update();
     // Script time moves by one frame a beat, like the movie's own time.
     m_sound->frameElapsed(1000.0 / playbackRate(*m_definition));
     m_scripts->advanceClock(m_player->root(), 1000.0 / playbackRate(*m_definition));
+    if (m_player->revision() != drawn)
+        update();
     updateClock();
 }
 

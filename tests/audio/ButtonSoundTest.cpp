@@ -1,5 +1,6 @@
 #include "engine/audio/Mixer.h"
 #include "engine/core/SoundControl.h"
+#include "tests/audio/SoundFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -16,16 +17,8 @@ namespace state = swf::ButtonState;
 swf::MovieDefinition movieWithSounds()
 {
     swf::MovieDefinition movie;
-    for (std::uint16_t id = 1; id <= 4; ++id) {
-        swf::Sound sound;
-        sound.id = id;
-        sound.encoding = {swf::SoundFormat::UncompressedLittleEndian, 3, true, false};
-        sound.sampleCount = 100;
-        const auto level = static_cast<std::uint16_t>(100 * id);
-        for (int i = 0; i < 100; ++i)
-            sound.data.insert(sound.data.end(), {static_cast<std::uint8_t>(level & 0xFF), static_cast<std::uint8_t>(level >> 8)});
-        movie.characters.emplace(id, std::move(sound));
-    }
+    for (std::uint16_t id = 1; id <= 4; ++id)
+        movie.characters.emplace(id, test::steadySound(3, 100, static_cast<std::int16_t>(100 * id), id));
     return movie;
 }
 

@@ -1,4 +1,5 @@
 #include "engine/audio/Mixer.h"
+#include "tests/audio/SoundFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -9,18 +10,7 @@
 namespace vdn::audio {
 namespace {
 
-// A mono 16-bit sound holding one level throughout.
-swf::Sound steadySound(std::uint8_t rateCode, std::uint32_t frames, std::int16_t level = 1000)
-{
-    swf::Sound sound;
-    sound.encoding = {swf::SoundFormat::UncompressedLittleEndian, rateCode, true, false};
-    sound.sampleCount = frames;
-    for (std::uint32_t i = 0; i < frames; ++i) {
-        sound.data.push_back(static_cast<std::uint8_t>(level & 0xFF));
-        sound.data.push_back(static_cast<std::uint8_t>((level >> 8) & 0xFF));
-    }
-    return sound;
-}
+using test::steadySound;
 
 std::vector<std::int16_t> mixFrames(Mixer& mixer, std::size_t frames)
 {

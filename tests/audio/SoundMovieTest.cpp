@@ -5,6 +5,7 @@
 #include "engine/avm1/ScriptRunner.h"
 #include "engine/core/MoviePlayer.h"
 #include "engine/swf/Movie.h"
+#include "tests/audio/SoundFixtures.h"
 #include "tests/avm1/ActionAssembler.h"
 #include "tests/swfwriter/ControlTagWriter.h"
 #include "tests/swfwriter/MovieWriter.h"
@@ -26,40 +27,10 @@ using avm1::test::ActionAssembler;
 constexpr std::uint16_t soundId = 5;
 constexpr std::uint16_t spriteId = 1;
 
-// 100 ms of a steady level at 44.1 kHz, exported as "beep".
-swf::Sound beep()
-{
-    swf::Sound sound;
-    sound.id = soundId;
-    sound.encoding = {swf::SoundFormat::UncompressedLittleEndian, 3, true, false};
-    sound.sampleCount = 4410;
-    for (std::uint32_t i = 0; i < sound.sampleCount; ++i)
-        sound.data.insert(sound.data.end(), {0xE8, 0x03}); // 1000
-    return sound;
-}
+using test::callMethod;
+using test::newSound;
 
-// Calls object.method(args...) and drops the result.
-ActionAssembler& callMethod(ActionAssembler& script, const std::string& object, const std::string& method,
-                            std::initializer_list<ActionAssembler::Item> args = {})
-{
-    for (auto arg = std::rbegin(args); arg != std::rend(args); ++arg)
-        script.push({*arg});
-    script.push({static_cast<int>(args.size()), object}).op(ActionCode::GetVariable).push({method});
-    return script.op(ActionCode::CallMethod).op(ActionCode::Pop);
-}
-
-// name = new Sound(target), target a variable or nothing.
-ActionAssembler& newSound(ActionAssembler& script, const std::string& name, std::optional<std::string> target)
-{
-    script.push({name});
-    if (target)
-        script.push({*target}).op(ActionCode::GetVariable).push({1});
-    else
-        script.push({0});
-    return script.push({"Sound"}).op(ActionCode::NewObject).op(ActionCode::SetVariable);
-}
-
-// A movie: sound 5 exported as "beep"; sprite 1 placed as "clip", which
+// A movie: sound 5 (100 ms at 44.1 kHz, level 1000) exported as "beep"; sprite 1 placed as "clip", which
 // may start the sound on its first frame; `script` on the main timeline's
 // first frame, after the clip is placed, and `later` on the second; three
 // frames.
@@ -67,7 +38,7 @@ std::shared_ptr<const swf::MovieDefinition> movieWith(const ActionAssembler& scr
                                                       const ActionAssembler& later)
 {
     swfwriter::MovieWriter movie(8);
-    movie.tag(swf::TagCode::DefineSound, swfwriter::defineSoundBody(beep()));
+    movie.tag(swf::TagCode::DefineSound, swfwriter::defineSoundBody(test::steadySound(3, 4410, 1000, soundId)));
     movie.tag(swf::TagCode::ExportAssets, swfwriter::exportAssetsBody({{soundId, "beep"}}));
     swfwriter::TagWriter sprite;
     if (clipStartsSound) {
