@@ -323,7 +323,8 @@ void noise(BitmapBuffer& target, std::int32_t seed, std::uint32_t low, std::uint
                         pixel |= next() << shift;
                 }
             }
-            pixel |= ((channels & 8) ? next() : 0xFF) << 24;
+            // An opaque bitmap draws no alpha values at all.
+            pixel |= ((channels & 8) && target.transparent() ? next() : 0xFF) << 24;
             target.setStraight(x, y, pixel);
         }
     }

@@ -80,7 +80,8 @@ private:
 
 // Random values from low to high (only low when high is below it) in the
 // channels chosen (1 red, 2 green, 4 blue, 8 alpha; alpha is opaque when
-// not chosen), or one value for red, green and blue when grayScale.
+// not chosen or the bitmap is opaque), or one value for red, green and blue
+// when grayScale.
 void noise(BitmapBuffer& target, std::int32_t seed, std::uint32_t low, std::uint32_t high, int channels,
            bool grayScale);
 
