@@ -2,6 +2,7 @@
 
 #include "engine/avm1/ButtonDispatch.h"
 #include "engine/avm1/ClipObject.h"
+#include "engine/avm1/SecuritySandbox.h"
 #include "engine/avm1/builtins/SoundClass.h"
 #include "engine/core/MovieClip.h"
 #include "engine/core/MovieContext.h"
@@ -101,6 +102,8 @@ void ScriptRunner::start(core::MovieClip& clip)
         limits.timeout = std::chrono::seconds(own->scriptTimeoutSeconds);
     }
     m_vm->setScriptLimits(limits);
+    const auto& attributes = m_context->definition().fileAttributes;
+    defineSandboxType(*m_vm, core::sandboxOf(m_playerServices.movieUrl, attributes && attributes->useNetwork));
     connectSounds(*m_vm, m_context->sounds(), *m_root);
     const swf::Rect& frame = m_context->definition().header.frameSize;
     m_vm->input().stageWidth = frame.width().pixels();
