@@ -4,12 +4,13 @@
 #include "engine/avm1/ArrayObject.h"
 #include "engine/avm1/CaseInsensitive.h"
 #include "engine/avm1/ClipObject.h"
+#include "engine/avm1/FunctionObject.h"
 #include "engine/avm1/Scope.h"
 #include "engine/avm1/ScriptRunner.h"
 #include "engine/avm1/TextFieldObject.h"
+#include "engine/avm1/UrlPolicy.h"
 #include "engine/avm1/Variables.h"
 #include "engine/avm1/Vm.h"
-#include "engine/avm1/VmError.h"
 #include "engine/core/EditTextObject.h"
 #include "engine/core/MovieClip.h"
 
@@ -46,6 +47,37 @@ struct BindingScope {
     }
     Activation activation;
 };
+
+// The field shows its variable's value; a variable that does not exist
+// yet takes the field's text.
+Value showVariable(Vm& vm, Object*, std::span<const Value> args)
+{
+    auto* object = dynamic_cast<TextFieldObject*>(argument(args, 0).objectOrNull());
+    core::EditTextObject* field = object ? object->field() : nullptr;
+    if (!field || !field->parent())
+        return {};
+    BindingScope scope(vm, object->runner().objectFor(*field->parent()));
+    const Value value = getVariable(scope.activation, field->options().variable);
+    if (value.isUndefined()) {
+        setVariable(scope.activation, field->options().variable, Value(field->text()));
+        return {};
+    }
+    const std::string shown = vm.toString(value);
+    if (field->options().html ? shown != field->htmlText() : shown != field->text())
+        field->setHtmlText(shown);
+    return {};
+}
+
+Value storeVariable(Vm& vm, Object*, std::span<const Value> args)
+{
+    auto* object = dynamic_cast<TextFieldObject*>(argument(args, 0).objectOrNull());
+    core::EditTextObject* field = object ? object->field() : nullptr;
+    if (!field || !field->parent())
+        return {};
+    BindingScope scope(vm, object->runner().objectFor(*field->parent()));
+    setVariable(scope.activation, field->options().variable, Value(field->text()));
+    return {};
+}
 
 } // namespace
 
@@ -103,6 +135,7 @@ void TextFields::check()
 
 void TextFields::markRoots(Tracer& tracer) const
 {
+    tracer.mark(m_binder);
     for (const auto& [field, object] : m_objects)
         tracer.mark(object);
 }
@@ -114,37 +147,29 @@ void TextFields::updateBindings(Vm& vm)
         return;
     std::vector<core::EditTextObject*> fields;
     collectFields(*root, fields);
-    for (core::EditTextObject* field : fields) {
-        const std::string& variable = field->options().variable;
-        if (variable.empty() || !field->parent())
-            continue;
-        BindingScope scope(vm, m_runner.objectFor(*field->parent()));
-        try {
-            const Value value = getVariable(scope.activation, variable);
-            if (value.isUndefined()) {
-                setVariable(scope.activation, variable, Value(field->text()));
-                continue;
-            }
-            const std::string shown = vm.toString(value);
-            if (field->options().html ? shown != field->htmlText() : shown != field->text())
-                field->setHtmlText(shown);
-        } catch (const ScriptThrow&) {
-            // A getter that throws leaves the field as it was.
-        } catch (const VmError&) {
+    for (core::EditTextObject* field : fields)
+        if (!field->options().variable.empty() && field->parent()) {
+            const Value object(objectFor(*field));
+            vm.runHandler(binder(vm), "show", std::span(&object, 1));
         }
-    }
 }
 
 void TextFields::writeBinding(Vm& vm, core::EditTextObject& field)
 {
     if (field.options().variable.empty() || !field.parent())
         return;
-    BindingScope scope(vm, m_runner.objectFor(*field.parent()));
-    try {
-        setVariable(scope.activation, field.options().variable, Value(field.text()));
-    } catch (const ScriptThrow&) {
-    } catch (const VmError&) {
+    const Value object(objectFor(field));
+    vm.runHandler(binder(vm), "store", std::span(&object, 1));
+}
+
+Object* TextFields::binder(Vm& vm)
+{
+    if (!m_binder) {
+        m_binder = vm.newObject();
+        vm.defineMethod(m_binder, "show", &showVariable);
+        vm.defineMethod(m_binder, "store", &storeVariable);
     }
+    return m_binder;
 }
 
 core::EditTextObject* TextFields::focus()
@@ -159,6 +184,27 @@ void TextFields::changedByUser(Vm& vm, core::EditTextObject& field)
     TextFieldObject* object = objectFor(field);
     const std::array<Value, 2> args{Value("onChanged"), Value(object)};
     vm.runHandler(object, "broadcastMessage", args);
+}
+
+void TextFields::followLink(Vm& vm, core::EditTextObject& field, std::size_t index)
+{
+    if (index >= field.length() || !field.parent())
+        return;
+    const core::TextFormat format = field.textFormat(index, index + 1);
+    const std::string url = format.url.value_or("");
+    if (url.empty())
+        return;
+    constexpr std::string_view scriptScheme = "asfunction:";
+    if (url.size() >= scriptScheme.size() && equalsIgnoringCase(std::string_view(url).substr(0, scriptScheme.size()), scriptScheme)) {
+        const std::string rest = url.substr(scriptScheme.size());
+        const std::size_t comma = rest.find(',');
+        const std::string name = rest.substr(0, comma);
+        const Value argument(comma == std::string::npos ? std::string() : rest.substr(comma + 1));
+        vm.runHandler(m_runner.objectFor(*field.parent()), name,
+                      comma == std::string::npos ? std::span<const Value>() : std::span(&argument, 1));
+        return;
+    }
+    requestUrl(vm, url, format.target.value_or(""), UrlRequest::Method::None, UrlTargetKind::Window);
 }
 
 bool TextFields::keyDown(Vm& vm, int keyCode, int ascii, bool shift)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <unordered_map>
@@ -45,12 +46,23 @@ public:
     bool keyDown(Vm& vm, int keyCode, int ascii, bool shift);
     bool typeText(Vm& vm, std::u16string_view text);
 
+    // A click on the character at `index` of a field: its link, if any, is
+    // followed. "asfunction:name,argument" calls the function of that name
+    // on the field's clip; other URLs go through getURL's policy, which
+    // refuses javascript: and file:.
+    void followLink(Vm& vm, core::EditTextObject& field, std::size_t index);
+
 private:
     void changedByUser(Vm& vm, core::EditTextObject& field);
+    // Bindings are read and written by script rules (getters, watchers,
+    // paths), so they run as scripts do: through a method of this object,
+    // under the script time limit, with script errors caught.
+    [[nodiscard]] Object* binder(Vm& vm);
 
     ScriptRunner& m_runner;
     std::unordered_map<const core::EditTextObject*, TextFieldObject*> m_objects;
     core::EditTextObject* m_focus = nullptr;
+    Object* m_binder = nullptr;
 };
 
 } // namespace vdn::avm1

@@ -1,0 +1,147 @@
+// Text fields from scripts on a running movie: variable binding through
+// paths, typing written back, and links acted on under getURL's policy.
+#include "engine/avm1/ClipObject.h"
+#include "engine/avm1/ScriptRunner.h"
+#include "engine/avm1/TextFields.h"
+#include "engine/core/EditTextObject.h"
+#include "engine/core/MoviePlayer.h"
+#include "engine/swf/Movie.h"
+#include "tests/avm1/ActionAssembler.h"
+#include "tests/swfwriter/MovieWriter.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace vdn::avm1::test {
+namespace {
+
+// _root.createTextField("f", 1, 0, 0, 100, 20); f.variable = variable;
+void createField(ActionAssembler& script, const std::string& variable)
+{
+    script.push({20, 100, 0, 0, 1, "f", 6, "_root"}).op(ActionCode::GetVariable).push({"createTextField"})
+        .op(ActionCode::CallMethod).op(ActionCode::Pop);
+    if (!variable.empty())
+        script.push({"f"}).op(ActionCode::GetVariable).push({"variable", variable}).op(ActionCode::SetMember);
+}
+
+void setMember(ActionAssembler& script, const char* object, const char* name, ActionAssembler::Item value)
+{
+    script.push({object}).op(ActionCode::GetVariable).push({name, value}).op(ActionCode::SetMember);
+}
+
+class TextFieldScriptTest : public ::testing::Test {
+protected:
+    void start(ActionAssembler script)
+    {
+        script.op(ActionCode::Stop);
+        swfwriter::MovieWriter movie(8);
+        movie.tag(swf::TagCode::DoAction, script.bytes());
+        movie.showFrame();
+        movie.showFrame();
+        auto runner = std::make_unique<ScriptRunner>();
+        scripts = runner.get();
+        scripts->setUrlHandler([this](const UrlRequest& request) { requests.push_back(request.url); });
+        player.emplace(swf::parseMovie(movie.finish(swf::Compression::None)), std::move(runner),
+                       [this](std::string_view line) { lines.emplace_back(line); });
+        beat();
+    }
+    void beat()
+    {
+        player->tick();
+        scripts->advanceClock(player->root(), 1000.0 / 12);
+    }
+    core::EditTextObject& field()
+    {
+        auto* object = player->root().objectAt(ScriptDepthOffset + 1);
+        EXPECT_TRUE(object && object->kind() == core::DisplayObject::Kind::EditText);
+        return static_cast<core::EditTextObject&>(*object);
+    }
+    std::string rootMember(std::initializer_list<const char*> path)
+    {
+        Vm& vm = *scripts->vm();
+        Value value(scripts->objectFor(player->root()));
+        for (const char* name : path)
+            value = value.isObject() ? value.asObject()->get(vm, name) : Value();
+        return vm.toString(value);
+    }
+
+    std::vector<std::string> lines;
+    std::vector<std::string> requests;
+    ScriptRunner* scripts = nullptr;
+    std::optional<MoviePlayer> player;
+};
+
+TEST_F(TextFieldScriptTest, FieldsShowTheirVariableThroughItsPath)
+{
+    struct Row {
+        const char* name;
+        const char* variable;
+        std::function<void(ActionAssembler&)> setUp;
+        const char* shown;
+    };
+    const Row rows[] = {
+        {"a name on the timeline", "score", [](ActionAssembler& s) { s.setVariable("score", 5); }, "5"},
+        {"a dotted path", "_root.data.name",
+         [](ActionAssembler& s) {
+             s.push({"data", 0, "Object"}).op(ActionCode::NewObject).op(ActionCode::SetVariable);
+             setMember(s, "data", "name", "dotted");
+         },
+         "dotted"},
+        {"a slash path", "/:level", [](ActionAssembler& s) { s.setVariable("level", "slashed"); }, "slashed"},
+        {"a missing variable takes the text", "fresh", [](ActionAssembler& s) { setMember(s, "f", "text", "initial"); },
+         "initial"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ActionAssembler script;
+        createField(script, row.variable);
+        row.setUp(script);
+        start(script);
+        EXPECT_EQ(field().text(), row.shown);
+    }
+    EXPECT_EQ(rootMember({"fresh"}), "initial");
+}
+
+TEST_F(TextFieldScriptTest, TypingGoesToTheFocusedInputFieldAndItsVariable)
+{
+    ActionAssembler script;
+    createField(script, "typed");
+    setMember(script, "f", "type", "input");
+    script.setVariable("typed", "ab");
+    start(script);
+    core::EditTextObject& typedInto = field();
+    scripts->textFields().setFocus(&typedInto);
+    typedInto.setSelection(2, 2);
+    scripts->keyDown(67, 'c');
+    scripts->keyDown(37, 0); // left
+    scripts->keyDown(8, 0);  // backspace
+    EXPECT_EQ(typedInto.text(), "ac");
+    EXPECT_EQ(rootMember({"typed"}), "ac");
+    // Without the focus, keys leave the field alone.
+    scripts->textFields().setFocus(nullptr);
+    scripts->keyDown(68, 'd');
+    EXPECT_EQ(typedInto.text(), "ac");
+}
+
+TEST_F(TextFieldScriptTest, LinksCallScriptFunctionsOrGoThroughTheUrlPolicy)
+{
+    // _root.hit = function (a) { trace("hit " + a); };
+    ActionAssembler hit;
+    hit.push({"hit ", "a"}).op(ActionCode::GetVariable).op(ActionCode::Add2).op(ActionCode::Trace);
+    ActionAssembler script;
+    script.push({"_root"}).op(ActionCode::GetVariable).push({"hit"}).defineFunction("", {"a"}, hit)
+        .op(ActionCode::SetMember);
+    createField(script, "");
+    setMember(script, "f", "html", true);
+    setMember(script, "f", "htmlText",
+              "<a href=\"asfunction:hit,7\">1</a><a href=\"javascript:alert(1)\">2</a>"
+              "<a href=\" FILE:///etc/passwd\">3</a><a href=\"http://example.com/\">4</a>");
+    start(script);
+    for (std::size_t i = 0; i < 4; ++i)
+        scripts->textFields().followLink(*scripts->vm(), field(), i);
+    EXPECT_THAT(lines, ::testing::Contains("hit 7"));
+    EXPECT_THAT(requests, ::testing::ElementsAre("http://example.com/"));
+}
+
+} // namespace
+} // namespace vdn::avm1::test
