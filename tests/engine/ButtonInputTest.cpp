@@ -1,0 +1,302 @@
+// Buttons and the pointer, and the keyboard focus, driven through the
+// script runner as a player drives them.
+#include "engine/avm1/ButtonDispatch.h"
+#include "engine/avm1/ScriptRunner.h"
+#include "engine/avm1/StageObject.h"
+#include "engine/core/ButtonObject.h"
+#include "engine/core/MoviePlayer.h"
+#include "engine/render/ShapeHitTester.h"
+#include "tests/avm1/ActionAssembler.h"
+#include "tests/engine/TestMovies.h"
+#include "tests/swfwriter/ButtonWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace vdn {
+namespace {
+
+using avm1::ActionCode;
+using avm1::test::ActionAssembler;
+namespace Condition = swf::ButtonCondition;
+
+constexpr std::uint16_t upShape = 1;
+constexpr std::uint16_t overShape = 2;
+constexpr std::uint16_t downShape = 3;
+constexpr std::uint16_t hitShape = 4;
+constexpr std::uint16_t buttonId = 5;
+
+swf::ButtonRecord record(std::uint8_t states, std::uint16_t shape)
+{
+    swf::ButtonRecord out;
+    out.states = states;
+    out.characterId = shape;
+    out.depth = shape;
+    return out;
+}
+
+swf::ButtonCondAction traceOn(std::uint16_t conditions, const char* line)
+{
+    swf::ButtonCondAction action;
+    action.conditions = conditions;
+    action.actions = ActionAssembler().trace(line).bytes();
+    return action;
+}
+
+// A 100x100 stage with one button whose up state covers all of it, but
+// whose hit state is only the square from 20 to 60: the pointer must meet
+// the hit state. Each transition traces its name. `script` runs on frame 1.
+std::shared_ptr<const swf::MovieDefinition> buttonMovie(const ActionAssembler& script = {})
+{
+    swfwriter::MovieWriter movie = test::newMovie();
+    test::defineRectangle(movie, upShape, {0, 0, 255, 255}, 0, 0, 100, 100);
+    test::defineRectangle(movie, overShape, {0, 255, 0, 255}, 0, 0, 100, 100);
+    test::defineRectangle(movie, downShape, {255, 0, 0, 255}, 0, 0, 100, 100);
+    test::defineRectangle(movie, hitShape, {0, 0, 0, 255}, 20, 20, 40, 40);
+    swf::Button button;
+    button.id = buttonId;
+    button.version = 2;
+    button.records = {record(swf::ButtonState::Up, upShape), record(swf::ButtonState::Over, overShape),
+                      record(swf::ButtonState::Down, downShape), record(swf::ButtonState::HitTest, hitShape)};
+    button.actions = {traceOn(Condition::IdleToOverUp, "rollOver"), traceOn(Condition::OverUpToIdle, "rollOut"),
+                      traceOn(Condition::OverUpToOverDown, "press"), traceOn(Condition::OverDownToOverUp, "release"),
+                      traceOn(Condition::OverDownToOutDown, "dragOut"),
+                      traceOn(Condition::OutDownToOverDown, "dragOver"),
+                      traceOn(Condition::OutDownToIdle, "releaseOutside")};
+    movie.tag(swf::TagCode::DefineButton2, swfwriter::defineButtonBody(button));
+    test::place(movie, 1, buttonId, {}, "button");
+    test::doAction(movie, script.body());
+    movie.showFrame();
+    return test::finish(movie);
+}
+
+// What a player does to the pointer, in stage pixels.
+struct Pointer {
+    enum class Act { Move, Down, Up } act;
+    double x = 0;
+    double y = 0;
+};
+Pointer moveTo(double x, double y) { return {Pointer::Act::Move, x, y}; }
+Pointer down(double x, double y) { return {Pointer::Act::Down, x, y}; }
+Pointer up(double x, double y) { return {Pointer::Act::Up, x, y}; }
+
+struct RunningMovie {
+    render::ShapeHitTester shapes;
+    avm1::ScriptRunner* scripts = nullptr;
+    std::vector<std::string> lines;
+    std::unique_ptr<MoviePlayer> player;
+
+    explicit RunningMovie(std::shared_ptr<const swf::MovieDefinition> movie)
+    {
+        auto runner = std::make_unique<avm1::ScriptRunner>();
+        scripts = runner.get();
+        scripts->setShapeHitTest(&shapes);
+        player = std::make_unique<MoviePlayer>(std::move(movie), std::move(runner),
+                                               [this](std::string_view line) { lines.emplace_back(line); });
+    }
+    void apply(const Pointer& pointer)
+    {
+        if (pointer.act == Pointer::Act::Move)
+            scripts->mouseMove(pointer.x, pointer.y);
+        else
+            scripts->mouseButton(pointer.act == Pointer::Act::Down, pointer.x, pointer.y);
+    }
+    [[nodiscard]] const core::ButtonObject& button() const
+    {
+        return static_cast<const core::ButtonObject&>(*player->root().objectAt(1));
+    }
+};
+
+struct TransitionCase {
+    const char* name;
+    std::vector<Pointer> pointer;
+    std::vector<std::string> expected;
+};
+
+TEST(ButtonInput, PointerTransitionsRunTheirConditionActions)
+{
+    const std::vector<TransitionCase> cases{
+        {"over and away", {moveTo(40, 40), moveTo(90, 90)}, {"rollOver", "rollOut"}},
+        {"outside the hit state is nothing, though the up state is drawn there", {moveTo(80, 80)}, {}},
+        {"a click", {moveTo(40, 40), down(40, 40), up(40, 40)}, {"rollOver", "press", "release"}},
+        {"dragged off and back",
+         {moveTo(40, 40), down(40, 40), moveTo(90, 90), moveTo(30, 30), up(30, 30)},
+         {"rollOver", "press", "dragOut", "dragOver", "release"}},
+        {"let go elsewhere", {moveTo(40, 40), down(40, 40), moveTo(90, 90), up(90, 90)},
+         {"rollOver", "press", "dragOut", "releaseOutside"}},
+        {"let go elsewhere, over it again after", {moveTo(40, 40), down(40, 40), moveTo(90, 90), moveTo(40, 40),
+                                                   moveTo(90, 90), up(90, 90), moveTo(40, 40)},
+         {"rollOver", "press", "dragOut", "dragOver", "dragOut", "releaseOutside", "rollOver"}},
+        {"a press that starts outside reaches nothing until let go",
+         {down(90, 90), moveTo(40, 40), up(40, 40)}, {"rollOver"}},
+    };
+    for (const TransitionCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        RunningMovie run(buttonMovie());
+        for (const Pointer& pointer : row.pointer)
+            run.apply(pointer);
+        EXPECT_EQ(run.lines, row.expected);
+    }
+}
+
+TEST(ButtonInput, EachStateShowsItsOwnCharacters)
+{
+    const std::vector<std::pair<std::vector<Pointer>, std::uint16_t>> cases{
+        {{}, upShape},
+        {{moveTo(40, 40)}, overShape},
+        {{moveTo(40, 40), down(40, 40)}, downShape},
+        // Held but off the button, it shows the over state.
+        {{moveTo(40, 40), down(40, 40), moveTo(90, 90)}, overShape},
+        {{moveTo(40, 40), down(40, 40), up(40, 40)}, overShape},
+        {{moveTo(40, 40), down(40, 40), moveTo(90, 90), up(90, 90)}, upShape},
+    };
+    for (const auto& [pointer, shown] : cases) {
+        SCOPED_TRACE(testing::Message() << pointer.size() << " pointer events");
+        RunningMovie run(buttonMovie());
+        for (const Pointer& event : pointer)
+            run.apply(event);
+        const auto& children = run.button().displayList();
+        ASSERT_EQ(children.size(), 1U);
+        EXPECT_EQ(children.begin()->second->placement().characterId, shown);
+    }
+}
+
+TEST(ButtonInput, ADisabledButtonHearsNothing)
+{
+    ActionAssembler disable;
+    disable.push({"button"}).op(ActionCode::GetVariable).push({"enabled", false}).op(ActionCode::SetMember);
+    RunningMovie run(buttonMovie(disable));
+    for (const Pointer& pointer : {moveTo(40, 40), down(40, 40), up(40, 40)})
+        run.apply(pointer);
+    EXPECT_TRUE(run.lines.empty());
+    EXPECT_FALSE(run.scripts->showsHandCursor());
+}
+
+TEST(ButtonInput, TheHandShowsOverAButtonUnlessTheScriptSaysNo)
+{
+    RunningMovie run(buttonMovie());
+    run.apply(moveTo(40, 40));
+    EXPECT_TRUE(run.scripts->showsHandCursor());
+    run.apply(moveTo(90, 90));
+    EXPECT_FALSE(run.scripts->showsHandCursor());
+
+    ActionAssembler noHand;
+    noHand.push({"button"}).op(ActionCode::GetVariable).push({"useHandCursor", false}).op(ActionCode::SetMember);
+    RunningMovie without(buttonMovie(noHand));
+    without.apply(moveTo(40, 40));
+    EXPECT_FALSE(without.scripts->showsHandCursor());
+}
+
+// Clips named clip1.. placed at the given positions (pixels), each a 10x10
+// square; `script` runs after they are placed.
+std::shared_ptr<const swf::MovieDefinition> clipsMovie(const std::vector<std::pair<double, double>>& positions,
+                                                       const ActionAssembler& script)
+{
+    swfwriter::MovieWriter movie = test::newMovie(400, 400);
+    test::defineRectangle(movie, 1, {0, 0, 0, 255}, 0, 0, 10, 10);
+    swfwriter::TagWriter square;
+    test::place(square, 1, 1);
+    square.showFrame();
+    test::defineSprite(movie, 2, square);
+    std::uint16_t depth = 1;
+    for (const auto& [x, y] : positions) {
+        test::place(movie, depth, 2, test::translatedBy(x, y), "clip" + std::to_string(depth));
+        ++depth;
+    }
+    test::doAction(movie, script.body());
+    movie.showFrame();
+    return test::finish(movie);
+}
+
+ActionAssembler& setOn(ActionAssembler& script, const std::string& clip, const std::string& property,
+                       ActionAssembler::Item value)
+{
+    return script.push({clip}).op(ActionCode::GetVariable).push({property, value}).op(ActionCode::SetMember);
+}
+
+struct TabCase {
+    const char* name;
+    std::vector<std::pair<double, double>> positions;
+    std::function<void(ActionAssembler&)> script;
+    std::vector<std::string> expected;
+};
+
+TEST(KeyboardFocus, TabVisitsInFlashPlayersOrder)
+{
+    const auto allTabbable = [](int count) {
+        return [count](ActionAssembler& script) {
+            for (int clip = 1; clip <= count; ++clip)
+                setOn(script, "clip" + std::to_string(clip), "tabEnabled", true);
+        };
+    };
+    const std::vector<TabCase> cases{
+        {"row by row, left to right", {{200, 100}, {0, 100}, {100, 0}, {300, 0}}, allTabbable(4),
+         {"_level0.clip3", "_level0.clip4", "_level0.clip2", "_level0.clip1"}},
+        {"tabEnabled false leaves one out",
+         {{0, 0}, {100, 0}, {200, 0}},
+         [&](ActionAssembler& script) {
+             allTabbable(3)(script);
+             setOn(script, "clip2", "tabEnabled", false);
+         },
+         {"_level0.clip1", "_level0.clip3"}},
+        {"a clip without handlers or tabEnabled is not visited", {{0, 0}, {100, 0}},
+         [](ActionAssembler& script) { setOn(script, "clip2", "tabEnabled", true); }, {"_level0.clip2"}},
+        {"tabIndex, where any has one, orders them and leaves out the rest",
+         {{0, 0}, {100, 0}, {200, 0}},
+         [&](ActionAssembler& script) {
+             allTabbable(3)(script);
+             setOn(script, "clip1", "tabIndex", 2);
+             setOn(script, "clip3", "tabIndex", 1);
+         },
+         {"_level0.clip3", "_level0.clip1"}},
+        {"hidden clips are left out",
+         {{0, 0}, {100, 0}},
+         [&](ActionAssembler& script) {
+             allTabbable(2)(script);
+             setOn(script, "clip1", "_visible", false);
+         },
+         {"_level0.clip2"}},
+    };
+    for (const TabCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        ActionAssembler script;
+        row.script(script);
+        RunningMovie run(clipsMovie(row.positions, script));
+        std::vector<std::string> order;
+        for (avm1::StageObject* object : run.scripts->buttons()->focus().tabOrder())
+            order.push_back(object->targetPath());
+        EXPECT_EQ(order, row.expected);
+    }
+}
+
+TEST(KeyboardFocus, TabAndShiftTabGoRoundTheOrder)
+{
+    ActionAssembler script;
+    for (const char* clip : {"clip1", "clip2", "clip3"})
+        setOn(script, clip, "tabEnabled", true);
+    RunningMovie run(clipsMovie({{0, 0}, {100, 0}, {200, 0}}, script));
+    constexpr int tab = 9;
+    constexpr int shift = 16;
+    const auto focused = [&run] {
+        avm1::StageObject* object = run.scripts->buttons()->focus().focus();
+        return object ? object->targetPath() : std::string("null");
+    };
+    std::vector<std::string> visited;
+    for (int press = 0; press < 4; ++press) {
+        run.scripts->keyDown(tab, 0);
+        run.scripts->keyUp(tab);
+        visited.push_back(focused());
+    }
+    run.scripts->keyDown(shift, 0);
+    for (int press = 0; press < 2; ++press) {
+        run.scripts->keyDown(tab, 0);
+        run.scripts->keyUp(tab);
+        visited.push_back(focused());
+    }
+    EXPECT_EQ(visited, (std::vector<std::string>{"_level0.clip1", "_level0.clip2", "_level0.clip3", "_level0.clip1",
+                                                 "_level0.clip3", "_level0.clip2"}));
+}
+
+} // namespace
+} // namespace vdn
