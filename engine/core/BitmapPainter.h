@@ -8,6 +8,7 @@
 #include "engine/swf/PlaceObject.h"
 
 #include <optional>
+#include <string_view>
 
 namespace vdn::core {
 
@@ -39,6 +40,10 @@ public:
                              PixelPoint destination, const swf::Filter& filter) = 0;
     // generateFilterRect: the rectangle the filter's result covers.
     [[nodiscard]] virtual PixelRect filterRect(const PixelRect& rect, const swf::Filter& filter) = 0;
+    // BitmapData.loadBitmap: the pixels of the bitmap character the movie
+    // exports under this name (in any letter case); none when it exports
+    // none or the image does not decode.
+    [[nodiscard]] virtual std::optional<BitmapBuffer> exportedBitmap(std::string_view linkage) = 0;
 };
 
 } // namespace vdn::core

@@ -1,5 +1,7 @@
 #include "engine/render/BitmapPainting.h"
 
+#include "engine/core/InstanceName.h"
+#include "engine/render/BitmapImage.h"
 #include "engine/render/BitmapObjectDrawing.h"
 #include "engine/render/ColorMatrix.h"
 #include "engine/render/Filters.h"
@@ -105,6 +107,30 @@ core::PixelRect BitmapPainting::filterRect(const core::PixelRect& rect, const sw
     const QMargins growth = filterGrowth(filter);
     return {rect.x - growth.left(), rect.y - growth.top(), rect.width + growth.left() + growth.right(),
             rect.height + growth.top() + growth.bottom()};
+}
+
+std::optional<core::BitmapBuffer> BitmapPainting::exportedBitmap(std::string_view linkage)
+{
+    const auto& exports = m_movie->exports;
+    const auto found = std::find_if(exports.begin(), exports.end(), [&](const swf::ExportedAsset& asset) {
+        return core::sameName(asset.name, linkage);
+    });
+    const swf::Character* character = found == exports.end() ? nullptr : m_movie->character(found->characterId);
+    const auto* bitmap = character ? std::get_if<swf::Bitmap>(character) : nullptr;
+    if (!bitmap)
+        return std::nullopt;
+    const QImage image = decodeBitmap(*bitmap).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // The movie's own bitmaps may be as large as the format allows.
+    std::optional<core::BitmapBuffer> pixels =
+        core::BitmapBuffer::make(10, image.width(), image.height(), image.hasAlphaChannel(), 0);
+    if (!pixels || image.isNull())
+        return std::nullopt;
+    for (std::int32_t y = 0; y < pixels->height(); ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
+        for (std::int32_t x = 0; x < pixels->width(); ++x)
+            pixels->setPremultiplied(x, y, row[x]);
+    }
+    return pixels;
 }
 
 } // namespace vdn::render

@@ -562,6 +562,16 @@ Value applyFilter(Vm& vm, Object* self, std::span<const Value> args)
     });
 }
 
+// BitmapData.loadBitmap(linkage): a new BitmapData of an exported bitmap.
+Value loadBitmap(Vm& vm, Object*, std::span<const Value> args)
+{
+    if (args.empty())
+        return {};
+    core::BitmapPainter* painter = painterOf(vm, "BitmapData.loadBitmap");
+    std::optional<BitmapBuffer> pixels = painter ? painter->exportedBitmap(vm.toString(args[0])) : std::nullopt;
+    return pixels ? newBitmapData(vm, std::move(*pixels)) : Value();
+}
+
 Value generateFilterRect(Vm& vm, Object* self, std::span<const Value> args)
 {
     return withBuffer<2>(self, args, [&](BitmapBuffer&) {
@@ -636,6 +646,7 @@ void installBitmapDataClass(Vm& vm)
     vm.defineMethod(prototype, "hitTest", &hitTest);
     vm.defineMethod(prototype, "applyFilter", &applyFilter);
     vm.defineMethod(prototype, "generateFilterRect", &generateFilterRect);
+    vm.defineMethod(constructor, "loadBitmap", &loadBitmap);
     vm.defineMethod(vm.prototypes().movieClip, "attachBitmap", &attachBitmap);
 }
 
