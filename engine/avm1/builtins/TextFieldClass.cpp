@@ -45,10 +45,11 @@ core::EditTextObject* fieldOf(Object* self)
     return object ? object->field() : nullptr;
 }
 
-// Flash Player measures text in whole twips.
-double wholeTwipsPixels(double pixels)
+// Flash Player reports text sizes and scroll positions in whole pixels,
+// cut down.
+double wholePixels(double pixels)
 {
-    return std::round(pixels * swf::Twips::perPixel) / swf::Twips::perPixel;
+    return std::floor(pixels);
 }
 
 const char* autoSizeName(AutoSize mode)
@@ -83,7 +84,7 @@ Value readProperty(Vm& vm, core::EditTextObject& field, Property property)
     case Property::Type: return Value(options.editable ? "input" : "dynamic");
     case Property::HtmlText: return Value(field.htmlText());
     case Property::Variable: return options.variable.empty() ? Value::null() : Value(options.variable);
-    case Property::HScroll: return Value(field.hscroll());
+    case Property::HScroll: return Value(wholePixels(field.hscroll()));
     case Property::MaxHScroll: return Value(field.maxHScroll());
     case Property::MaxChars: return options.maxChars == 0 ? Value::null() : Value(double(options.maxChars));
     case Property::EmbedFonts: return Value(options.embedFonts);
@@ -96,8 +97,8 @@ Value readProperty(Vm& vm, core::EditTextObject& field, Property property)
     case Property::Selectable: return Value(options.selectable);
     case Property::Length: return Value(double(field.length()));
     case Property::BottomScroll: return Value(field.bottomScroll());
-    case Property::TextWidth: return Value(wholeTwipsPixels(field.textWidth()));
-    case Property::TextHeight: return Value(wholeTwipsPixels(field.textHeight()));
+    case Property::TextWidth: return Value(wholePixels(field.textWidth()));
+    case Property::TextHeight: return Value(wholePixels(field.textHeight()));
     case Property::Restrict:
         return options.restrict ? Value(core::utf8FromUtf16(*options.restrict)) : Value::null();
     case Property::CondenseWhite: return Value(options.condenseWhite);
