@@ -299,9 +299,15 @@ void Renderer::drawObject(QPainter& painter, const core::DisplayObject& object, 
     const core::Placement& placement = object.placement();
     if (!placement.visible)
         return;
-    const DrawState state{toQTransform(placement.matrix) * parent.transform,
-                          parent.color.after(ColorMatrix::of(placement.colorTransform)), parent.asMask,
-                          parent.inBlendLayer};
+    DrawState state{toQTransform(placement.matrix) * parent.transform,
+                    parent.color.after(ColorMatrix::of(placement.colorTransform)), parent.asMask,
+                    parent.inBlendLayer};
+    // A cached bitmap, and a filtered object's picture, sit on whole device
+    // pixels in Flash Player: the object's origin is rounded to one.
+    if (placement.cacheAsBitmap || !placement.filters.empty()) {
+        const QTransform& t = state.transform;
+        state.transform = QTransform(t.m11(), t.m12(), t.m21(), t.m22(), std::round(t.dx()), std::round(t.dy()));
+    }
     if (placement.opaqueBackground && !state.asMask)
         fillOpaqueBackground(painter, object, state, *placement.opaqueBackground);
     if ((placement.blendMode == swf::BlendMode::Normal && placement.filters.empty()) || state.asMask) {
