@@ -3,6 +3,7 @@
 #include "engine/avm1/ClipObject.h"
 #include "engine/avm1/Loads.h"
 #include "engine/avm1/ScriptRunner.h"
+#include "engine/avm1/UrlEncoding.h"
 #include "engine/avm1/UrlPolicy.h"
 #include "engine/avm1/Vm.h"
 #include "engine/core/LoadedMovie.h"
@@ -43,7 +44,19 @@ std::shared_ptr<const swf::MovieDefinition> movieOf(const std::vector<std::uint8
     }
 }
 
-void arrive(Vm& vm, Object* target, Object* listener, const core::ResourceResponse& response)
+// The query string of the movie's URL gives the loaded movie its first
+// variables, as flashvars do, before its first frame runs.
+void setQueryVariables(Vm& vm, Object* clip, const std::string& url)
+{
+    const std::size_t query = url.find('?');
+    if (query == std::string::npos)
+        return;
+    const std::string_view text = std::string_view(url).substr(query + 1);
+    for (const auto& [name, value] : decodeVariables(text.substr(0, text.find('#'))))
+        clip->set(vm, name, Value(value));
+}
+
+void arrive(Vm& vm, Object* target, Object* listener, const std::string& url, const core::ResourceResponse& response)
 {
     core::MovieClip* clip = loadableClip(target);
     std::shared_ptr<const swf::MovieDefinition> movie = response.loaded() ? movieOf(response.bytes) : nullptr;
@@ -59,6 +72,7 @@ void arrive(Vm& vm, Object* target, Object* listener, const core::ResourceRespon
     core::MovieClip* placed = core::replaceClipContent(*clip, movie);
     runner.displayChanged();
     Object* loaded = placed ? runner.objectFor(*placed) : target;
+    setQueryVariables(vm, loaded, url);
     const Value size(static_cast<double>(response.bytes.size()));
     const std::array<Value, 3> progress{Value(loaded), size, size};
     tell(vm, listener, "onLoadStart", std::span(progress).subspan(0, 1));
@@ -83,8 +97,8 @@ bool loadMovie(Vm& vm, Object* target, const std::string& url, Object* listener)
     core::ResourceRequest request;
     request.url = url;
     loads->start(vm, listener ? listener : target, std::move(request),
-                 [target, listener](Vm& vm, Object*, const core::ResourceResponse& response) {
-                     arrive(vm, target, listener, response);
+                 [target, listener, url](Vm& vm, Object*, const core::ResourceResponse& response) {
+                     arrive(vm, target, listener, url, response);
                  },
                  listener ? target : nullptr);
     return true;
