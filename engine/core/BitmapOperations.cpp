@@ -265,7 +265,9 @@ PixelRect colorBounds(const BitmapBuffer& bitmap, std::uint32_t mask, std::uint3
             bottom = std::max(bottom, y);
         }
     }
-    if (right < 0)
+    // Flash Player takes a box that ends at the top left pixel for none
+    // found: a lone match there gives an empty box too.
+    if (right <= 0 && bottom <= 0)
         return {};
     return {left, top, right - left + 1, bottom - top + 1};
 }

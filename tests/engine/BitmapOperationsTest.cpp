@@ -160,6 +160,9 @@ TEST(BitmapOperationsTest, ColorBoundsAndCompareFindTheDifferingPixels)
     first.setStraight(2, 1, 0xFF00FF00);
     EXPECT_EQ(colorBounds(first, 0xFFFFFF, 0x00FF00, true), (PixelRect{1, 1, 2, 2}));
     EXPECT_TRUE(colorBounds(first, 0xFFFFFF, 0x0000FF, true).empty());
+    BitmapBuffer corner = makeBuffer(3, 3, false, 0xFF000000);
+    corner.setStraight(0, 0, 0xFF00FF00);
+    EXPECT_TRUE(colorBounds(corner, 0xFFFFFF, 0x00FF00, true).empty()) << "Flash Player's lone top left pixel";
 
     const BitmapBuffer second = makeBuffer(4, 4, false, 0xFF000000);
     EXPECT_FALSE(compare(second, second).has_value());
