@@ -84,7 +84,9 @@ bool loadText(Vm& vm, Object* target, core::ResourceRequest request)
     Loads* loads = vm.host().loads();
     if (!loads || isRefusedUrl(request.url))
         return false;
-    target->set(vm, "_bytesLoaded", Value(0));
+    // The counts are the player's, hidden from for..in and toString and
+    // kept when a script deletes them.
+    target->defineValue("_bytesLoaded", Value(0), PropertyFlag::Hidden);
     target->set(vm, "loaded", Value(false));
     loads->start(vm, target, std::move(request), [](Vm& vm, Object* owner, const core::ResourceResponse& response) {
         if (!response.loaded()) {
@@ -93,8 +95,8 @@ bool loadText(Vm& vm, Object* target, core::ResourceRequest request)
             return;
         }
         const Value size(static_cast<double>(response.bytes.size()));
-        owner->set(vm, "_bytesLoaded", size);
-        owner->set(vm, "_bytesTotal", size);
+        owner->defineValue("_bytesLoaded", size, PropertyFlag::Hidden);
+        owner->defineValue("_bytesTotal", size, PropertyFlag::Hidden);
         const Value text(textOfLoad(vm, response.bytes));
         vm.callMethod(Value(owner), "onData", std::span(&text, 1));
     });
