@@ -1,6 +1,6 @@
 // Writes a movie with sound for the end-to-end test: the timeline starts a
 // one-second tone and streams another, and a script plays the tone too and,
-// once it has ended, shows a red box. On a machine without an audio device
+// once it has ended, draws a red box. On a machine without an audio device
 // the box still appears on time, and the player goes on.
 //   sound_movie OUT.swf
 #include "tests/audio/SoundFixtures.h"
@@ -8,11 +8,11 @@
 #include "tests/swfwriter/ControlTagWriter.h"
 #include "tests/swfwriter/MovieWriter.h"
 #include "tests/swfwriter/Records.h"
-#include "tests/swfwriter/ShapeWriter.h"
 #include "tests/swfwriter/SoundWriter.h"
 
 #include <cstdio>
 #include <fstream>
+#include <utility>
 
 namespace {
 
@@ -21,9 +21,6 @@ using avm1::ActionCode;
 using avm1::test::ActionAssembler;
 
 constexpr std::uint16_t ToneSound = 1;
-constexpr std::uint16_t SquareShape = 2;
-constexpr std::uint16_t BoxSprite = 3;
-constexpr int pixel = 20;
 constexpr int framesPerSecond = 12;
 constexpr std::uint16_t streamFramesPerBlock = 22050 / framesPerSecond;
 
@@ -40,40 +37,24 @@ swf::Sound tone()
     return sound;
 }
 
-swf::Shape redSquare()
-{
-    swf::Shape shape{SquareShape, 3, {{0}, {40 * pixel}, {0}, {40 * pixel}}};
-    shape.styles.fills = {swf::SolidFill{{255, 0, 0, 255}}};
-    shape.records =
-        swfwriter::polygon({{{0}, {0}}, {{40 * pixel}, {0}}, {{40 * pixel}, {40 * pixel}}, {{0}, {40 * pixel}}}, 1, 0);
-    return shape;
-}
-
-std::vector<std::uint8_t> boxSprite()
-{
-    swfwriter::TagWriter timeline;
-    swf::PlaceObject square;
-    square.version = 2;
-    square.depth = 1;
-    square.characterId = SquareShape;
-    timeline.tag(swf::TagCode::PlaceObject2, swfwriter::placeObjectBody(square, 6));
-    timeline.showFrame();
-    return swfwriter::defineSpriteBody(BoxSprite, timeline);
-}
-
-// box._visible = false; s = new Sound(); s.attachSound("tone");
-// s.onSoundComplete = function () { box._visible = true; }; s.start();
+// s = new Sound(); s.attachSound("tone");
+// s.onSoundComplete = function () { a red box drawn in a new clip };
+// s.start();
 std::vector<std::uint8_t> firstFrameScript()
 {
-    constexpr int visibleProperty = 7;
-    ActionAssembler show;
-    show.push({"box", visibleProperty, true}).op(ActionCode::SetProperty);
+    ActionAssembler draw;
+    draw.push({1, "box", 2, "_root"}).op(ActionCode::GetVariable).push({"createEmptyMovieClip"});
+    draw.op(ActionCode::CallMethod).op(ActionCode::Pop);
+    audio::test::callMethod(draw, "box", "beginFill", {0xFF0000});
+    audio::test::callMethod(draw, "box", "moveTo", {20, 80});
+    for (const auto& [x, y] : {std::pair{60, 80}, {60, 120}, {20, 120}, {20, 80}})
+        audio::test::callMethod(draw, "box", "lineTo", {x, y});
+    audio::test::callMethod(draw, "box", "endFill");
     ActionAssembler script;
-    script.push({"box", visibleProperty, false}).op(ActionCode::SetProperty);
     audio::test::newSound(script, "s", std::nullopt);
     audio::test::callMethod(script, "s", "attachSound", {"tone"});
     script.push({"s"}).op(ActionCode::GetVariable).push({"onSoundComplete"});
-    script.defineFunction("", {}, show).op(ActionCode::SetMember);
+    script.defineFunction("", {}, draw).op(ActionCode::SetMember);
     audio::test::callMethod(script, "s", "start");
     return script.bytes();
 }
@@ -90,17 +71,6 @@ int main(int argc, char** argv)
     movie.setBackgroundColor({255, 255, 255});
     movie.tag(swf::TagCode::DefineSound, swfwriter::defineSoundBody(tone()));
     movie.tag(swf::TagCode::ExportAssets, swfwriter::exportAssetsBody({{ToneSound, "tone"}}));
-    movie.tag(swf::TagCode::DefineShape3, swfwriter::defineShapeBody(redSquare()));
-    movie.tag(swf::TagCode::DefineSprite, boxSprite());
-    swf::PlaceObject box;
-    box.version = 2;
-    box.depth = 1;
-    box.characterId = BoxSprite;
-    box.name = "box";
-    box.matrix = swf::Matrix{};
-    box.matrix->translateX = swf::Twips{20 * pixel};
-    box.matrix->translateY = swf::Twips{80 * pixel};
-    movie.tag(swf::TagCode::PlaceObject2, swfwriter::placeObjectBody(box, 6));
     swf::SoundStreamHead head;
     head.playback = head.stream = {swf::SoundFormat::UncompressedLittleEndian, 2, true, false};
     head.sampleCountPerBlock = streamFramesPerBlock;
@@ -110,7 +80,8 @@ int main(int argc, char** argv)
     movie.tag(swf::TagCode::StartSound, swfwriter::startSoundBody(start));
     movie.tag(swf::TagCode::DoAction, firstFrameScript());
     const swf::Sound streamed = tone();
-    // Two seconds of frames, each with its block of the stream; then it loops.
+    // Two seconds of frames, each with its block of the stream; then it
+    // loops, and the box is drawn again at the same place.
     for (int frame = 0; frame < 2 * framesPerSecond; ++frame) {
         const std::size_t bytesPerBlock = 2u * streamFramesPerBlock;
         const std::size_t begin = (frame * bytesPerBlock) % streamed.data.size();
