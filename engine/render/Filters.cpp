@@ -173,13 +173,16 @@ QMargins effectGrowth(const Effect& effect, double scale)
 // as an index into the ramp.
 int rampIndex(double value, const Effect& effect)
 {
+    // Both scaled values are 0 to 255, so adding a half rounds them.
     if (effect.twoSided)
-        return std::clamp(int(std::lround((1 - std::clamp(value * effect.strength, -1.0, 1.0)) * 127.5)), 0, 255);
-    return std::clamp(int(std::lround(std::clamp(value * effect.strength, 0.0, 1.0) * 255)), 0, 255);
+        return int((1 - std::clamp(value * effect.strength, -1.0, 1.0)) * 127.5 + 0.5);
+    return int(std::clamp(value * effect.strength, 0.0, 1.0) * 255 + 0.5);
 }
 
 QRgb scaled(QRgb pixel, double factor)
 {
+    if (factor >= 1 || pixel == 0)
+        return pixel;
     const auto channel = [&](int value) { return int(std::lround(value * factor)); };
     return qRgba(channel(qRed(pixel)), channel(qGreen(pixel)), channel(qBlue(pixel)), channel(qAlpha(pixel)));
 }
@@ -187,6 +190,8 @@ QRgb scaled(QRgb pixel, double factor)
 // `over` drawn over `under`, both premultiplied.
 QRgb over(QRgb over, QRgb under)
 {
+    if (qAlpha(over) == 255 || under == 0)
+        return over;
     const int rest = 255 - qAlpha(over);
     const auto channel = [&](int top, int bottom) { return std::min(255, top + (bottom * rest + 127) / 255); };
     return qRgba(channel(qRed(over), qRed(under)), channel(qGreen(over), qGreen(under)),
@@ -211,7 +216,9 @@ QRgb composite(QRgb shade, QRgb pixel, const Effect& effect)
     case Placement::Outer:
         if (effect.knockout)
             return scaled(shade, 1 - coverage);
-        return effect.hideObject ? shade : over(pixel, shade);
+        if (effect.hideObject)
+            return shade;
+        return qAlpha(pixel) == 255 || shade == 0 ? pixel : over(pixel, shade);
     case Placement::Full:
         break;
     }
@@ -232,10 +239,12 @@ QImage applyEffect(const QImage& source, const Effect& effect, double scale)
         return inside ? 1.0 - blurred.at(x, y) : 1.0;
     };
     QImage result(object.size(), QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < object.height(); ++y) {
+    const int width = object.width();
+    const int height = object.height();
+    for (int y = 0; y < height; ++y) {
         const auto* in = reinterpret_cast<const QRgb*>(object.constScanLine(y));
         auto* out = reinterpret_cast<QRgb*>(result.scanLine(y));
-        for (int x = 0; x < object.width(); ++x) {
+        for (int x = 0; x < width; ++x) {
             double value = 0;
             if (effect.twoSided)
                 value = blurred.at(x + offset.x, y + offset.y) - blurred.at(x - offset.x, y - offset.y);
