@@ -258,6 +258,8 @@ void MovieWidget::onFetched(const QByteArray& bytes)
     m_player.reset();
     m_bitmapPainting = std::make_unique<render::BitmapPainting>(m_definition);
     scripts->setBitmapPainter(m_bitmapPainting.get());
+    m_hitTester = std::make_unique<render::ShapeHitTester>();
+    scripts->setShapeHitTest(m_hitTester.get());
     const std::string location = locateMovie(m_movie, QDir::currentPath()).target.toStdString();
     const bool useNetwork = m_definition->fileAttributes && m_definition->fileAttributes->useNetwork;
     m_resources = std::make_unique<PlayerResourceLoader>(location, core::sandboxOf(location, useNetwork));
@@ -388,6 +390,7 @@ void MovieWidget::mouseMoveEvent(QMouseEvent* event)
         return;
     const QPointF point = stagePoint(event->position());
     m_scripts->mouseMove(point.x(), point.y());
+    showPointer();
 }
 
 void MovieWidget::mousePressEvent(QMouseEvent* event)
@@ -397,6 +400,7 @@ void MovieWidget::mousePressEvent(QMouseEvent* event)
         return;
     const QPointF point = stagePoint(event->position());
     m_scripts->mouseButton(true, point.x(), point.y());
+    showPointer();
 }
 
 void MovieWidget::mouseReleaseEvent(QMouseEvent* event)
@@ -405,6 +409,12 @@ void MovieWidget::mouseReleaseEvent(QMouseEvent* event)
         return;
     const QPointF point = stagePoint(event->position());
     m_scripts->mouseButton(false, point.x(), point.y());
+    showPointer();
+}
+
+void MovieWidget::showPointer()
+{
+    setCursor(m_scripts && m_scripts->showsHandCursor() ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
 void MovieWidget::paintEvent(QPaintEvent*)

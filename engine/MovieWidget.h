@@ -8,6 +8,7 @@
 #include "engine/core/MoviePlayer.h"
 #include "engine/render/BitmapPainting.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/ShapeHitTester.h"
 #include "engine/render/StageTransform.h"
 
 #include <QColor>
@@ -60,6 +61,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // The hand over buttons (and clips acting as buttons), the arrow elsewhere.
+    void showPointer();
 
 private:
     void setMovie(const QString& movie);
@@ -94,6 +97,8 @@ private:
     std::unique_ptr<audio::SoundOutput> m_sound;
     // Outlives the player, whose scripts draw into bitmaps through it.
     std::unique_ptr<render::BitmapPainting> m_bitmapPainting;
+    // Outlives the player, whose buttons are tested against shapes through it.
+    std::unique_ptr<render::ShapeHitTester> m_hitTester;
     std::optional<MoviePlayer> m_player;
     avm1::ScriptRunner* m_scripts = nullptr; // owned by m_player
     std::unique_ptr<render::Renderer> m_renderer;
