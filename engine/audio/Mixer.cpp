@@ -38,10 +38,22 @@ Mixer::~Mixer() = default;
 
 std::shared_ptr<const PcmBuffer> Mixer::decoded(const swf::Sound& sound)
 {
-    auto& entry = m_decoded[&sound];
-    if (!entry)
-        entry = std::make_shared<const PcmBuffer>(decodeEventSound(sound, m_report));
-    return entry;
+    if (const auto found = m_decoded.find(&sound); found != m_decoded.end())
+        return found->second;
+    auto pcm = std::make_shared<const PcmBuffer>(decodeEventSound(sound, m_report));
+    const std::size_t bytes = pcm->samples.size() * sizeof(std::int16_t);
+    if (m_decodedBytes + bytes > decodedBudgetBytes) {
+        // The voices hold their own reference to what they play.
+        std::erase_if(m_decoded, [&](const auto& entry) {
+            if (entry.second.use_count() > 1)
+                return false;
+            m_decodedBytes -= entry.second->samples.size() * sizeof(std::int16_t);
+            return true;
+        });
+    }
+    m_decodedBytes += bytes;
+    m_decoded.emplace(&sound, pcm);
+    return pcm;
 }
 
 core::SoundInstanceId Mixer::startSound(const swf::Sound& sound, const swf::SoundInfo& info, const void* owner)

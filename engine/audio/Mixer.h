@@ -76,8 +76,13 @@ private:
     void render(Stream& stream, const void* timeline, std::span<float> sum) const;
 
     CodecReport m_report;
-    // Decoded once per sound, on the movie's thread.
+    // Decoded once per sound, on the movie's thread, while they fit in
+    // decodedBudgetBytes; past it the ones not playing go and are decoded
+    // again when next started. A movie's sounds can decode to far more than
+    // the file's size (a declared count, MP3's ratio of ten or so).
+    static constexpr std::size_t decodedBudgetBytes = std::size_t{256} << 20;
     std::unordered_map<const swf::Sound*, std::shared_ptr<const PcmBuffer>> m_decoded;
+    std::size_t m_decodedBytes = 0;
     mutable std::mutex m_mutex;
     std::vector<Voice> m_voices;
     std::map<const void*, Stream> m_streams;
