@@ -178,6 +178,15 @@ core::EditTextObject* TextFields::focus()
     return m_focus;
 }
 
+void TextFields::setFocus(core::EditTextObject* field)
+{
+    if (core::EditTextObject* old = focus())
+        old->setFocused(false);
+    m_focus = field;
+    if (field)
+        field->setFocused(true);
+}
+
 void TextFields::changedByUser(Vm& vm, core::EditTextObject& field)
 {
     writeBinding(vm, field);

@@ -40,7 +40,9 @@ public:
 
     // The input field typing goes to, if any (Selection.setFocus, a click).
     [[nodiscard]] core::EditTextObject* focus();
-    void setFocus(core::EditTextObject* field) { m_focus = field; }
+    // For Selection and clicks: the field that gets the keys, or none. The
+    // focus events are the caller's to send.
+    void setFocus(core::EditTextObject* field);
     // Keys for the focused field, by Flash Player's key codes; true when a
     // field took the key. The field's onChanged listeners hear of a change.
     bool keyDown(Vm& vm, int keyCode, int ascii, bool shift);

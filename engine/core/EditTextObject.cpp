@@ -305,6 +305,14 @@ void EditTextObject::setSelection(std::size_t begin, std::size_t end)
     m_context.markChanged();
 }
 
+void EditTextObject::setFocused(bool focused)
+{
+    if (m_focused == focused)
+        return;
+    m_focused = focused;
+    m_context.markChanged();
+}
+
 bool EditTextObject::allowedToType(char16_t character) const
 {
     if (!m_options.restrict)

@@ -97,6 +97,9 @@ public:
     [[nodiscard]] std::size_t selectionEnd() const { return std::max(m_anchor, m_caret); }
     [[nodiscard]] std::size_t caret() const { return m_caret; }
     void setSelection(std::size_t begin, std::size_t end);
+    // Whether the field has the keyboard focus: it then shows its selection.
+    [[nodiscard]] bool focused() const { return m_focused; }
+    void setFocused(bool focused);
     // Whether the field takes typing: an input field.
     [[nodiscard]] bool acceptsInput() const { return m_options.editable; }
     // Typed characters in place of the selection, within maxChars and
@@ -122,6 +125,7 @@ private:
     double m_hscroll = 0;
     std::size_t m_anchor = 0;
     std::size_t m_caret = 0;
+    bool m_focused = false;
     mutable std::optional<TextLayout> m_layout;
 };
 

@@ -101,6 +101,7 @@ void drawFrame(QPainter& painter, const QRectF& box, const QTransform& transform
 {
     if (!options.background && !options.border)
         return;
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     QPen pen(colorOf(options.borderColor, color));
     pen.setCosmetic(true);
@@ -132,8 +133,7 @@ void drawFrame(QPainter& painter, const QRectF& box, const QTransform& transform
         painter.setBrush(options.background ? QBrush(colorOf(options.backgroundColor, color)) : QBrush(Qt::NoBrush));
         painter.drawRect(box);
     }
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::NoBrush);
+    painter.restore();
 }
 
 } // namespace
@@ -215,6 +215,16 @@ void TextDrawing::drawEditText(QPainter& painter, const core::EditTextObject& fi
                               * QTransform::fromTranslate(bounds.xMin.value, bounds.yMin.value) * transform;
     const std::u16string& text = field.styledText().text();
     painter.setPen(Qt::NoPen);
+    // A focused field shows its selection as white on black.
+    const std::size_t selectedFrom = field.focused() ? field.selectionBegin() : 0;
+    const std::size_t selectedTo = field.focused() ? field.selectionEnd() : 0;
+    const auto selected = [&](std::size_t index) { return index >= selectedFrom && index < selectedTo; };
+    painter.setTransform(pixels);
+    for (std::size_t i = selectedFrom; i < selectedTo && i < text.size(); ++i) {
+        const core::TextLine& line = layout.lines[layout.characters[i].line];
+        painter.fillRect(QRectF(layout.characters[i].x, line.top, layout.characters[i].advance, line.ascent + line.descent),
+                         colorOf(0x000000, color));
+    }
     std::size_t runIndex = 0;
     std::size_t runEnd = field.styledText().runs().empty() ? 0 : field.styledText().runs()[0].length;
     for (std::size_t i = 0; i < text.size();) {
@@ -224,11 +234,11 @@ void TextDrawing::drawEditText(QPainter& painter, const core::EditTextObject& fi
         const core::LaidCharacter& laid = layout.characters[i];
         const core::TextLine& line = layout.lines[laid.line];
         const core::FontFace& face = layout.faces[laid.faceIndex];
-        const QColor shown = colorOf(format.color.value_or(0), color);
+        const QColor shown = colorOf(selected(i) ? 0xFFFFFF : format.color.value_or(0), color);
         // A stretch of one face on one line is drawn in one go.
         std::size_t end = i + 1;
         while (end < text.size() && end < runEnd && layout.characters[end].line == laid.line
-               && layout.characters[end].faceIndex == laid.faceIndex)
+               && layout.characters[end].faceIndex == laid.faceIndex && selected(end) == selected(i))
             ++end;
         if (face.isEmbedded()) {
             if (const swf::Font* font = face.embedded()) {
