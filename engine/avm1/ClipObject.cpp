@@ -551,7 +551,7 @@ StageObject* ClipObject::attachClip(std::optional<std::string_view> exportName, 
         return nullptr;
     std::optional<std::uint16_t> spriteId;
     if (exportName) {
-        const auto& exports = clip->context().definition().exports;
+        const auto& exports = clip->movie().exports;
         const auto found = std::find_if(exports.begin(), exports.end(), [&](const swf::ExportedAsset& asset) {
             return core::sameName(asset.name, *exportName);
         });

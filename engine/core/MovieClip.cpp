@@ -283,7 +283,7 @@ void MovieClip::runFrameTags(std::int32_t frame, const TimelineState& state)
     // Init actions run before everything else the frame does.
     for (const swf::ControlTag& tag : tags.tags) {
         if (const auto* init = std::get_if<swf::DoInitAction>(&tag)) {
-            if (m_context.firstInitialisation(init->spriteId))
+            if (m_context.firstInitialisation(movie(), init->spriteId))
                 m_context.queueActions(*this, init->actions);
         }
     }

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -57,7 +58,11 @@ public:
     void runQueuedActions();
     // Whether the DoInitAction of this sprite has yet to run (it runs once
     // per movie); true only the first time it is asked.
-    bool firstInitialisation(std::uint16_t spriteId) { return m_initialised.insert(spriteId).second; }
+    // A loaded movie's sprites are its own: `movie` tells them apart.
+    bool firstInitialisation(const swf::MovieDefinition& movie, std::uint16_t spriteId)
+    {
+        return m_initialised.insert({&movie, spriteId}).second;
+    }
     // A clip going away takes its queued actions with it.
     void forget(const MovieClip& clip);
 
@@ -101,7 +106,7 @@ private:
     std::unordered_map<const MovieClip*, std::uint64_t> m_clipKeys;
     std::uint64_t m_nextClipKey = 0;
     std::set<std::string> m_reported;
-    std::set<std::uint16_t> m_initialised;
+    std::set<std::pair<const swf::MovieDefinition*, std::uint16_t>> m_initialised;
     std::uint64_t m_revision = 0;
     std::uint64_t m_unnamedClips = 0;
     SoundControl m_sounds{*m_definition};
