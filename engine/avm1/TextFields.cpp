@@ -257,4 +257,29 @@ bool TextFields::typeText(Vm& vm, std::u16string_view text)
     return true;
 }
 
+void TextFields::editCommand(Vm& vm, std::string_view command)
+{
+    core::EditTextObject* field = focus();
+    if (!field)
+        return;
+    using Key = core::EditTextObject::EditKey;
+    const std::size_t begin = field->selectionBegin();
+    const std::size_t end = field->selectionEnd();
+    const bool copies = !field->options().password && begin < end;
+    if (command == "SelectAll") {
+        field->setSelection(0, field->length());
+    } else if (command == "Copy" || command == "Cut") {
+        if (copies)
+            m_clipboard = field->styledText().text().substr(begin, end - begin);
+        if (command == "Cut" && copies && field->acceptsInput() && field->typeText(u""))
+            changedByUser(vm, *field);
+    } else if (command == "Paste") {
+        typeText(vm, m_clipboard);
+    } else if (command == "Enter" || command == "MoveLeft" || command == "MoveRight") {
+        const Key key = command == "Enter" ? Key::Enter : command == "MoveLeft" ? Key::Left : Key::Right;
+        if (field->editKey(key))
+            changedByUser(vm, *field);
+    }
+}
+
 } // namespace vdn::avm1

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
@@ -47,6 +48,12 @@ public:
     // field took the key. The field's onChanged listeners hear of a change.
     bool keyDown(Vm& vm, int keyCode, int ascii, bool shift);
     bool typeText(Vm& vm, std::u16string_view text);
+    // An editing command for the focused field: "SelectAll", "Copy", "Cut",
+    // "Paste", "Enter", "MoveLeft", "MoveRight". A password field copies
+    // nothing. The clipboard is the player's own, not the system's: a movie
+    // never reads what other programs put there.
+    void editCommand(Vm& vm, std::string_view command);
+    void setClipboard(std::u16string text) { m_clipboard = std::move(text); }
 
     // A click on the character at `index` of a field: its link, if any, is
     // followed. "asfunction:name,argument" calls the function of that name
@@ -65,6 +72,7 @@ private:
     std::unordered_map<const core::EditTextObject*, TextFieldObject*> m_objects;
     core::EditTextObject* m_focus = nullptr;
     Object* m_binder = nullptr;
+    std::u16string m_clipboard;
 };
 
 } // namespace vdn::avm1

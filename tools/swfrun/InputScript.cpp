@@ -91,6 +91,15 @@ std::vector<std::vector<InputEvent>> readInputScript(const QString& path)
             event.kind = InputEvent::Kind::MouseDown;
         } else if (type == "MouseUp") {
             event.kind = InputEvent::Kind::MouseUp;
+        } else if (type == "TextInput") {
+            event.kind = InputEvent::Kind::TextInput;
+            event.text = object["codepoint"].toString();
+        } else if (type == "TextControl") {
+            event.kind = InputEvent::Kind::TextControl;
+            event.text = object["code"].toString();
+        } else if (type == "SetClipboardText") {
+            event.kind = InputEvent::Kind::SetClipboardText;
+            event.text = object["text"].toString();
         } else {
             continue;
         }

@@ -170,6 +170,17 @@ int run(const swfrun::RunOptions& options)
                 case swfrun::InputEvent::Kind::MouseUp:
                     scripts.mouseButton(event.kind == swfrun::InputEvent::Kind::MouseDown, at.x(), at.y());
                     break;
+                case swfrun::InputEvent::Kind::TextInput:
+                    if (avm1::Vm* vm = scripts.vm())
+                        scripts.textFields().typeText(*vm, event.text.toStdU16String());
+                    break;
+                case swfrun::InputEvent::Kind::TextControl:
+                    if (avm1::Vm* vm = scripts.vm())
+                        scripts.textFields().editCommand(*vm, event.text.toStdString());
+                    break;
+                case swfrun::InputEvent::Kind::SetClipboardText:
+                    scripts.textFields().setClipboard(event.text.toStdU16String());
+                    break;
                 }
             }
         }
