@@ -14,11 +14,13 @@
 #include "engine/avm1/FunctionObject.h"
 #include "engine/avm1/GeometryValues.h"
 #include "engine/avm1/Vm.h"
+#include "engine/avm1/VmError.h"
 #include "engine/core/MovieClip.h"
 #include "engine/core/MovieContext.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace vdn::avm1 {
@@ -394,11 +396,33 @@ struct MapPoint {
         DisplacementMapObject* filter = displacementOf(self);
         if (!filter)
             return {};
-        // Anything without both coordinates puts the map at the corner.
+        // Anything without both coordinates puts the map at the corner. Both
+        // coordinates are converted even when one throws; the one that threw
+        // is -2147483648, and the first throw goes on to the script.
         Object* point = argument(args, 0).objectOrNull();
-        const bool complete = point && point->has(vm, "x") && point->has(vm, "y");
-        filter->mapPointX = complete ? vm.toInt32(point->get(vm, "x")) : 0;
-        filter->mapPointY = complete ? vm.toInt32(point->get(vm, "y")) : 0;
+        if (!point) {
+            filter->mapPointX = filter->mapPointY = 0;
+            return {};
+        }
+        std::optional<ScriptThrow> thrown;
+        const auto coordinate = [&](std::string_view name) -> std::int32_t {
+            if (!point->has(vm, name))
+                return 0;
+            try {
+                return vm.toInt32(point->get(vm, name));
+            } catch (const ScriptThrow& error) {
+                if (!thrown)
+                    thrown = error;
+                return std::numeric_limits<std::int32_t>::min();
+            }
+        };
+        const std::int32_t x = coordinate("x");
+        const std::int32_t y = coordinate("y");
+        const bool complete = point->has(vm, "x") && point->has(vm, "y");
+        filter->mapPointX = complete ? x : 0;
+        filter->mapPointY = complete ? y : 0;
+        if (thrown)
+            throw *thrown;
         return {};
     }
 };
