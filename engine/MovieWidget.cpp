@@ -224,6 +224,7 @@ void MovieWidget::unload()
     m_loading = false;
     m_pending.clear();
     m_player.reset();
+    m_sound.reset(); // its sounds go with the movie
     m_scripts = nullptr;
     m_renderer.reset();
     m_frame = {};

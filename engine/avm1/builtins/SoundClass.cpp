@@ -534,6 +534,9 @@ void installSoundClass(Vm& vm)
     vm.defineMethod(prototype, "loadSound", &loadSound, swf6);
     vm.defineMethod(prototype, "getBytesLoaded", &getBytesLoaded, swf6);
     vm.defineMethod(prototype, "getBytesTotal", &getBytesTotal, swf6);
+    // Whether a loaded file's server policy is asked for; loads here are
+    // confined by the movie's sandbox either way.
+    prototype->defineValue("checkPolicyFile", Value(false), PropertyFlag::DontEnum);
     prototype->defineAccessor(durationName, vm.newNative(&getDuration), vm.newNative(&shadow<durationName>), swf6);
     prototype->defineAccessor(id3Name, vm.newNative(&getId3), vm.newNative(&shadow<id3Name>), swf6);
     prototype->defineAccessor(positionName, vm.newNative(&getPosition), vm.newNative(&shadow<positionName>), swf6);
