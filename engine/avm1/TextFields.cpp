@@ -274,7 +274,9 @@ void TextFields::editCommand(Vm& vm, std::string_view command)
         if (command == "Cut" && copies && field->acceptsInput() && field->typeText(u""))
             changedByUser(vm, *field);
     } else if (command == "Paste") {
-        typeText(vm, m_clipboard);
+        // An empty clipboard pastes nothing, and leaves the selection.
+        if (!m_clipboard.empty())
+            typeText(vm, m_clipboard);
     } else if (command == "Enter" || command == "MoveLeft" || command == "MoveRight") {
         const Key key = command == "Enter" ? Key::Enter : command == "MoveLeft" ? Key::Left : Key::Right;
         if (field->editKey(key))
