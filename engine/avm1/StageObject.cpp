@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <limits>
 
 namespace vdn::avm1 {
 
@@ -51,10 +52,15 @@ std::optional<DisplayProperty> displayPropertyByName(std::string_view name)
 
 void StageObject::gotoFrameValue(Vm& vm, const Value& frame, bool andPlay, std::int32_t bias)
 {
+    // Only a whole frame number from 1 on moves the clip, wrapping at 32
+    // bits (4294967301 is frame 5); anything else given as a string is a
+    // label. What reaches no frame is ignored, the stop or play with it.
     const double number = frame.isString() ? stringToNumber(frame.asString()) : vm.toNumber(frame);
-    if (std::isfinite(number))
-        gotoFrame(static_cast<std::int32_t>(number) - 1 + bias, andPlay);
-    else if (frame.isString())
+    if (std::isfinite(number) && number == std::trunc(number)) {
+        const std::int64_t index = static_cast<std::int64_t>(toInt32(number)) - 1 + bias;
+        if (index >= 0 && index <= std::numeric_limits<std::int32_t>::max())
+            gotoFrame(static_cast<std::int32_t>(index), andPlay);
+    } else if (frame.isString())
         gotoLabel(frame.asString(), andPlay);
 }
 

@@ -33,10 +33,20 @@ StageObject* clipFromValue(Activation& activation, const Value& value)
     return clip && clip->isOnStage() ? clip : nullptr;
 }
 
+// The clip the frame actions (goto, play, stop) move: the target, or the
+// root while a tellTarget names nothing.
+StageObject* movingClip(Activation& activation)
+{
+    if (!activation.target())
+        if (auto* base = dynamic_cast<StageObject*>(activation.baseClip()))
+            return base->isOnStage() ? base->rootObject() : nullptr;
+    return currentClip(activation);
+}
+
 template <typename Operation>
 Flow onTarget(Activation& activation, Operation operation)
 {
-    if (StageObject* clip = currentClip(activation))
+    if (StageObject* clip = movingClip(activation))
         operation(*clip);
     return Flow::Continue;
 }
@@ -91,7 +101,7 @@ Flow actionGoToLabel(Activation& activation, ActionRecord& record)
 // A frame given as a value; "path:frame" names the clip too.
 void gotoFrameValue(Activation& activation, const Value& frame, bool andPlay, std::int32_t bias)
 {
-    StageObject* clip = currentClip(activation);
+    StageObject* clip = movingClip(activation);
     Value local = frame;
     if (frame.isString()) {
         const std::string& text = frame.asString();
@@ -114,8 +124,8 @@ Flow actionGotoFrame2(Activation& activation, ActionRecord& record)
 }
 
 // tellTarget moves the target of the timeline actions and the timeline
-// variables resolve on. A target that does not exist leaves the timeline
-// actions nowhere to act, and variables on the root.
+// variables resolve on. A target that does not exist leaves the properties
+// nothing to read, and sends variables and the frame actions to the root.
 void retarget(Activation& activation, Object* target)
 {
     Vm& vm = activation.vm();
@@ -154,12 +164,12 @@ Flow actionSetTarget2(Activation& activation, ActionRecord&)
         return Flow::Continue;
     }
     Object* base = activation.baseClip() ? activation.baseClip() : activation.vm().global();
-    if (target.isObject())
-        retarget(activation, target.asObject());
-    else
-        retarget(activation,
-                 resolveTargetPath(activation, base, activation.vm().toString(target), PathLookup::ClipsFirst)
-                     .objectOrNull());
+    // A display object is taken by its path, as references to them go (of
+    // two clips with one name, the first answers); any other value names a
+    // path by its string (an object's toString runs for it).
+    auto* clip = dynamic_cast<StageObject*>(target.objectOrNull());
+    const std::string path = clip ? clip->targetPath() : activation.vm().toString(target);
+    retarget(activation, resolveTargetPath(activation, base, path, PathLookup::ClipsFirst).objectOrNull());
     return Flow::Continue;
 }
 

@@ -27,10 +27,10 @@ bool lookupSpecialName(Activation& activation, std::string_view name, Value& out
     };
     const std::uint16_t flags = activation.functionFlags();
     if (is("this")) {
-        // A function that suppresses `this` or keeps it in a register has
-        // nothing under the name.
+        // A function that suppresses `this` or keeps it in a register sees
+        // its timeline under the name, or nothing in a SWF 5 movie.
         if (flags & (Function2Flag::SuppressThis | Function2Flag::PreloadThis))
-            out = Value();
+            out = activation.target() && activation.swfVersion() >= 6 ? Value(activation.target()) : Value();
         else
             out = activation.thisValue();
         return true;
