@@ -110,15 +110,16 @@ void ScriptRunner::start(core::MovieClip& clip)
     m_vm->input().stageHeight = frame.height().pixels();
 }
 
-ActionBlockPtr ScriptRunner::blockFor(std::span<const std::uint8_t> actions)
+ActionBlockPtr ScriptRunner::blockFor(std::span<const std::uint8_t> actions, int swfVersion)
 {
-    // The bytes belong to the movie definition, which outlives the runner's
-    // use of them; functions defined in them keep the copy alive.
+    // The bytes belong to a movie definition; functions defined in them keep
+    // the copy alive. A loaded movie's definition goes with its clip, and
+    // another's bytes may take its place: the bytes decide, not the address.
     auto& block = m_blocks[actions.data()];
-    if (!block || block->bytes.size() != actions.size()) {
+    if (!block || !std::equal(block->bytes.begin(), block->bytes.end(), actions.begin(), actions.end())) {
         auto made = std::make_shared<ActionBlock>();
         made->bytes.assign(actions.begin(), actions.end());
-        made->swfVersion = m_context->swfVersion();
+        made->swfVersion = swfVersion;
         block = std::move(made);
     }
     return block;
@@ -129,7 +130,7 @@ void ScriptRunner::runActions(core::MovieClip& clip, std::span<const std::uint8_
     if (!m_vm)
         start(clip);
     m_displayDirty = true;
-    m_vm->runActions(blockFor(actions), objectFor(clip));
+    m_vm->runActions(blockFor(actions, clip.movie().header.version), objectFor(clip));
 }
 
 void ScriptRunner::advanceClock(core::MovieClip& root, double milliseconds)

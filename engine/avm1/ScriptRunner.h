@@ -111,7 +111,8 @@ private:
     // Runs a clip event on every clip that handles it, then what it queued.
     void runInputEvent(std::uint32_t event, std::string_view listenerObject, std::string_view message);
     void queueClipEvent(core::MovieClip& clip, std::uint32_t event, const std::vector<std::uint8_t>& method);
-    ActionBlockPtr blockFor(std::span<const std::uint8_t> actions);
+    // The actions of a movie of this SWF version, decoded once.
+    ActionBlockPtr blockFor(std::span<const std::uint8_t> actions, int swfVersion);
     // Moves the dragged clip to the pointer.
     void followDrag();
 
