@@ -61,6 +61,12 @@ bool Amf0Writer::isStored(const Value& value)
     return kind != "function" && kind != "movieclip";
 }
 
+bool Amf0Writer::isStoredProperty(const Property& property)
+{
+    return !property.removed && !property.isAccessor() && !(property.flags & PropertyFlag::DontEnum)
+           && isStored(property.value);
+}
+
 void Amf0Writer::writeU16(std::uint16_t value)
 {
     m_bytes.push_back(static_cast<std::uint8_t>(value >> 8));
@@ -175,10 +181,8 @@ void Amf0Writer::writeProperties(Object* object)
     // Copied first: reading an XML's text may run a script that adds more.
     std::vector<std::pair<std::string, Value>> entries;
     for (const Property& property : object->ownProperties()) {
-        if (property.removed || property.isAccessor() || (property.flags & PropertyFlag::DontEnum)
-            || !isStored(property.value))
-            continue;
-        entries.emplace_back(property.name, property.value);
+        if (isStoredProperty(property))
+            entries.emplace_back(property.name, property.value);
     }
     for (const auto& [name, value] : entries) {
         writeShortString(name);

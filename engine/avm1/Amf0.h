@@ -12,6 +12,7 @@
 namespace vdn::avm1 {
 
 class Object;
+struct Property;
 class Vm;
 
 // Bytes that are not the AMF0 they claim to be: a length past the end, a
@@ -37,6 +38,9 @@ public:
     // Whether a value is stored at all: functions and movie clips are not,
     // and the property that holds one is left out.
     [[nodiscard]] static bool isStored(const Value& value);
+    // Whether a property is written: an enumerable plain one holding a
+    // stored value.
+    [[nodiscard]] static bool isStoredProperty(const Property& property);
     // The enumerable plain properties of an object, in the order they were
     // made, as the player writes them. Getters are not run: writing happens
     // while the movie unloads too, when no script may run.

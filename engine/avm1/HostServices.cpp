@@ -34,11 +34,12 @@ void HostServices::runQueuedEvents(Vm& vm)
 {
     const double now = vm.host().elapsedMilliseconds();
     auto busy = m_busy;
-    for (const auto& [object, work] : busy) {
+    for (const auto& entry : busy) {
         bool more = true;
+        FrameWork* work = entry.second;
         vm.runGuarded("frame work", [&] { more = work->advance(vm, now); });
         if (!more)
-            std::erase_if(m_busy, [object = object](const auto& entry) { return entry.first == object; });
+            std::erase_if(m_busy, [&entry](const auto& other) { return other.first == entry.first; });
     }
     std::vector<Event> due;
     due.swap(m_events);

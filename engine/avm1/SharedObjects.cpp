@@ -6,6 +6,8 @@
 #include "engine/avm1/SolFile.h"
 #include "engine/avm1/Vm.h"
 
+#include <algorithm>
+
 namespace vdn::avm1 {
 
 SharedObjectStore& SharedObjects::store()
@@ -47,11 +49,8 @@ namespace {
 
 bool hasStoredData(Object* data)
 {
-    for (const Property& property : data->ownProperties())
-        if (!property.removed && !(property.flags & PropertyFlag::DontEnum) && !property.isAccessor()
-            && Amf0Writer::isStored(property.value))
-            return true;
-    return false;
+    const auto& properties = data->ownProperties();
+    return std::any_of(properties.begin(), properties.end(), &Amf0Writer::isStoredProperty);
 }
 
 } // namespace

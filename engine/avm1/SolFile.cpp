@@ -27,8 +27,7 @@ std::vector<std::uint8_t> writeSolFile(Vm& vm, std::string_view name, Object* da
     // The data's entries are written as an object's are, each followed by a
     // zero byte instead of the object's end.
     for (const Property& property : data->ownProperties()) {
-        if (property.removed || property.isAccessor() || (property.flags & PropertyFlag::DontEnum)
-            || !Amf0Writer::isStored(property.value))
+        if (!Amf0Writer::isStoredProperty(property))
             continue;
         body.writePropertyName(property.name);
         body.writeValue(property.value);

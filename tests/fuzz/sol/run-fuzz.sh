@@ -1,5 +1,5 @@
 #!/bin/sh
-# Builds the shared-object file fuzz target with clang++ (libFuzzer,
+# Builds the fuzz target of the AMF0 files (shared objects, FLV script tags) with clang++ (libFuzzer,
 # AddressSanitizer, UndefinedBehaviorSanitizer) straight from the VM's
 # sources and runs it.
 #
@@ -25,15 +25,18 @@ fi
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../../.." && pwd)
 mkdir -p "$work/corpus" "$work/artifacts"
-binary="$work/fuzz_read_sol_file"
+binary="$work/fuzz_amf0_files"
 
-# The VM stands on the running movie and the format layer.
+# The VM stands on the running movie and the format layer; their sources
+# are the ones their CMake targets list.
+sources() {
+    sed -n '/add_library/,/)/p' "$root/$1/CMakeLists.txt" | grep -oE '[A-Za-z0-9_/]+[.]cpp' | sed "s|^|$root/$1/|"
+}
 if [ ! -x "$binary" ] || [ -n "$(find "$root/engine/avm1" "$root/engine/core" "$root/engine/swf" "$here" -newer "$binary" -name '*.[ch]*' | head -n 1)" ]; then
     echo "building $binary"
     clang++ -std=c++20 -O1 -g -fno-omit-frame-pointer \
         -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-        -I "$root" "$root"/engine/avm1/*.cpp "$root"/engine/avm1/builtins/*.cpp "$root"/engine/core/*.cpp \
-        "$root"/engine/swf/*.cpp "$here/FuzzReadSolFile.cpp" \
+        -I "$root" $(sources engine/avm1) $(sources engine/core) $(sources engine/swf) "$here/FuzzAmf0Files.cpp" \
         -lz -llzma -o "$binary"
 fi
 
