@@ -391,7 +391,7 @@ void MovieWidget::mouseMoveEvent(QMouseEvent* event)
         return;
     const QPointF point = stagePoint(event->position());
     m_scripts->mouseMove(point.x(), point.y());
-    showPointer();
+    pointerHandled();
 }
 
 void MovieWidget::mousePressEvent(QMouseEvent* event)
@@ -401,7 +401,7 @@ void MovieWidget::mousePressEvent(QMouseEvent* event)
         return;
     const QPointF point = stagePoint(event->position());
     m_scripts->mouseButton(true, point.x(), point.y());
-    showPointer();
+    pointerHandled();
 }
 
 void MovieWidget::mouseReleaseEvent(QMouseEvent* event)
@@ -410,12 +410,15 @@ void MovieWidget::mouseReleaseEvent(QMouseEvent* event)
         return;
     const QPointF point = stagePoint(event->position());
     m_scripts->mouseButton(false, point.x(), point.y());
-    showPointer();
+    pointerHandled();
 }
 
-void MovieWidget::showPointer()
+void MovieWidget::pointerHandled()
 {
     setCursor(m_scripts && m_scripts->showsHandCursor() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    // The clock may be stopped; the button's state shows at once all the same.
+    if (m_player && m_player->revision() != m_frameRevision)
+        update();
 }
 
 void MovieWidget::paintEvent(QPaintEvent*)

@@ -61,8 +61,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    // The hand over buttons (and clips acting as buttons), the arrow elsewhere.
-    void showPointer();
+    // After the pointer reached the movie: the hand over buttons (and clips
+    // acting as buttons), the arrow elsewhere, and a button's new state drawn.
+    void pointerHandled();
 
 private:
     void setMovie(const QString& movie);
