@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <vector>
 
 namespace vdn::core {
@@ -331,6 +332,36 @@ void noise(BitmapBuffer& target, std::int32_t seed, std::uint32_t low, std::uint
         }
     }
     target.markChanged();
+}
+
+std::int32_t pixelDissolve(BitmapBuffer& target, const BitmapBuffer& source, const PixelRect& sourceRect,
+                           PixelPoint destination, std::int32_t seed, std::int32_t numPixels, std::uint32_t fill)
+{
+    const std::optional<Span> span = clip(target, source, sourceRect, destination);
+    if (!span)
+        return 0;
+    const std::int64_t count = std::int64_t(span->source.width) * span->source.height;
+    // A step coprime with the count walks a permutation of the pixels.
+    std::int64_t step = count * 5 / 8 + 1;
+    while (std::gcd(step, count) != 1)
+        ++step;
+    std::int64_t index = ((std::int64_t(seed) % count) + count) % count;
+    const std::int64_t writes = std::min<std::int64_t>(std::max(numPixels, 0), count - 1) + 1;
+    const bool sameBuffer = &source == &target;
+    for (std::int64_t written = 0; written < writes; ++written) {
+        if (written > 0)
+            index = (index + step) % count;
+        const auto column = std::int32_t(index % span->source.width);
+        const auto row = std::int32_t(index / span->source.width);
+        const std::int32_t tx = span->destination.x + column;
+        const std::int32_t ty = span->destination.y + row;
+        if (sameBuffer)
+            target.setStraight(tx, ty, fill);
+        else
+            target.setPremultiplied(tx, ty, source.premultipliedAt(span->source.x + column, span->source.y + row));
+    }
+    target.markChanged();
+    return static_cast<std::int32_t>(index);
 }
 
 std::optional<BitmapBuffer> compare(const BitmapBuffer& first, const BitmapBuffer& second)

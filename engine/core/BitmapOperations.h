@@ -85,6 +85,14 @@ private:
 void noise(BitmapBuffer& target, std::int32_t seed, std::uint32_t low, std::uint32_t high, int channels,
            bool grayScale);
 
+// One step of pixelDissolve: from the pixel `seed` names, numPixels + 1
+// pixels of the clipped rectangle, in an order that visits every pixel of
+// it before any again, take the source's pixel (or `fill` when the source
+// is the target). Returns the seed of the last pixel written, for the next
+// step, which starts there.
+std::int32_t pixelDissolve(BitmapBuffer& target, const BitmapBuffer& source, const PixelRect& sourceRect,
+                           PixelPoint destination, std::int32_t seed, std::int32_t numPixels, std::uint32_t fill);
+
 // The difference picture of compare(): null when the two are equal.
 std::optional<BitmapBuffer> compare(const BitmapBuffer& first, const BitmapBuffer& second);
 

@@ -184,5 +184,28 @@ TEST(BitmapOperationsTest, NoiseFollowsTheMinimalStandardGenerator)
     EXPECT_EQ(buffer.straightAt(0, 0), 0xFF0A0A0Au) << "a high below the low gives the low";
 }
 
+TEST(BitmapOperationsTest, PixelDissolveVisitsEveryPixelOnceBeforeAnyAgain)
+{
+    struct Row {
+        const char* name;
+        int width, height;
+    };
+    const Row rows[] = {{"square", 10, 10}, {"a prime count", 7, 1}, {"a tall strip", 2, 150}, {"one pixel", 1, 1}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        BitmapBuffer buffer = makeBuffer(row.width, row.height, false, 0xFF000000);
+        std::int32_t seed = 0;
+        const std::int32_t area = row.width * row.height;
+        for (std::int32_t round = 1; round <= area + 2; ++round) {
+            seed = pixelDissolve(buffer, buffer, buffer.rect(), {}, seed, 1, 0xFFFFFFFF);
+            std::int32_t white = 0;
+            for (std::uint32_t pixel : straightPixels(buffer))
+                white += pixel == 0xFFFFFFFF;
+            // Each step starts on the last one's pixel and adds one more.
+            EXPECT_EQ(white, std::min(round + 1, area));
+        }
+    }
+}
+
 } // namespace
 } // namespace vdn::core

@@ -474,8 +474,7 @@ Value hitTest(Vm& vm, Object* self, std::span<const Value> args)
     });
 }
 
-// Methods still to come: the dissolve's and the Perlin noise's pixel
-// orders are Flash Player's own.
+// Still to come: the Perlin noise, whose values are Flash Player's own.
 template <std::size_t MinimumArguments>
 Value reportMissing(Vm& vm, Object* self, std::span<const Value> args, std::string_view name)
 {
@@ -485,9 +484,25 @@ Value reportMissing(Vm& vm, Object* self, std::span<const Value> args, std::stri
     });
 }
 
+// pixelDissolve(source, sourceRect, destPoint[, randomSeed, numPixels,
+// fillColor]): the new seed. Flash Player's own pixel order is not known
+// here; this one visits every pixel once before any again, as its does.
 Value pixelDissolve(Vm& vm, Object* self, std::span<const Value> args)
 {
-    return reportMissing<3>(vm, self, args, "BitmapData.pixelDissolve");
+    return withBuffer<3>(self, args, [&](BitmapBuffer& buffer) {
+        BitmapDataObject* source = bitmapDataOf(args[0]);
+        if (!source || !source->buffer())
+            return Value(Refused);
+        const std::optional<PixelRect> rect = rectangleArgument(vm, args[1]);
+        if (!rect)
+            return Value(-4);
+        // Without a count nothing dissolves, though a count of 0 takes one.
+        if (args.size() < 5)
+            return Value(intArgument(vm, args, 3));
+        const PixelPoint destination = pointArgument(vm, args[2]).value_or(PixelPoint{});
+        return Value(core::pixelDissolve(buffer, *source->buffer(), *rect, destination, intArgument(vm, args, 3),
+                                         intArgument(vm, args, 4), colorArgument(vm, args, 5)));
+    });
 }
 
 Value perlinNoise(Vm& vm, Object* self, std::span<const Value> args)
