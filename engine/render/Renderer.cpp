@@ -8,6 +8,7 @@
 #include "engine/render/BitmapImage.h"
 #include "engine/render/BitmapObjectDrawing.h"
 #include "engine/render/FillStyles.h"
+#include "engine/render/FocusRectangle.h"
 #include "engine/render/Filters.h"
 
 #include <cmath>
@@ -211,6 +212,7 @@ void Renderer::render(QImage& target, const core::MovieClip& root, const QTransf
                                     QTransform::fromScale(1.0 / swf::Twips::perPixel, 1.0 / swf::Twips::perPixel);
     const DrawState state{twipsToStage * stageToDevice, {}, false, false};
     drawContent(painter, root, state);
+    drawFocusRectangle(painter, root.context(), stageToDevice);
 }
 
 void Renderer::beginPainter(QPainter& painter) const
@@ -302,9 +304,10 @@ void Renderer::drawObject(QPainter& painter, const core::DisplayObject& object, 
     DrawState state{toQTransform(placement.matrix) * parent.transform,
                     parent.color.after(ColorMatrix::of(placement.colorTransform)), parent.asMask,
                     parent.inBlendLayer};
-    // A cached bitmap, and a filtered object's picture, sit on whole device
-    // pixels in Flash Player: the object's origin is rounded to one.
-    if (placement.cacheAsBitmap || !placement.filters.empty()) {
+    // A cached bitmap sits on whole device pixels in Flash Player: the
+    // object's origin is rounded to one. Filtered pictures are placed by
+    // their own rules.
+    if (placement.cacheAsBitmap && placement.filters.empty()) {
         const QTransform& t = state.transform;
         state.transform = QTransform(t.m11(), t.m12(), t.m21(), t.m22(), std::round(t.dx()), std::round(t.dy()));
     }
