@@ -33,6 +33,7 @@ void installMovieClipLoaderClass(Vm& vm);
 void installBitmapDataClass(Vm& vm);
 void installGeometryClasses(Vm& vm);
 void installFilterClasses(Vm& vm);
+void installClipDisplayProperties(Vm& vm);
 void installSoundClass(Vm& vm);
 void installSharedObjectClass(Vm& vm);
 void installFileReferenceClasses(Vm& vm);

@@ -77,6 +77,7 @@ void Vm::installBuiltins()
     installBitmapDataClass(*this);
     installGeometryClasses(*this);
     installFilterClasses(*this);
+    installClipDisplayProperties(*this);
     installSoundClass(*this);
     installSharedObjectClass(*this);
     installFileReferenceClasses(*this);
