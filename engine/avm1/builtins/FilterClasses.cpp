@@ -505,24 +505,24 @@ struct MapAlpha {
 
 // --- The classes. ---
 
-struct PropertySpec {
+struct PropertyEntry {
     std::string_view name;
     NativeFunction get;
     NativeFunction set;
 };
 
 template <typename P>
-constexpr PropertySpec property(std::string_view name)
+constexpr PropertyEntry property(std::string_view name)
 {
     return {name, &P::get, &P::set};
 }
 
 // A class: its default record, its properties in the order the
 // constructor takes its arguments, and the order for..in lists them.
-struct ClassSpec {
+struct FilterClass {
     std::string_view name;
     std::optional<swf::Filter> defaults; // none for the displacement map
-    std::vector<PropertySpec> constructorOrder;
+    std::vector<PropertyEntry> constructorOrder;
     std::vector<std::string_view> listingOrder;
 };
 
@@ -604,13 +604,7 @@ swf::BlurFilter defaultBlur()
     return f;
 }
 
-template <typename F>
-std::vector<PropertySpec> blurProperties()
-{
-    return {property<Clamped<F, &F::blurX, 0, 255>>("blurX"), property<Clamped<F, &F::blurY, 0, 255>>("blurY")};
-}
-
-std::vector<ClassSpec> classSpecs()
+std::vector<FilterClass> filterClassTable()
 {
     using DS = swf::DropShadowFilter;
     using GL = swf::GlowFilter;
@@ -618,7 +612,7 @@ std::vector<ClassSpec> classSpecs()
     using GR = swf::GradientFilter;
     using CV = swf::ConvolutionFilter;
     const auto gradient = [](std::string_view name, GR::Kind kind) {
-        return ClassSpec{name,
+        return FilterClass{name,
                          defaultGradient(kind),
                          {property<Plain<GR, &GR::distance>>("distance"), property<Angle<GR>>("angle"),
                           property<GradientStops<StopPart::Colors>>("colors"),
@@ -689,21 +683,21 @@ std::vector<ClassSpec> classSpecs()
     };
 }
 
-// The class specs by name, made once per process: they hold only
+// The classes, made once per process: they hold only
 // constants and function pointers.
-const std::vector<ClassSpec>& specs()
+const std::vector<FilterClass>& filterClasses()
 {
-    static const std::vector<ClassSpec> all = classSpecs();
+    static const std::vector<FilterClass> all = filterClassTable();
     return all;
 }
 
 template <std::size_t Index>
 Object* allocateFilter(Vm& vm, Object* prototype)
 {
-    const ClassSpec& spec = specs()[Index];
-    if (!spec.defaults)
+    const FilterClass& filterClass = filterClasses()[Index];
+    if (!filterClass.defaults)
         return vm.heap().make<DisplacementMapObject>(prototype);
-    return vm.heap().make<FilterObject>(prototype, *spec.defaults);
+    return vm.heap().make<FilterObject>(prototype, *filterClass.defaults);
 }
 
 // The constructor's arguments go through the properties' setters in order.
@@ -711,10 +705,10 @@ Object* allocateFilter(Vm& vm, Object* prototype)
 template <std::size_t Index>
 Value constructFilter(Vm& vm, Object* self, std::span<const Value> args)
 {
-    const ClassSpec& spec = specs()[Index];
+    const FilterClass& filterClass = filterClasses()[Index];
     bool colorGiven = false;
-    for (std::size_t i = 0; i < spec.constructorOrder.size(); ++i) {
-        const PropertySpec& property = spec.constructorOrder[i];
+    for (std::size_t i = 0; i < filterClass.constructorOrder.size(); ++i) {
+        const PropertyEntry& property = filterClass.constructorOrder[i];
         const bool isAlpha = property.name.ends_with("lpha");
         if (i < args.size() || (isAlpha && colorGiven)) {
             const Value value = argument(args, i);
@@ -770,14 +764,14 @@ Value cloneFilter(Vm& vm, Object* self, std::span<const Value>)
 template <std::size_t Index>
 void installFilter(Vm& vm, Object* basePrototype)
 {
-    const ClassSpec& spec = specs()[Index];
+    const FilterClass& filterClass = filterClasses()[Index];
     Object* prototype = vm.heap().make<Object>(basePrototype);
     FunctionObject* constructor =
         vm.defineClass("", prototype, &constructFilter<Index>, &constructFilter<Index>, &allocateFilter<Index>);
-    definePackageClass(vm, Package, spec.name, constructor);
-    for (std::string_view name : spec.listingOrder) {
-        const auto found = std::find_if(spec.constructorOrder.begin(), spec.constructorOrder.end(),
-                                        [&](const PropertySpec& p) { return p.name == name; });
+    definePackageClass(vm, Package, filterClass.name, constructor);
+    for (std::string_view name : filterClass.listingOrder) {
+        const auto found = std::find_if(filterClass.constructorOrder.begin(), filterClass.constructorOrder.end(),
+                                        [&](const PropertyEntry& p) { return p.name == name; });
         prototype->defineAccessor(name, vm.newNative(found->get), vm.newNative(found->set));
     }
     prototype->defineValue("clone", Value(vm.newNative(&cloneFilter)));
