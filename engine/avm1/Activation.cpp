@@ -12,6 +12,10 @@ namespace {
 // or hostile movie (1e9 arguments) must not reserve memory for itself.
 constexpr double MaximumArgumentCount = 65535;
 
+// Runs nest strictly (each lives on the C++ stack inside the one that
+// started it), so the innermost one is enough to find the caller's.
+thread_local Activation* innermost = nullptr;
+
 } // namespace
 
 Activation::Activation(Vm& vm, ActionBlockPtr block, ConstantPool constantPool, Scope* scope, Value thisValue,
@@ -26,12 +30,23 @@ Activation::Activation(Vm& vm, ActionBlockPtr block, ConstantPool constantPool, 
     , m_baseClip(target)
     , m_registers(registerCount)
     , m_stackBase(vm.stack().size())
+    , m_outer(innermost)
 {
+    innermost = this;
 }
 
 Activation::~Activation()
 {
+    innermost = m_outer;
     m_vm.stack().resize(m_stackBase);
+}
+
+Value* Activation::registerAt(std::size_t index)
+{
+    if (index < m_registers.size())
+        return &m_registers[index];
+    // Runs of another movie's VM nest here too; their registers are not ours.
+    return m_outer && &m_outer->m_vm == &m_vm ? m_outer->registerAt(index) : nullptr;
 }
 
 void Activation::push(Value value)

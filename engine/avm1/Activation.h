@@ -64,6 +64,9 @@ public:
     [[nodiscard]] Scope* baseScope() const { return m_baseScope; }
 
     [[nodiscard]] std::span<Value> registers() { return m_registers; }
+    // A register past this run's own count is the one of the code that
+    // called it (the timeline's four, at the bottom); null past all of them.
+    [[nodiscard]] Value* registerAt(std::size_t index);
 
     // For super: the prototype the running method was found on.
     [[nodiscard]] Object* homePrototype() const { return m_home; }
@@ -89,6 +92,8 @@ private:
     bool m_inFunction = false;
     std::vector<Value> m_registers;
     std::size_t m_stackBase;
+    // The run this one was started from, while it lasts.
+    Activation* m_outer;
 };
 
 } // namespace vdn::avm1

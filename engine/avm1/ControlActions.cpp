@@ -197,9 +197,8 @@ Flow actionTry(Activation& activation, ActionRecord& record)
             pending = std::move(thrown);
         } else {
             if (catchInRegister) {
-                auto registers = activation.registers();
-                if (catchRegister < registers.size())
-                    registers[catchRegister] = thrown.value;
+                if (Value* reg = activation.registerAt(catchRegister))
+                    *reg = thrown.value;
             } else {
                 defineLocal(activation, catchName, thrown.value);
             }

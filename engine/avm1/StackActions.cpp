@@ -43,9 +43,8 @@ Flow actionPush(Activation& activation, ActionRecord& record)
             activation.push(Value());
             break;
         case 4: {
-            const std::uint8_t index = reader.readU8();
-            auto registers = activation.registers();
-            activation.push(index < registers.size() ? registers[index] : Value());
+            const Value* reg = activation.registerAt(reader.readU8());
+            activation.push(reg ? *reg : Value());
             break;
         }
         case 5:
@@ -105,9 +104,8 @@ Flow actionStoreRegister(Activation& activation, ActionRecord& record)
     swf::Reader reader = payloadReader(record);
     const std::uint8_t index = reader.readU8();
     Value value = activation.pop();
-    auto registers = activation.registers();
-    if (index < registers.size())
-        registers[index] = value;
+    if (Value* reg = activation.registerAt(index))
+        *reg = value;
     activation.push(std::move(value));
     return Flow::Continue;
 }
