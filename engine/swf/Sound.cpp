@@ -76,7 +76,10 @@ SoundStreamHead readSoundStreamHead(Reader& body, int version)
     SoundStreamHead head;
     head.version = static_cast<std::uint8_t>(version);
     body.readUB(4); // reserved
-    head.playback = readEncoding(body);
+    // The advised playback has a rate, a size and a type but no format.
+    head.playback.rateCode = static_cast<std::uint8_t>(body.readUB(2));
+    head.playback.is16Bit = body.readFlag();
+    head.playback.isStereo = body.readFlag();
     head.stream = readEncoding(body);
     head.sampleCountPerBlock = body.readU16();
     // A head cut before LatencySeek is read without it: the blocks carry

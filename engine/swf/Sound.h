@@ -81,7 +81,7 @@ struct StartSound {
 // they are in, whose data comes one SoundStreamBlock per frame.
 struct SoundStreamHead {
     std::uint8_t version = 1;
-    SoundEncoding playback; // what the player is advised to mix at
+    SoundEncoding playback; // what the player is advised to mix at (its format unused)
     SoundEncoding stream;   // how the blocks are encoded
     std::uint16_t sampleCountPerBlock = 0;
     std::optional<std::int16_t> latencySeek; // MP3 only

@@ -88,6 +88,20 @@ TEST(Sound, StreamHeadsAndBlocksStayInTheirTimelineFrames)
     EXPECT_EQ(std::get<SoundStreamBlock>(clip.frames[0].tags[1]).data, block2);
 }
 
+TEST(Sound, StreamHeadPacksThePlaybackHalfIntoTheByteAfterTheReservedBits)
+{
+    // Reserved 0000, playback 44 kHz 16-bit mono; stream MP3 44 kHz 16-bit
+    // stereo; 1472 samples a block; LatencySeek -529.
+    const std::vector<std::uint8_t> body{0x0E, 0x2F, 0xC0, 0x05, 0xEF, 0xFD};
+    const auto movie = parseTags(6, [&](swfwriter::MovieWriter& writer) {
+        writer.tag(TagCode::SoundStreamHead2, body);
+        writer.showFrame();
+    });
+    const SoundStreamHead expected{2, {SoundFormat::UncompressedNativeEndian, 3, true, false},
+                                   {SoundFormat::Mp3, 3, true, true}, 1472, -529};
+    EXPECT_EQ(std::get<SoundStreamHead>(movie->frames.at(0).tags.at(0)), expected);
+}
+
 TEST(Sound, MalformedTagsFailAtTheFaultyField)
 {
     const std::size_t at = firstLongTagBodyOffset;

@@ -66,7 +66,9 @@ std::vector<std::uint8_t> soundStreamHeadBody(const swf::SoundStreamHead& head)
 {
     BitWriter out;
     out.ub(4, 0);
-    writeEncoding(out, head.playback);
+    out.ub(2, head.playback.rateCode);
+    out.ub(1, head.playback.is16Bit ? 1 : 0);
+    out.ub(1, head.playback.isStereo ? 1 : 0);
     writeEncoding(out, head.stream);
     out.u16(head.sampleCountPerBlock);
     if (head.latencySeek)
