@@ -119,10 +119,12 @@ void ButtonDispatch::mouseMoved(double x, double y)
 void ButtonDispatch::mouseButton(bool down)
 {
     callOnEveryClip(down ? "onMouseDown" : "onMouseUp");
-    if (down)
+    if (down) {
+        m_focus.pointerPressed();
         m_mouse.press();
-    else
+    } else {
         m_mouse.release();
+    }
 }
 
 void ButtonDispatch::callOnEveryClip(std::string_view method)
@@ -145,6 +147,7 @@ void ButtonDispatch::callOnEveryClip(std::string_view method)
 void ButtonDispatch::frameDone()
 {
     m_mouse.recheck();
+    m_focus.showRectangle();
 }
 
 bool ButtonDispatch::queueKeyPress(core::DisplayObject& object, int code)

@@ -7,10 +7,12 @@
 #include "engine/core/Affine.h"
 #include "engine/core/ButtonObject.h"
 #include "engine/core/MovieContext.h"
+#include "engine/core/MovieClip.h"
 #include "engine/core/ShapeObject.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace vdn::avm1 {
@@ -82,6 +84,28 @@ std::int32_t ButtonScriptObject::depth()
 {
     core::ButtonObject* button = this->button();
     return button ? button->depth() - ScriptDepthOffset : 0;
+}
+
+void ButtonScriptObject::removeFromStage()
+{
+    // As for clips: only what sits at the depths scripts use goes, short
+    // of the deepest ones the player keeps for itself.
+    constexpr std::int32_t maximumRemovableDepth = 2130706416;
+    core::ButtonObject* button = this->button();
+    if (!button || !button->parent() || button->depth() < ScriptDepthOffset || button->depth() >= maximumRemovableDepth)
+        return;
+    button->parent()->removeByScript(button->depth());
+    m_dispatch.runner().displayChanged();
+}
+
+void ButtonScriptObject::swapDepths(std::int32_t depth)
+{
+    core::ButtonObject* button = this->button();
+    const std::int64_t target = std::int64_t{depth} + ScriptDepthOffset;
+    if (!button || !button->parent() || target < 0 || target > std::numeric_limits<std::int32_t>::max())
+        return;
+    button->parent()->swapByScript(button->depth(), static_cast<std::int32_t>(target));
+    m_dispatch.runner().displayChanged();
 }
 
 Value ButtonScriptObject::displayProperty(Vm& vm, DisplayProperty property)
@@ -211,8 +235,17 @@ std::optional<std::array<double, 4>> ButtonScriptObject::bounds(StageObject* spa
     std::optional<Box> box;
     for (const auto& [depth, child] : button->displayList()) {
         const core::Affine map = core::affineOf(child->placement().matrix).then(outer);
-        if (child->kind() == core::DisplayObject::Kind::Shape)
+        if (child->kind() == core::DisplayObject::Kind::Shape) {
             unite(box, static_cast<const core::ShapeObject&>(*child).shape().bounds, map);
+        } else if (child->kind() == core::DisplayObject::Kind::MovieClip) {
+            // A clip in a state: its own box, in pixels of its own space.
+            auto& clip = static_cast<core::MovieClip&>(*child);
+            if (const auto inner = m_dispatch.runner().objectFor(clip)->bounds(nullptr)) {
+                const auto twips = [](double pixels) { return static_cast<std::int32_t>(pixels * swf::Twips::perPixel); };
+                unite(box, swf::Rect{{twips((*inner)[0])}, {twips((*inner)[1])}, {twips((*inner)[2])}, {twips((*inner)[3])}},
+                      map);
+            }
+        }
     }
     if (!box)
         return std::nullopt;

@@ -50,8 +50,8 @@ public:
         return nullptr;
     }
     StageObject* duplicate(std::string_view, std::int32_t) override { return nullptr; }
-    void removeFromStage() override {}
-    void swapDepths(std::int32_t) override {}
+    void removeFromStage() override;
+    void swapDepths(std::int32_t depth) override;
     [[nodiscard]] std::int32_t nextHighestDepth() override { return 0; }
     [[nodiscard]] StageObject* instanceAtDepth(std::int32_t) override { return nullptr; }
     void startDrag(bool, std::optional<std::array<double, 4>>) override {}

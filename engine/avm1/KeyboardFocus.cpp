@@ -9,7 +9,9 @@
 #include "engine/avm1/Vm.h"
 #include "engine/core/ButtonObject.h"
 #include "engine/core/EditTextObject.h"
+#include "engine/core/HitTest.h"
 #include "engine/core/MovieClip.h"
+#include "engine/core/MovieContext.h"
 
 #include <algorithm>
 #include <array>
@@ -105,7 +107,34 @@ bool KeyboardFocus::setFocus(StageObject* object, FocusBy by)
     m_vm.runHandler(object, "onSetFocus", std::span(&oldValue, 1));
     const std::array<Value, 3> message{Value("onSetFocus"), oldValue, newValue};
     m_vm.runHandler(m_vm.global()->get(m_vm, "Selection").objectOrNull(), "broadcastMessage", message);
+    showRectangle();
     return true;
+}
+
+void KeyboardFocus::showRectangle()
+{
+    m_root.context().setFocusRectangle(rectangle());
+}
+
+std::optional<std::array<double, 4>> KeyboardFocus::rectangle()
+{
+    StageObject* object = focus();
+    if (!object || !m_byKeyboard)
+        return std::nullopt;
+    // _focusrect false: the object draws its own sign of the focus.
+    const Value shown = object->get(m_vm, "_focusrect");
+    if (!shown.isUndefined() && !m_vm.toBoolean(shown))
+        return std::nullopt;
+    // A button's frame goes round its hit area.
+    if (core::DisplayObject* display = displayObject(object); display && display->kind() == core::DisplayObject::Kind::Button)
+        return core::hitStateBounds(static_cast<core::ButtonObject&>(*display));
+    return object->bounds(stageRoot());
+}
+
+void KeyboardFocus::pointerPressed()
+{
+    m_byKeyboard = false;
+    showRectangle();
 }
 
 void KeyboardFocus::keyGoingDown(int keyCode)

@@ -2,6 +2,8 @@
 
 #include "engine/avm1/Object.h"
 
+#include <array>
+#include <optional>
 #include <vector>
 
 namespace vdn::core {
@@ -39,7 +41,10 @@ public:
     // onKillFocus(new), the new one onSetFocus(old), then Selection's
     // listeners onSetFocus(old, new). False when it cannot take the focus.
     bool setFocus(StageObject* object, FocusBy by);
-    [[nodiscard]] bool shownByKeyboard() const { return m_byKeyboard; }
+    // The frame around the object Tab gave the focus to follows it; a
+    // press of the mouse button takes it away.
+    void showRectangle();
+    void pointerPressed();
 
     // A key went down or up: the focused object's onKeyDown or onKeyUp,
     // before the key's listeners.
@@ -61,6 +66,8 @@ private:
     void collectTabbable(core::DisplayObject& object, std::vector<StageObject*>& into);
     [[nodiscard]] StageObject* scriptObject(core::DisplayObject& object);
     void navigate(bool backwards);
+    // The frame to show, in the main timeline's pixels.
+    [[nodiscard]] std::optional<std::array<double, 4>> rectangle();
 
     ButtonDispatch& m_buttons;
     ScriptRunner& m_runner;

@@ -7,6 +7,8 @@
 #include "engine/core/ShapeObject.h"
 #include "engine/core/TextBounds.h"
 
+#include <algorithm>
+
 namespace vdn::core {
 
 namespace {
@@ -150,6 +152,32 @@ bool hitStateCovers(const ButtonObject& button, double x, double y, ShapeHitTest
             return true;
     }
     return false;
+}
+
+std::optional<std::array<double, 4>> hitStateBounds(const ButtonObject& button)
+{
+    std::optional<std::array<double, 4>> box;
+    Affine toRoot = affineOf(button.placement().matrix);
+    for (const MovieClip* link = button.parent(); link && link->parent(); link = link->parent())
+        toRoot = toRoot.then(affineOf(link->placement().matrix));
+    for (const swf::ButtonRecord& record : button.button().records) {
+        const swf::Character* character = button.context().definition().character(record.characterId);
+        const auto* shape = character ? std::get_if<swf::Shape>(character) : nullptr;
+        if (!(record.states & swf::ButtonState::HitTest) || !shape)
+            continue;
+        const Affine map = affineOf(record.matrix).then(toRoot);
+        const swf::Rect& rect = shape->bounds;
+        for (double x : {double(rect.xMin.value), double(rect.xMax.value)})
+            for (double y : {double(rect.yMin.value), double(rect.yMax.value)}) {
+                const double px = map.mapX(x, y) / swf::Twips::perPixel;
+                const double py = map.mapY(x, y) / swf::Twips::perPixel;
+                if (!box)
+                    box = std::array<double, 4>{px, px, py, py};
+                *box = {std::min((*box)[0], px), std::max((*box)[1], px), std::min((*box)[2], py),
+                        std::max((*box)[3], py)};
+            }
+    }
+    return box;
 }
 
 } // namespace vdn::core

@@ -4,7 +4,9 @@
 #include "engine/swf/MorphShape.h"
 #include "engine/swf/Shape.h"
 
+#include <array>
 #include <cstdint>
+#include <optional>
 
 namespace vdn::core {
 
@@ -39,5 +41,9 @@ enum class HiddenObjects { Skip, Count };
 
 // The same for a button's hit state alone, the point in the button's parent's twips.
 [[nodiscard]] bool hitStateCovers(const ButtonObject& button, double x, double y, ShapeHitTest* shapes);
+
+// The box around a button's hit state, in the main timeline's pixels:
+// xMin, xMax, yMin, yMax. None when the hit state has no shapes.
+[[nodiscard]] std::optional<std::array<double, 4>> hitStateBounds(const ButtonObject& button);
 
 } // namespace vdn::core

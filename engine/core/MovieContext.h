@@ -3,11 +3,13 @@
 #include "engine/core/SoundControl.h"
 #include "engine/swf/Movie.h"
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <utility>
 #include <string>
@@ -83,6 +85,16 @@ public:
     // The movie's sounds: what its timelines, buttons and scripts play.
     [[nodiscard]] SoundControl& sounds() { return m_sounds; }
 
+    // The frame around what Tab gave the keyboard focus to, in stage
+    // pixels (xMin, xMax, yMin, yMax); none when the player shows none.
+    void setFocusRectangle(const std::optional<std::array<double, 4>>& box)
+    {
+        if (box != m_focusRectangle)
+            markChanged();
+        m_focusRectangle = box;
+    }
+    [[nodiscard]] const std::optional<std::array<double, 4>>& focusRectangle() const { return m_focusRectangle; }
+
     void markChanged() { ++m_revision; }
     [[nodiscard]] std::uint64_t revision() const { return m_revision; }
 
@@ -111,6 +123,7 @@ private:
     std::uint64_t m_unnamedClips = 0;
     SoundControl m_sounds{*m_definition};
     ShapeHitTest* m_shapeHitTest = nullptr;
+    std::optional<std::array<double, 4>> m_focusRectangle;
 };
 
 } // namespace vdn::core

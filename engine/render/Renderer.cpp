@@ -8,6 +8,7 @@
 #include "engine/render/BitmapImage.h"
 #include "engine/render/BitmapObjectDrawing.h"
 #include "engine/render/FillStyles.h"
+#include "engine/render/FocusRectangle.h"
 #include "engine/render/Filters.h"
 
 #include <cmath>
@@ -211,6 +212,7 @@ void Renderer::render(QImage& target, const core::MovieClip& root, const QTransf
                                     QTransform::fromScale(1.0 / swf::Twips::perPixel, 1.0 / swf::Twips::perPixel);
     const DrawState state{twipsToStage * stageToDevice, {}, false, false};
     drawContent(painter, root, state);
+    drawFocusRectangle(painter, root.context(), stageToDevice);
 }
 
 void Renderer::beginPainter(QPainter& painter) const
