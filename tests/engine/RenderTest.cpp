@@ -401,5 +401,44 @@ TEST(Render, AFillLeftOpenShowsClosedByTheLineStyle)
     expectProbes(draw(player), {{50, 50, Red}, {10, 50, Blue}, {50, 10, Blue}, {5, 50, White}});
 }
 
+TEST(Render, AScrollRectShowsItsPartOfTheClipAndAnOpaqueBackgroundFillsTheBounds)
+{
+    // Two green squares with a gap between them, 0..20 and 60..80, the
+    // first with bounds reaching to 50 that its fill leaves empty.
+    auto movie = newMovie();
+    swf::Shape square;
+    square.id = 1;
+    square.styles.fills = {swf::SolidFill{{0, 255, 0, 255}}};
+    square.records = {moveTo(0, 0, 0, 1), lineBy(20, 0), lineBy(0, 20), lineBy(-20, 0), lineBy(0, -20)};
+    square.version = 3;
+    square.bounds = swfwriter::pixelRect(50, 50);
+    movie.tag(swf::TagCode::DefineShape3, swfwriter::defineShapeBody(square));
+    defineRectangle(movie, 2, {0, 255, 0, 255}, 60, 60, 20, 20);
+    place(movie, 1, 1);
+    place(movie, 2, 2);
+    movie.showFrame();
+    MoviePlayer player(finish(movie));
+    core::DisplayObject& first = *player.root().displayList().begin()->second;
+    core::Placement withBackground = first.placement();
+    withBackground.opaqueBackground = swf::Rgba{0, 0, 255, 255};
+    first.setPlacement(withBackground);
+    // Behind the square, up to its bounds, the background; beyond, the stage.
+    expectProbes(draw(player), {{10, 10, Green}, {40, 40, Blue}, {55, 55, White}, {70, 70, Green}});
+    withBackground.opaqueBackground.reset();
+    first.setPlacement(withBackground);
+
+    core::MovieClip& root = player.root();
+    core::Placement placement = root.placement();
+    placement.scrollRect = core::ScrollRect{50, 50, 20, 20};
+    root.setPlacement(placement);
+    // The second square's corner, moved to the origin and cut at 20 pixels.
+    expectProbes(draw(player), {{5, 5, White}, {15, 15, Green}, {25, 15, White}, {15, 25, White}, {70, 70, White}});
+
+    placement.scrollRect = core::ScrollRect{std::nan(""), 0, -5, 1e300};
+    root.setPlacement(placement);
+    // Nonsense from a script shows nothing rather than everything.
+    expectProbes(draw(player), {{10, 10, White}, {70, 70, White}});
+}
+
 } // namespace
 } // namespace vdn
