@@ -109,18 +109,23 @@ bool floodFill(BitmapBuffer& target, PixelPoint start, std::uint32_t argb)
     if (replacement == original)
         return false;
     // An explicit stack: an area may be the whole bitmap, far deeper than
-    // recursion could go.
+    // recursion could go. A pixel takes its colour as it is queued, so each
+    // is queued once and the stack never outgrows the bitmap.
     std::vector<PixelPoint> pending{start};
+    target.setPremultiplied(start.x, start.y, replacement);
+    const auto queue = [&](std::int32_t x, std::int32_t y) {
+        if (target.contains(x, y) && target.premultipliedAt(x, y) == original) {
+            target.setPremultiplied(x, y, replacement);
+            pending.push_back({x, y});
+        }
+    };
     while (!pending.empty()) {
         const PixelPoint point = pending.back();
         pending.pop_back();
-        if (!target.contains(point.x, point.y) || target.premultipliedAt(point.x, point.y) != original)
-            continue;
-        target.setPremultiplied(point.x, point.y, replacement);
-        pending.push_back({point.x + 1, point.y});
-        pending.push_back({point.x - 1, point.y});
-        pending.push_back({point.x, point.y + 1});
-        pending.push_back({point.x, point.y - 1});
+        queue(point.x + 1, point.y);
+        queue(point.x - 1, point.y);
+        queue(point.x, point.y + 1);
+        queue(point.x, point.y - 1);
     }
     target.markChanged();
     return true;
