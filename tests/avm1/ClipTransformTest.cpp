@@ -79,5 +79,34 @@ TEST(ClipTransformTest, FiltersAreCopiedInAndOut)
     EXPECT_THAT(runOnClip(a), ::testing::ElementsAre("10", "false"));
 }
 
+TEST(ClipTransformTest, DrawingPropertiesKeepWhatScriptsSetAndClearOnNull)
+{
+    A a;
+    const auto member = [&](const char* name) { a.push({"clip"}).op(C::GetVariable).push({name}); };
+    const auto traceMember = [&](const char* name) { member(name); a.op(C::GetMember).op(C::Trace); };
+    traceMember("opaqueBackground");
+    // clip.opaqueBackground = 0x1000FF00: the colour keeps its low 24 bits
+    member("opaqueBackground");
+    a.push({double(0x1000FF00)}).op(C::SetMember);
+    traceMember("opaqueBackground");
+    member("opaqueBackground");
+    a.push({A::Null{}}).op(C::SetMember);
+    traceMember("opaqueBackground");
+    // clip.cacheAsBitmap = 1
+    member("cacheAsBitmap");
+    a.push({1}).op(C::SetMember);
+    traceMember("cacheAsBitmap");
+    // clip.scrollRect = new flash.geom.Rectangle(1, 2, 30, 40); then undefined
+    member("scrollRect");
+    a.push({40, 30, 2, 1, 4, "flash"}).op(C::GetVariable).push({"geom"}).op(C::GetMember).push({"Rectangle"});
+    a.op(C::NewMethod).op(C::SetMember);
+    traceMember("scrollRect");
+    member("scrollRect");
+    a.push({A::Undefined{}}).op(C::SetMember);
+    traceMember("scrollRect");
+    EXPECT_THAT(runOnClip(a), ::testing::ElementsAre("undefined", "65280", "undefined", "true",
+                                                     "(x=1, y=2, w=30, h=40)", "undefined"));
+}
+
 } // namespace
 } // namespace vdn::avm1::test
