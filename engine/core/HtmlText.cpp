@@ -391,11 +391,8 @@ std::string textFormatAttributes(const TextFormat& format)
     return out;
 }
 
-void writeRun(std::string& out, std::u16string_view text, const TextFormat& format, const TextFormat& outer)
+void writeStyledText(std::string& out, std::u16string_view text, const TextFormat& format)
 {
-    const std::string font = fontAttributes(format, &outer);
-    if (!font.empty())
-        out += "<FONT" + font + ">";
     const bool link = !format.url.value_or("").empty();
     if (link)
         out += "<A HREF=\"" + *format.url + "\" TARGET=\"" + format.target.value_or("") + "\">";
@@ -414,9 +411,44 @@ void writeRun(std::string& out, std::u16string_view text, const TextFormat& form
         out += "</B>";
     if (link)
         out += "</A>";
-    if (!font.empty())
-        out += "</FONT>";
 }
+
+// The FONT tags of one paragraph. Each open tag changes what differs from
+// the one around it; a run whose font some open level already has closes
+// the tags back to it, otherwise it opens a tag inside the innermost.
+class FontNesting {
+public:
+    explicit FontNesting(const TextFormat& paragraph) : m_levels{paragraph} {}
+
+    void write(std::string& out, std::u16string_view text, const TextFormat& format)
+    {
+        std::size_t match = m_levels.size();
+        for (std::size_t i = m_levels.size(); i-- > 0;)
+            if (fontAttributes(format, &m_levels[i]).empty()) {
+                match = i;
+                break;
+            }
+        if (match < m_levels.size()) {
+            for (std::size_t i = m_levels.size() - 1; i > match; --i)
+                out += "</FONT>";
+            m_levels.resize(match + 1);
+        } else {
+            out += "<FONT" + fontAttributes(format, &m_levels.back()) + ">";
+            m_levels.push_back(format);
+        }
+        writeStyledText(out, text, format);
+    }
+
+    void close(std::string& out)
+    {
+        for (std::size_t i = 1; i < m_levels.size(); ++i)
+            out += "</FONT>";
+        m_levels.resize(1);
+    }
+
+private:
+    std::vector<TextFormat> m_levels;
+};
 
 } // namespace
 
@@ -442,15 +474,17 @@ std::string writeHtml(const StyledText& text, const TextFormat& emptyFormat)
         const bool bullet = paragraph.bullet.value_or(false);
         out += bullet ? std::string("<LI>") : "<P ALIGN=\"" + std::string(alignName(paragraph.align.value_or(swf::TextAlign::Left))) + "\">";
         out += "<FONT" + fontAttributes(paragraph, nullptr) + ">";
+        FontNesting fonts(paragraph);
         std::size_t runStart = 0;
         for (const StyledText::Run& run : text.runs()) {
             const std::size_t runEnd = runStart + run.length;
             const std::size_t from = std::max(runStart, start);
             const std::size_t to = std::min(runEnd, end);
             if (from < to)
-                writeRun(out, std::u16string_view(all).substr(from, to - from), run.format, paragraph);
+                fonts.write(out, std::u16string_view(all).substr(from, to - from), run.format);
             runStart = runEnd;
         }
+        fonts.close(out);
         out += "</FONT>";
         out += bullet ? "</LI>" : "</P>";
         if (!layout.empty())

@@ -102,6 +102,22 @@ TEST(HtmlText, WritesParagraphsWithTheirFirstFontAndTheChangesAfter)
               "KERNING=\"0\">ab<B>c</B></FONT></P>"
               "<P ALIGN=\"LEFT\"><FONT FACE=\"Times New Roman\" SIZE=\"12\" COLOR=\"#00FF00\" LETTERSPACING=\"0\" "
               "KERNING=\"0\">d</FONT></P>");
+    // Fonts nest: a run closes the tags back to an open font it has, else
+    // opens a tag with what differs inside the innermost.
+    TextFormat noto;
+    noto.font = "Noto Sans";
+    TextFormat large;
+    large.size = 14;
+    TextFormat times;
+    times.font = "Times New Roman";
+    text = parseHtml("hello bolded world", base, false, true);
+    text.applyFormat(4, 10, noto);
+    text.applyFormat(8, 15, large);
+    text.applyFormat(10, 15, times);
+    EXPECT_EQ(writeHtml(text, base),
+              "<P ALIGN=\"LEFT\"><FONT FACE=\"Times New Roman\" SIZE=\"12\" COLOR=\"#000000\" LETTERSPACING=\"0\" "
+              "KERNING=\"0\">hell<FONT FACE=\"Noto Sans\">o bo<FONT SIZE=\"14\">ld<FONT FACE=\"Times New Roman\">ed "
+              "wo</FONT></FONT></FONT>rld</FONT></P>");
     base.leftMargin = 5;
     base.leading = 2;
     text = parseHtml("x&lt;y", base, false, true);
