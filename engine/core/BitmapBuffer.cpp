@@ -57,6 +57,25 @@ void BitmapBuffer::setStraight(std::int32_t x, std::int32_t y, std::uint32_t arg
     setPremultiplied(x, y, m_transparent ? premultiply(argb) : argb | 0xFF000000u);
 }
 
+void BitmapBuffer::storeDrawn(std::int32_t x, std::int32_t y, std::uint32_t pixel)
+{
+    if (m_transparent)
+        setPremultiplied(x, y, pixel);
+    else
+        setStraight(x, y, unpremultiply(pixel));
+}
+
+std::uint32_t sourceOver(std::uint32_t over, std::uint32_t under)
+{
+    const std::uint32_t inverse = 255 - (over >> 24);
+    std::uint32_t blended = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const std::uint32_t channel = ((over >> shift) & 0xFF) + ((under >> shift) & 0xFF) * inverse / 255;
+        blended |= std::min<std::uint32_t>(channel, 255) << shift;
+    }
+    return blended;
+}
+
 std::uint32_t premultiply(std::uint32_t argb)
 {
     const std::uint32_t alpha = argb >> 24;

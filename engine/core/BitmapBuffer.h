@@ -52,6 +52,9 @@ public:
     [[nodiscard]] std::uint32_t straightAt(std::int32_t x, std::int32_t y) const;
     // Stores a colour as scripts give it (setPixel32).
     void setStraight(std::int32_t x, std::int32_t y, std::uint32_t argb);
+    // Stores a drawn (premultiplied) pixel; an opaque buffer takes its
+    // colour at full alpha.
+    void storeDrawn(std::int32_t x, std::int32_t y, std::uint32_t pixel);
 
     // Grows with every change, so those drawing the pixels know when to
     // take them again.
@@ -72,5 +75,7 @@ private:
 // alpha is taken back out.
 [[nodiscard]] std::uint32_t premultiply(std::uint32_t argb);
 [[nodiscard]] std::uint32_t unpremultiply(std::uint32_t pixel);
+// A premultiplied pixel drawn over another (source over).
+[[nodiscard]] std::uint32_t sourceOver(std::uint32_t over, std::uint32_t under);
 
 } // namespace vdn::core

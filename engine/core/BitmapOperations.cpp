@@ -149,21 +149,9 @@ void copyPixels(BitmapBuffer& target, const BitmapBuffer& source, const PixelRec
                           scaled |= (channelOf(pixel, shift) * factor / 255) << shift;
                       pixel = scaled;
                   }
-                  if (mergeAlpha || alpha) {
-                      const std::uint32_t under = target.premultipliedAt(tx, ty);
-                      const std::uint32_t inverse = 255 - (pixel >> 24);
-                      std::uint32_t blended = 0;
-                      for (int shift = 0; shift < 32; shift += 8)
-                          blended |= std::min<std::uint32_t>(channelOf(pixel, shift) +
-                                                                 channelOf(under, shift) * inverse / 255,
-                                                             255)
-                                     << shift;
-                      pixel = blended;
-                  }
-                  if (target.transparent())
-                      target.setPremultiplied(tx, ty, pixel);
-                  else
-                      target.setStraight(tx, ty, unpremultiply(pixel) | 0xFF000000u);
+                  if (mergeAlpha || alpha)
+                      pixel = sourceOver(pixel, target.premultipliedAt(tx, ty));
+                  target.storeDrawn(tx, ty, pixel);
               });
 }
 

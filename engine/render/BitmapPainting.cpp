@@ -40,21 +40,9 @@ void put(core::BitmapBuffer& target, const QImage& picture, QPoint origin, Put h
         const auto* row = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y - origin.y()));
         for (std::int32_t x = area.x; x < area.x + area.width; ++x) {
             std::uint32_t pixel = row[x - origin.x()];
-            if (how == Put::Over) {
-                const std::uint32_t under = target.premultipliedAt(x, y);
-                const std::uint32_t inverse = 255 - (pixel >> 24);
-                std::uint32_t blended = 0;
-                for (int shift = 0; shift < 32; shift += 8)
-                    blended |= std::min<std::uint32_t>(((pixel >> shift) & 0xFF) +
-                                                           ((under >> shift) & 0xFF) * inverse / 255,
-                                                       255)
-                               << shift;
-                pixel = blended;
-            }
-            if (target.transparent())
-                target.setPremultiplied(x, y, pixel);
-            else
-                target.setStraight(x, y, core::unpremultiply(pixel));
+            if (how == Put::Over)
+                pixel = core::sourceOver(pixel, target.premultipliedAt(x, y));
+            target.storeDrawn(x, y, pixel);
         }
     }
     target.markChanged();
