@@ -1,5 +1,6 @@
 #include "engine/PlayerResourceLoader.h"
 
+#include "engine/LoadedPicture.h"
 #include "engine/MovieFetcher.h"
 
 #include <QFile>
@@ -40,6 +41,11 @@ PlayerResourceLoader::PlayerResourceLoader(std::string movieLocation, core::Sand
 }
 
 PlayerResourceLoader::~PlayerResourceLoader() = default;
+
+std::shared_ptr<core::BitmapBuffer> PlayerResourceLoader::decodePicture(const std::vector<std::uint8_t>& bytes)
+{
+    return decodeLoadedPicture(bytes);
+}
 
 void PlayerResourceLoader::fetch(core::ResourceRequest request, Completion completion)
 {

@@ -25,6 +25,7 @@ public:
     ~PlayerResourceLoader() override;
 
     void fetch(core::ResourceRequest request, Completion completion) override;
+    [[nodiscard]] std::shared_ptr<core::BitmapBuffer> decodePicture(const std::vector<std::uint8_t>& bytes) override;
 
 private:
     void answerLater(core::ResourceResponse response, Completion completion);

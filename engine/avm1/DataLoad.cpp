@@ -30,6 +30,11 @@ Value getBytesTotal(Vm& vm, Object* self, std::span<const Value>)
     return self ? self->get(vm, "_bytesTotal") : Value();
 }
 
+Value nothing(Vm&, Object*, std::span<const Value>)
+{
+    return {};
+}
+
 } // namespace
 
 Value loadInto(Vm& vm, Object* self, std::span<const Value> args)
@@ -54,10 +59,14 @@ void receiveText(Vm& vm, Object* self, const Value& text, std::string_view parse
     vm.callMethod(Value(self), "onLoad", std::span(&success, 1));
 }
 
-void defineByteCounts(Vm& vm, Object* prototype)
+void defineDataLoadMethods(Vm& vm, Object* prototype, Value (*onData)(Vm&, Object*, std::span<const Value>))
 {
+    vm.defineMethod(prototype, "load", &loadInto);
+    vm.defineMethod(prototype, "onData", onData);
+    vm.defineMethod(prototype, "onLoad", &nothing);
     vm.defineMethod(prototype, "getBytesLoaded", &getBytesLoaded);
     vm.defineMethod(prototype, "getBytesTotal", &getBytesTotal);
+    prototype->defineValue("contentType", Value("application/x-www-form-urlencoded"), PropertyFlag::DontEnum);
 }
 
 std::string textOfLoad(Vm& vm, const std::vector<std::uint8_t>& bytes)

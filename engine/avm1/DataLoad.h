@@ -29,8 +29,10 @@ Value loadInto(Vm& vm, Object* self, std::span<const Value> args);
 // whether it came.
 void receiveText(Vm& vm, Object* self, const Value& text, std::string_view parser);
 
-// getBytesLoaded and getBytesTotal, which read the counts the load keeps.
-void defineByteCounts(Vm& vm, Object* prototype);
+// What both prototypes have alike: load, their onData, an empty onLoad,
+// getBytesLoaded and getBytesTotal (the counts the load keeps) and the
+// contentType of what they send.
+void defineDataLoadMethods(Vm& vm, Object* prototype, Value (*onData)(Vm&, Object*, std::span<const Value>));
 
 // The text of a loaded file: a byte-order mark chooses UTF-8 or UTF-16
 // and goes; without one the bytes are UTF-8, or for movies of SWF 5 and

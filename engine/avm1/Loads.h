@@ -27,6 +27,7 @@ public:
 
     // Without a loader (a VM in a test, a player without one) loads never answer.
     void setLoader(core::ResourceLoader* loader) { m_loader = loader; }
+    [[nodiscard]] core::ResourceLoader* loader() const { return m_loader; }
     // `companion`: another object the answer needs, kept alive as well.
     void start(Vm& vm, Object* owner, core::ResourceRequest request, Answer answer, Object* companion = nullptr);
     // Drops the owner's loads that have not answered (a clip unloaded).

@@ -59,17 +59,22 @@ void setQueryVariables(Vm& vm, Object* clip, const std::string& url)
 void arrive(Vm& vm, Object* target, Object* listener, const std::string& url, const core::ResourceResponse& response)
 {
     core::MovieClip* clip = loadableClip(target);
-    std::shared_ptr<const swf::MovieDefinition> movie = response.loaded() ? movieOf(response.bytes) : nullptr;
     if (!clip)
         return;
-    if (!movie) {
+    std::shared_ptr<const swf::MovieDefinition> movie = response.loaded() ? movieOf(response.bytes) : nullptr;
+    std::shared_ptr<core::BitmapBuffer> picture;
+    core::ResourceLoader* loader = vm.host().loads() ? vm.host().loads()->loader() : nullptr;
+    if (!movie && response.loaded() && loader)
+        picture = loader->decodePicture(response.bytes);
+    if (!movie && !picture) {
         const std::array<Value, 2> details{Value(target), Value("URLNotFound")};
         tell(vm, listener, "onLoadError", details);
         return;
     }
     auto& runner = static_cast<ClipObject*>(target)->runner();
     core::MovieContext& context = clip->context();
-    core::MovieClip* placed = core::replaceClipContent(*clip, movie);
+    core::MovieClip* placed =
+        movie ? core::replaceClipContent(*clip, movie) : core::replaceClipWithPicture(*clip, std::move(picture));
     runner.displayChanged();
     Object* loaded = placed ? runner.objectFor(*placed) : target;
     setQueryVariables(vm, loaded, url);

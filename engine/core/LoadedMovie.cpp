@@ -1,5 +1,6 @@
 #include "engine/core/LoadedMovie.h"
 
+#include "engine/core/BitmapObject.h"
 #include "engine/core/MovieClip.h"
 #include "engine/core/MovieContext.h"
 
@@ -25,6 +26,17 @@ MovieClip* replaceClipContent(MovieClip& clip, std::shared_ptr<const swf::MovieD
     parent->placeObjectByScript(std::move(fresh));
     context.clipPlaced(*placed);
     placed->enterFirstFrame();
+    return placed;
+}
+
+MovieClip* replaceClipWithPicture(MovieClip& clip, std::shared_ptr<BitmapBuffer> picture)
+{
+    MovieClip* placed = replaceClipContent(clip, nullptr);
+    if (!placed)
+        return nullptr;
+    placed->placeObjectByScript(std::make_unique<BitmapObject>(picture, BitmapObject::Snapping::Auto, false, 0,
+                                                               Placement{}, placed));
+    placed->keepLoadedPicture(std::move(picture));
     return placed;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/BitmapBuffer.h"
 #include "engine/swf/Movie.h"
 
 #include <memory>
@@ -15,5 +16,9 @@ class MovieClip;
 // stage: references to it answer through the new one by its path. Null for
 // the main timeline, which stays as it is.
 MovieClip* replaceClipContent(MovieClip& clip, std::shared_ptr<const swf::MovieDefinition> movie);
+
+// A loaded picture in the clip's place: an empty clip as above, with the
+// pixels at its top left corner, owned by the clip.
+MovieClip* replaceClipWithPicture(MovieClip& clip, std::shared_ptr<BitmapBuffer> picture);
 
 } // namespace vdn::core

@@ -15,6 +15,7 @@
 
 namespace vdn::core {
 
+class BitmapBuffer;
 class MovieContext;
 
 // How deep clips may sit inside clips. A sprite may place itself, directly
@@ -106,6 +107,8 @@ public:
     [[nodiscard]] const swf::MovieDefinition& movie() const;
     // Set on a clip made for a loaded movie, before its first frame.
     void setLoadedMovie(std::shared_ptr<const swf::MovieDefinition> movie) { m_loadedMovie = std::move(movie); }
+    // The pixels of a picture loaded into this clip, which its bitmap shows.
+    void keepLoadedPicture(std::shared_ptr<BitmapBuffer> picture) { m_loadedPicture = std::move(picture); }
     // The deepest depth in use, if any.
     [[nodiscard]] std::optional<std::int32_t> highestDepth() const;
 
@@ -135,6 +138,7 @@ private:
     const swf::ClipActions* m_clipActions = nullptr; // owned by the definition
     std::unique_ptr<Drawing> m_drawing;
     std::shared_ptr<const swf::MovieDefinition> m_loadedMovie;
+    std::shared_ptr<BitmapBuffer> m_loadedPicture;
 };
 
 } // namespace vdn::core

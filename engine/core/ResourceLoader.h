@@ -1,7 +1,10 @@
 #pragma once
 
+#include "engine/core/BitmapBuffer.h"
+
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,6 +54,9 @@ public:
     using Completion = std::function<void(ResourceResponse)>;
     virtual ~ResourceLoader() = default;
     virtual void fetch(ResourceRequest request, Completion completion) = 0;
+    // A loaded JPEG, PNG or GIF as pixels, which the player decodes; null
+    // for anything else.
+    [[nodiscard]] virtual std::shared_ptr<BitmapBuffer> decodePicture(const std::vector<std::uint8_t>& bytes) = 0;
 };
 
 } // namespace vdn::core

@@ -17,6 +17,7 @@ public:
     {
         waiting.emplace_back(std::move(request), std::move(completion));
     }
+    std::shared_ptr<core::BitmapBuffer> decodePicture(const std::vector<std::uint8_t>&) override { return nullptr; }
     void answer(std::size_t index, core::ResourceResponse response) { waiting.at(index).second(std::move(response)); }
 
     std::vector<std::pair<core::ResourceRequest, Completion>> waiting;

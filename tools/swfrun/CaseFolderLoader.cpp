@@ -1,5 +1,6 @@
 #include "tools/swfrun/CaseFolderLoader.h"
 
+#include "engine/LoadedPicture.h"
 #include "engine/core/LoadSandbox.h"
 
 #include <fstream>
@@ -25,6 +26,11 @@ core::ResourceResponse failure(core::ResourceResponse::Outcome outcome, int stat
 CaseFolderLoader::CaseFolderLoader(const std::filesystem::path& moviePath)
     : m_folder(std::filesystem::absolute(moviePath).parent_path())
 {
+}
+
+std::shared_ptr<core::BitmapBuffer> CaseFolderLoader::decodePicture(const std::vector<std::uint8_t>& bytes)
+{
+    return decodeLoadedPicture(bytes);
 }
 
 void CaseFolderLoader::fetch(core::ResourceRequest request, Completion completion)

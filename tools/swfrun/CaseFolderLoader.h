@@ -19,6 +19,7 @@ public:
     explicit CaseFolderLoader(const std::filesystem::path& moviePath);
 
     void fetch(core::ResourceRequest request, Completion completion) override;
+    [[nodiscard]] std::shared_ptr<core::BitmapBuffer> decodePicture(const std::vector<std::uint8_t>& bytes) override;
     // Answers the requests made before this call; the ones their answers
     // make wait for the next.
     void deliver();

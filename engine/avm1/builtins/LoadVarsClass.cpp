@@ -95,9 +95,10 @@ Value onData(Vm& vm, Object* self, std::span<const Value> args)
     return {};
 }
 
-Value ignore(Vm&, Object*, std::span<const Value>)
+// new LoadVars() has nothing to set up: its variables are its properties.
+Value construct(Vm&, Object* self, std::span<const Value>)
 {
-    return {};
+    return Value(self);
 }
 
 // addRequestHeader(name, value) or addRequestHeader([name, value, ...]).
@@ -128,17 +129,13 @@ Value addRequestHeader(Vm& vm, Object* self, std::span<const Value> args)
 void installLoadVarsClass(Vm& vm)
 {
     Object* prototype = vm.newObject();
-    vm.defineClass("LoadVars", prototype, &ignore);
-    vm.defineMethod(prototype, "load", &loadInto);
+    vm.defineClass("LoadVars", prototype, &construct);
     vm.defineMethod(prototype, "send", &send);
     vm.defineMethod(prototype, "sendAndLoad", &sendAndLoad);
     vm.defineMethod(prototype, "decode", &decode);
     vm.defineMethod(prototype, "toString", &toString);
-    vm.defineMethod(prototype, "onData", &onData);
-    vm.defineMethod(prototype, "onLoad", &ignore);
-    defineByteCounts(vm, prototype);
+    defineDataLoadMethods(vm, prototype, &onData);
     vm.defineMethod(prototype, "addRequestHeader", &addRequestHeader);
-    prototype->defineValue("contentType", Value("application/x-www-form-urlencoded"), PropertyFlag::DontEnum);
 }
 
 } // namespace vdn::avm1

@@ -276,11 +276,6 @@ Value onData(Vm& vm, Object* self, std::span<const Value> args)
     return {};
 }
 
-Value ignore(Vm&, Object*, std::span<const Value>)
-{
-    return {};
-}
-
 void installXmlNode(Vm& vm, Object* prototype)
 {
     struct Accessor {
@@ -331,12 +326,8 @@ void installXmlClasses(Vm& vm)
     vm.defineMethod(prototype, "createElement", &createElement);
     vm.defineMethod(prototype, "createTextNode", &createTextNode);
     vm.defineMethod(prototype, "toString", &documentToString);
-    vm.defineMethod(prototype, "load", &loadInto);
     vm.defineMethod(prototype, "sendAndLoad", &sendAndLoad);
-    vm.defineMethod(prototype, "onData", &onData);
-    vm.defineMethod(prototype, "onLoad", &ignore);
-    defineByteCounts(vm, prototype);
-    prototype->defineValue("contentType", Value("application/x-www-form-urlencoded"), PropertyFlag::DontEnum);
+    defineDataLoadMethods(vm, prototype, &onData);
     prototype->defineValue("ignoreWhite", Value(false), PropertyFlag::DontEnum);
 }
 
