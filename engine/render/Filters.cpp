@@ -259,28 +259,18 @@ QImage applyEffect(const QImage& source, const Effect& effect, double scale)
     return result;
 }
 
-Effect effectOf(const swf::DropShadowFilter& filter)
+// The fields the shadow, glow and bevel records share.
+template <class F>
+Effect effectWith(const F& filter, Placement placement, bool twoSided, const ColorRamp& ramp)
 {
     return {{filter.blurX, filter.blurY, filter.passes},
             {},
             filter.strength,
-            filter.innerShadow ? Placement::Inner : Placement::Outer,
+            placement,
             filter.knockout,
             !filter.compositeSource,
-            false,
-            fadeIn(filter.color)};
-}
-
-Effect effectOf(const swf::GlowFilter& filter)
-{
-    return {{filter.blurX, filter.blurY, filter.passes},
-            {},
-            filter.strength,
-            filter.innerGlow ? Placement::Inner : Placement::Outer,
-            filter.knockout,
-            !filter.compositeSource,
-            false,
-            fadeIn(filter.color)};
+            twoSided,
+            ramp};
 }
 
 Placement bevelPlacement(bool inner, bool onTop)
@@ -290,29 +280,26 @@ Placement bevelPlacement(bool inner, bool onTop)
     return inner ? Placement::Inner : Placement::Outer;
 }
 
+Effect effectOf(const swf::DropShadowFilter& filter)
+{
+    return effectWith(filter, filter.innerShadow ? Placement::Inner : Placement::Outer, false, fadeIn(filter.color));
+}
+
+Effect effectOf(const swf::GlowFilter& filter)
+{
+    return effectWith(filter, filter.innerGlow ? Placement::Inner : Placement::Outer, false, fadeIn(filter.color));
+}
+
 Effect effectOf(const swf::BevelFilter& filter)
 {
-    return {{filter.blurX, filter.blurY, filter.passes},
-            {},
-            filter.strength,
-            bevelPlacement(filter.innerShadow, filter.onTop),
-            filter.knockout,
-            !filter.compositeSource,
-            true,
-            bevelRamp(filter.highlightColor, filter.shadowColor)};
+    return effectWith(filter, bevelPlacement(filter.innerShadow, filter.onTop), true,
+                      bevelRamp(filter.highlightColor, filter.shadowColor));
 }
 
 Effect effectOf(const swf::GradientFilter& filter)
 {
-    const bool bevel = filter.kind == swf::GradientFilter::Kind::Bevel;
-    return {{filter.blurX, filter.blurY, filter.passes},
-            {},
-            filter.strength,
-            bevelPlacement(filter.innerShadow, filter.onTop),
-            filter.knockout,
-            !filter.compositeSource,
-            bevel,
-            gradientRamp(filter.stops)};
+    return effectWith(filter, bevelPlacement(filter.innerShadow, filter.onTop),
+                      filter.kind == swf::GradientFilter::Kind::Bevel, gradientRamp(filter.stops));
 }
 
 template <class F>
