@@ -128,7 +128,8 @@ double FontFace::advance(char16_t character) const
     if (!glyph || !m_embedded->layout)
         return 0;
     const auto& advances = m_embedded->layout->advances;
-    return *glyph < advances.size() ? advances[*glyph] * unitsToPixels() : 0;
+    // Flash Player reads the advance table's entries as unsigned.
+    return *glyph < advances.size() ? static_cast<std::uint16_t>(advances[*glyph]) * unitsToPixels() : 0;
 }
 
 double FontFace::ascent() const
