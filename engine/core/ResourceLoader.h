@@ -49,6 +49,8 @@ struct ResourceResponse {
 // comes later, from the player's own loop between frames, as Flash Player
 // answers loads on a following frame at the earliest. The players fetch
 // local files and HTTP(S); swfrun serves a conformance case's folder.
+// FileReference's download and upload belong on this seam as well, so that
+// they meet the same sandbox and caps.
 class ResourceLoader {
 public:
     using Completion = std::function<void(ResourceResponse)>;
