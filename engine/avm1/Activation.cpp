@@ -41,10 +41,8 @@ Activation::~Activation()
     m_vm.stack().resize(m_stackBase);
 }
 
-Value* Activation::registerAt(std::size_t index)
+Value* Activation::outerRegister(std::size_t index)
 {
-    if (index < m_registers.size())
-        return &m_registers[index];
     // Runs of another movie's VM nest here too; their registers are not ours.
     return m_outer && &m_outer->m_vm == &m_vm ? m_outer->registerAt(index) : nullptr;
 }

@@ -66,7 +66,10 @@ public:
     [[nodiscard]] std::span<Value> registers() { return m_registers; }
     // A register past this run's own count is the one of the code that
     // called it (the timeline's four, at the bottom); null past all of them.
-    [[nodiscard]] Value* registerAt(std::size_t index);
+    [[nodiscard]] Value* registerAt(std::size_t index)
+    {
+        return index < m_registers.size() ? &m_registers[index] : outerRegister(index);
+    }
 
     // For super: the prototype the running method was found on.
     [[nodiscard]] Object* homePrototype() const { return m_home; }
@@ -79,6 +82,8 @@ public:
     Value returnValue;
 
 private:
+    Value* outerRegister(std::size_t index);
+
     Vm& m_vm;
     ActionBlockPtr m_block;
     ConstantPool m_constantPool;
