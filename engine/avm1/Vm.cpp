@@ -86,6 +86,7 @@ void Vm::installBuiltins()
     installNetStreamClass(*this);
     installLocalConnectionClass(*this);
     installDeviceClasses(*this);
+    installAsNative(*this);
     installExternalInterfaceClass(*this);
     installUnimplementedClasses(*this);
 }

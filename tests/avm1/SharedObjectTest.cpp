@@ -51,8 +51,9 @@ TEST(SharedObjectPath, KeepsEveryMovieInsideItsOwnFolder)
             row.localPath ? std::optional<std::string_view>(*row.localPath) : std::nullopt;
         const auto path = sharedObjectPath(row.movie, row.objectName, localPath);
         ASSERT_EQ(path.has_value(), row.expected.has_value());
-        if (path)
+        if (path) {
             EXPECT_EQ(*path, *row.expected);
+        }
     }
     EXPECT_EQ(sharedObjectDomain("localhost/g/x.swf/s"), "localhost");
 }

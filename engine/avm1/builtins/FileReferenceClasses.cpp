@@ -198,7 +198,9 @@ Value download(Vm& vm, Object* self, std::span<const Value> args)
         announce(vm, reference, "onIOError");
         return Value(true);
     }
-    loads->start(vm, reference, {url},
+    core::ResourceRequest request;
+    request.url = url;
+    loads->start(vm, reference, std::move(request),
                  [url](Vm& vm, Object* owner, const core::ResourceResponse& response) {
                      downloadAnswered(vm, owner, response, url);
                  });
@@ -225,7 +227,9 @@ Value upload(Vm& vm, Object* self, std::span<const Value> args)
     // ("Filedata" by default); nothing else is sent.
     const std::string field = args.size() > 1 && !args[1].isNullish() ? vm.toString(args[1]) : "Filedata";
     const std::string boundary = "----------Veldorine" + std::to_string(content->size());
-    core::ResourceRequest request{url, core::ResourceRequest::Method::Post};
+    core::ResourceRequest request;
+    request.url = url;
+    request.method = core::ResourceRequest::Method::Post;
     request.contentType = "multipart/form-data; boundary=" + boundary;
     request.body = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"Filename\"\r\n\r\n"
                    + reference->file->name + "\r\n--" + boundary + "\r\nContent-Disposition: form-data; name=\""

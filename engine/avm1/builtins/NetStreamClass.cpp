@@ -151,7 +151,9 @@ Value play(Vm& vm, Object* self, std::span<const Value> args)
         return {};
     }
     loads->cancel(stream);
-    loads->start(vm, stream, {vm.toString(args[0])},
+    core::ResourceRequest request;
+    request.url = vm.toString(args[0]);
+    loads->start(vm, stream, std::move(request),
                  [](Vm& vm, Object* owner, const core::ResourceResponse& response) {
                      NetStreamObject* stream = streamOf(owner);
                      if (!stream)

@@ -1,0 +1,128 @@
+// ASnative(major, minor), the player's table of its own methods by number,
+// and ASSetNative(object, major, names, first), which hangs a run of them on
+// an object by name. Flash Player's own class scripts are built that way,
+// and some movies call the table directly. The table here holds the
+// entries whose numbers are known: the global functions (100) and the Date
+// methods (103). An unknown entry is undefined, as in Flash Player.
+#include "engine/avm1/Builtins.h"
+#include "engine/avm1/FunctionObject.h"
+#include "engine/avm1/NumberFormat.h"
+#include "engine/avm1/Vm.h"
+
+#include <array>
+#include <cmath>
+
+namespace vdn::avm1 {
+
+namespace {
+
+// Where the table is kept: on _global, hidden, taken when the built-ins are
+// made so a script that replaces a global does not change the table.
+constexpr std::string_view TableName = "__nativeTable";
+
+struct Run {
+    int major;
+    // The built-ins in the order of their minor numbers, from 0, each by
+    // the path of the object holding it and its name.
+    std::string_view holder;
+    std::string_view names;
+};
+
+constexpr std::array<Run, 2> Runs{{
+    {100, "", "escape,unescape,parseInt,parseFloat,trace"},
+    {103, "Date.prototype",
+     "getFullYear,getYear,getMonth,getDate,getDay,getHours,getMinutes,getSeconds,getMilliseconds,setFullYear,"
+     "setMonth,setDate,setHours,setMinutes,setSeconds,setMilliseconds,getTime,setTime,getTimezoneOffset,toString,"
+     "setYear"},
+}};
+
+std::string key(int major, std::int32_t minor) { return std::to_string(major) + "," + std::to_string(minor); }
+
+// The table's trace writes as the action does.
+Value nativeTrace(Vm& vm, Object*, std::span<const Value> args)
+{
+    vm.host().trace(vm.toString(argument(args, 0)));
+    return {};
+}
+
+Value lookup(Vm& vm, const Value& major, std::int32_t minor)
+{
+    const double number = vm.toNumber(major);
+    if (!std::isfinite(number))
+        return {};
+    const Property* table = vm.global()->findOwn(TableName, true);
+    Object* entries = table ? table->value.objectOrNull() : nullptr;
+    const Property* entry =
+        entries ? entries->findOwn(key(static_cast<int>(std::trunc(number)), minor), true) : nullptr;
+    return entry ? entry->value : Value();
+}
+
+Value asNative(Vm& vm, Object*, std::span<const Value> args)
+{
+    if (args.size() != 2)
+        return {};
+    return lookup(vm, args[0], vm.toInt32(args[1]));
+}
+
+// ASSetNative(object, major, "a,b,c", first): a gets (major, first), b the
+// next number and so on; an empty name takes its number too. A leading
+// digit from 6 to 9 hides the name from movies before that SWF version.
+Value asSetNative(Vm& vm, Object*, std::span<const Value> args)
+{
+    Object* target = argument(args, 0).objectOrNull();
+    if (!target || args.size() < 3)
+        return {};
+    const Value major = args[1];
+    const std::string names = vm.toString(args[2]);
+    std::int32_t minor = args.size() > 3 ? vm.toInt32(args[3]) : 0;
+    std::size_t start = 0;
+    while (start <= names.size()) {
+        const std::size_t comma = std::min(names.find(',', start), names.size());
+        std::string_view name = std::string_view(names).substr(start, comma - start);
+        std::uint16_t flags = PropertyFlag::DontEnum;
+        if (!name.empty() && name[0] >= '6' && name[0] <= '9') {
+            constexpr std::array<std::uint16_t, 4> versions{PropertyFlag::Version6, PropertyFlag::Version7,
+                                                            PropertyFlag::Version8, PropertyFlag::Version9};
+            flags |= versions[static_cast<std::size_t>(name[0] - '6')];
+            name.remove_prefix(1);
+        }
+        if (!name.empty()) {
+            const Value function = lookup(vm, major, minor);
+            if (function.isObject())
+                target->defineValue(name, function, flags);
+        }
+        ++minor;
+        start = comma + 1;
+    }
+    return {};
+}
+
+} // namespace
+
+void installAsNative(Vm& vm)
+{
+    Object* entries = vm.newObject();
+    for (const Run& run : Runs) {
+        Object* holder = vm.global();
+        for (std::size_t start = 0; holder && !run.holder.empty() && start <= run.holder.size();) {
+            const std::size_t dot = std::min(run.holder.find('.', start), run.holder.size());
+            holder = holder->get(vm, run.holder.substr(start, dot - start)).objectOrNull();
+            start = dot + 1;
+        }
+        std::int32_t minor = 0;
+        for (std::size_t start = 0; holder && start <= run.names.size(); ++minor) {
+            const std::size_t comma = std::min(run.names.find(',', start), run.names.size());
+            const std::string_view name = run.names.substr(start, comma - start);
+            start = comma + 1;
+            const Value function =
+                name == "trace" ? Value(vm.newNative(&nativeTrace)) : holder->get(vm, name);
+            if (function.isObject())
+                entries->defineValue(key(run.major, minor), function);
+        }
+    }
+    vm.global()->defineValue(TableName, Value(entries), PropertyFlag::Hidden);
+    vm.defineMethod(vm.global(), "ASnative", &asNative);
+    vm.defineMethod(vm.global(), "ASSetNative", &asSetNative);
+}
+
+} // namespace vdn::avm1

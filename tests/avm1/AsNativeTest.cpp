@@ -1,0 +1,70 @@
+// The player's table of its own methods by number.
+#include "tests/avm1/VmFixture.h"
+
+namespace vdn::avm1::test {
+namespace {
+
+class AsNative : public VmFixture {
+protected:
+    Value global(std::string_view name) { return vm().global()->get(vm(), name); }
+    Value call(std::string_view name, std::vector<Value> args)
+    {
+        return vm().call(asFunction(global(name)), Value(), args);
+    }
+};
+
+TEST_F(AsNative, EntriesByNumberAreTheBuiltInsTheyName)
+{
+    struct Row {
+        const char* name;
+        std::vector<Value> args;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"escape", {Value(100), Value(0)}, "escape"},
+        {"unescape by strings", {Value("100"), Value("1")}, "unescape"},
+        {"minor wraps at 32 bits", {Value(100), Value(4294967296.0 + 1)}, "unescape"},
+        {"Date's getTime", {Value(103), Value(16)}, "getTime"},
+    };
+    Object* datePrototype = global("Date").asObject()->get(vm(), "prototype").asObject();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Value entry = call("ASnative", row.args);
+        const Value original = std::string_view(row.expected) == "getTime" ? datePrototype->get(vm(), "getTime")
+                                                                           : global(row.expected);
+        EXPECT_TRUE(entry.identical(original));
+    }
+    const Row missing[] = {
+        {"one argument", {Value(100)}, ""},
+        {"three arguments", {Value(100), Value(0), Value(0)}, ""},
+        {"major not a number", {Value("onehundred"), Value(0)}, ""},
+        {"minor beyond 16 bits", {Value(100), Value(65536 + 4)}, ""},
+        {"unknown major", {Value(9999), Value(0)}, ""},
+    };
+    for (const Row& row : missing) {
+        SCOPED_TRACE(row.name);
+        EXPECT_TRUE(call("ASnative", row.args).isUndefined());
+    }
+    // Entry 4 is trace, which writes as the action does.
+    const Value trace = call("ASnative", {Value(100), Value(4)});
+    vm().call(asFunction(trace), Value(), std::vector<Value>{Value()});
+    EXPECT_EQ(host.lines, Lines{"undefined"});
+}
+
+TEST_F(AsNative, SetNativeHangsARunOfEntriesOnAnObject)
+{
+    Object* target = vm().newObject();
+    // Empty names take their numbers; a leading version digit is not part of the name.
+    call("ASSetNative", {Value(target), Value(100), Value(",un,,8four"), Value(0)});
+    EXPECT_TRUE(target->get(vm(), "un").identical(global("unescape")));
+    EXPECT_TRUE(target->get(vm(), "four").isObject());
+    EXPECT_FALSE(target->hasOwn(vm(), "8four"));
+    EXPECT_TRUE(target->enumerableNames(vm()).empty());
+    // A run past the known entries defines nothing.
+    call("ASSetNative", {Value(target), Value(100), Value("a,b,c,d,e,f,g"), Value(2)});
+    EXPECT_TRUE(target->get(vm(), "a").identical(global("parseInt")));
+    EXPECT_FALSE(target->hasOwn(vm(), "d"));
+}
+
+} // namespace
+} // namespace vdn::avm1::test
