@@ -304,12 +304,15 @@ void Renderer::drawObject(QPainter& painter, const core::DisplayObject& object, 
     DrawState state{toQTransform(placement.matrix) * parent.transform,
                     parent.color.after(ColorMatrix::of(placement.colorTransform)), parent.asMask,
                     parent.inBlendLayer};
-    // A cached bitmap sits on whole device pixels in Flash Player: the
-    // object's origin is rounded to one. Filtered pictures are placed by
-    // their own rules.
-    if (placement.cacheAsBitmap && placement.filters.empty()) {
+    // Cached and filtered pictures sit on whole device pixels in Flash
+    // Player: the object's origin goes to the pixel it falls in when it is
+    // filtered, and to the nearest one when it is only cached.
+    if (!placement.filters.empty() || placement.cacheAsBitmap) {
         const QTransform& t = state.transform;
-        state.transform = QTransform(t.m11(), t.m12(), t.m21(), t.m22(), std::round(t.dx()), std::round(t.dy()));
+        const auto snap = [&](double value) {
+            return placement.filters.empty() ? std::round(value) : std::floor(value);
+        };
+        state.transform = QTransform(t.m11(), t.m12(), t.m21(), t.m22(), snap(t.dx()), snap(t.dy()));
     }
     if (placement.opaqueBackground && !state.asMask)
         fillOpaqueBackground(painter, object, state, *placement.opaqueBackground);
