@@ -73,6 +73,7 @@ TEST_F(UntrustedCode, MalformedRecordsEndTheScriptWithAReport)
         {"length cut off", {0x96, 1}, "length cut off"},
         {"push cut off", {0x96, 3, 0, 6, 1, 2, 0}, "malformed"},
         {"function body past the block", {0x9B, 5, 0, 0, 0, 0, 0xFF, 0x00, 0}, "past its action block"},
+        {"skipped with body past the block", {0x96, 1, 0, 3, 0x94, 2, 0, 0xFF, 0x00, 0}, "past its action block"},
         {"constant pool count past its record", {0x88, 2, 0, 0xFF, 0x00, 0}, "malformed"},
     };
     for (const Row& row : rows) {
