@@ -196,12 +196,16 @@ private:
         m_text.replace(m_text.length(), m_text.length(), text, m_stack.back().format);
     }
 
+    // The break takes the format of the text before it, not of what is
+    // outside the tags just closed.
     void endParagraph()
     {
         if (!m_multiline)
             return;
-        append(u"\r");
+        const TextFormat format =
+            m_text.length() > 0 ? m_text.formatAt(m_text.length() - 1, m_stack.back().format) : m_stack.back().format;
         m_endedParagraph = true;
+        m_text.replace(m_text.length(), m_text.length(), u"\r", format);
     }
 
     void tag(const Tag& tag)
