@@ -413,9 +413,12 @@ std::string Vm::toString(const Value& value)
         return value.asString();
     case Value::Type::Object: {
         Object* object = value.asObject();
-        // A display object reads as its target path.
-        if (auto* stage = dynamic_cast<StageObject*>(object))
-            return stage->targetPath();
+        // A display object reads as its target path; a reference whose
+        // path reaches nothing any more, as the empty string.
+        if (auto* stage = dynamic_cast<StageObject*>(object)) {
+            auto* answering = dynamic_cast<StageObject*>(stage->answeringObject());
+            return answering ? answering->targetPath() : std::string();
+        }
         // A toString that gives anything but a string gives the type.
         if (FunctionObject* method = asFunction(object->get(*this, "toString"))) {
             const Value result = call(method, value, {}, findHolder(object, "toString"));
@@ -462,6 +465,8 @@ Value Vm::toPrimitive(const Value& value, PrimitiveHint hint)
                              || (hint == PrimitiveHint::None && object->isDate() && m_swfVersion >= 6);
     if (stringFirst)
         return Value(toString(value));
+    if (object->isStageObject() && !object->answeringObject())
+        return Value(std::string());
     FunctionObject* valueOf = asFunction(object->get(*this, "valueOf"));
     // An object without a valueOf method (_global) reads as undefined.
     if (!valueOf)
