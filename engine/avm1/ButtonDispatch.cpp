@@ -284,6 +284,17 @@ const core::DisplayObject* ButtonDispatch::hitArea(const core::DisplayObject& ob
     return area ? area->clip() : nullptr;
 }
 
+bool ButtonDispatch::tracksAsMenu(const core::DisplayObject& object)
+{
+    StageObject* script = scriptObject(object);
+    const Value set = script ? script->get(m_vm, "trackAsMenu") : Value();
+    if (!set.isUndefined())
+        return m_vm.toBoolean(set);
+    // DefineButton2 says so of itself until a script says otherwise.
+    return object.kind() == core::DisplayObject::Kind::Button
+           && static_cast<const core::ButtonObject&>(object).button().trackAsMenu;
+}
+
 bool ButtonDispatch::showsHand(const core::DisplayObject& object)
 {
     return flagOf(m_vm, scriptObject(object), "useHandCursor");

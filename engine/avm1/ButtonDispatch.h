@@ -57,6 +57,7 @@ public:
 
     bool wantsMouse(const core::DisplayObject& object) override;
     const core::DisplayObject* hitArea(const core::DisplayObject& object) override;
+    bool tracksAsMenu(const core::DisplayObject& object) override;
     bool showsHand(const core::DisplayObject& object) override;
     void buttonEvent(core::DisplayObject& object, core::ButtonEvent event) override;
 

@@ -84,9 +84,17 @@ void MouseInput::track(DisplayObject* underPointer)
 {
     if (m_down) {
         DisplayObject* pressed = m_pressed.object;
+        const bool wasOver = pressed && m_hovered.object == pressed;
+        if (underPointer && underPointer != pressed && m_targets.tracksAsMenu(*underPointer)) {
+            if (wasOver)
+                send(*pressed, ButtonEvent::DragOut);
+            m_pressed.set(underPointer);
+            m_hovered.set(underPointer);
+            send(*underPointer, ButtonEvent::DragOver);
+            return;
+        }
         if (!pressed)
             return;
-        const bool wasOver = m_hovered.object == pressed;
         const bool isOver = underPointer == pressed;
         m_hovered.set(underPointer);
         if (wasOver && !isOver)

@@ -22,6 +22,9 @@ public:
     [[nodiscard]] virtual bool wantsMouse(const DisplayObject& object) = 0;
     // The object a script made a clip's hit area, or null for its own shapes.
     [[nodiscard]] virtual const DisplayObject* hitArea(const DisplayObject& object) = 0;
+    // A menu item (trackAsMenu): a press that began on another object
+    // moves to it when the pointer does.
+    [[nodiscard]] virtual bool tracksAsMenu(const DisplayObject& object) = 0;
     // Whether the pointer shows a hand over it (useHandCursor).
     [[nodiscard]] virtual bool showsHand(const DisplayObject& object) = 0;
     // Queues the object's handlers for the event; the button's new state is
@@ -39,7 +42,9 @@ public:
 // back gives dragOut and dragOver; letting go gives release over it or
 // releaseOutside elsewhere, after which whatever is under the pointer gets
 // its rollOver. A press that starts over nothing reaches nothing until the
-// button is let go.
+// button is let go. A held press, wherever it began, moves to a menu item
+// (trackAsMenu) the pointer comes to, which hears dragOver, and release
+// when let go there.
 class MouseInput {
 public:
     // Shapes are tested through the movie's ShapeHitTest when it has one.

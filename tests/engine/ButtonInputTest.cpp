@@ -47,7 +47,9 @@ swf::ButtonCondAction traceOn(std::uint16_t conditions, const char* line)
 // A 100x100 stage with one button whose up state covers all of it, but
 // whose hit state is only the square from 20 to 60: the pointer must meet
 // the hit state. Each transition traces its name. `script` runs on frame 1.
-std::shared_ptr<const swf::MovieDefinition> buttonMovie(const ActionAssembler& script = {})
+// With `menu`, a second copy of the button, a menu item (trackAsMenu),
+// sits 40 pixels to the right of the first.
+std::shared_ptr<const swf::MovieDefinition> buttonMovie(const ActionAssembler& script = {}, bool menu = false)
 {
     swfwriter::MovieWriter movie = test::newMovie();
     test::defineRectangle(movie, upShape, {0, 0, 255, 255}, 0, 0, 100, 100);
@@ -57,6 +59,7 @@ std::shared_ptr<const swf::MovieDefinition> buttonMovie(const ActionAssembler& s
     swf::Button button;
     button.id = buttonId;
     button.version = 2;
+    button.trackAsMenu = menu;
     button.records = {record(swf::ButtonState::Up, upShape), record(swf::ButtonState::Over, overShape),
                       record(swf::ButtonState::Down, downShape), record(swf::ButtonState::HitTest, hitShape)};
     button.actions = {traceOn(Condition::IdleToOverUp, "rollOver"), traceOn(Condition::OverUpToIdle, "rollOut"),
@@ -66,6 +69,8 @@ std::shared_ptr<const swf::MovieDefinition> buttonMovie(const ActionAssembler& s
                       traceOn(Condition::OutDownToIdle, "releaseOutside")};
     movie.tag(swf::TagCode::DefineButton2, swfwriter::defineButtonBody(button));
     test::place(movie, 1, buttonId, {}, "button");
+    if (menu)
+        test::place(movie, 2, buttonId, test::translatedBy(40, 0), "menuItem");
     test::doAction(movie, script.body());
     movie.showFrame();
     return test::finish(movie);
@@ -137,6 +142,20 @@ TEST(ButtonInput, PointerTransitionsRunTheirConditionActions)
         for (const Pointer& pointer : row.pointer)
             run.apply(pointer);
         EXPECT_EQ(run.lines, row.expected);
+    }
+}
+
+TEST(ButtonInput, AHeldPressMovesToAMenuItem)
+{
+    const std::vector<Pointer> pointer{moveTo(30, 40), down(30, 40), moveTo(90, 40), up(90, 40)};
+    for (const bool menu : {false, true}) {
+        SCOPED_TRACE(menu ? "menu items" : "plain buttons");
+        RunningMovie run(buttonMovie({}, menu));
+        for (const Pointer& event : pointer)
+            run.apply(event);
+        const std::vector<std::string> plain{"rollOver", "press", "dragOut", "releaseOutside"};
+        const std::vector<std::string> menuItem{"rollOver", "press", "dragOut", "dragOver", "release"};
+        EXPECT_EQ(run.lines, menu ? menuItem : plain);
     }
 }
 
