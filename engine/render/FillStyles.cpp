@@ -18,7 +18,9 @@ constexpr double gradientExtent = 16384.0;
 // the second's. A pair whose ratios do not increase fills nothing, and no
 // pair goes back below the highest ratio filled so far (as the suite's
 // movies with repeated and backward ratios show); the ratios before the
-// first record and after the highest keep the first and the last colour. The table, as 256 stops, makes Qt draw the same.
+// first record and after the highest keep the first and the last colour.
+// Records that repeat a ratio step one entry on each. The table, as 256
+// stops, makes Qt draw the same.
 constexpr int tableSize = 256;
 
 double toLinear(double channel)
@@ -57,7 +59,11 @@ QGradientStops gradientStops(const swf::Gradient& gradient, const ColorMatrix& c
     std::fill(table.begin(), table.begin() + previousRatio + 1, previous);
     for (std::size_t i = 1; i < gradient.records.size(); ++i) {
         const QColor next = color.apply(gradient.records[i].color);
-        const int ratio = gradient.records[i].ratio;
+        int ratio = gradient.records[i].ratio;
+        // Records with the same ratio as the one before each take the next
+        // entry, so every one of them shows in a band of its own.
+        if (ratio == gradient.records[i - 1].ratio)
+            ratio = std::min(previousRatio + 1, tableSize - 1);
         for (int entry = std::max(previousRatio, highestRatio); entry <= ratio && ratio > previousRatio; ++entry)
             table[entry] = mix(previous, next, double(entry - previousRatio) / (ratio - previousRatio),
                                gradient.interpolation);
