@@ -163,9 +163,6 @@ public:
                 i = stop;
             }
         }
-        // The last paragraph's end makes no empty line after it.
-        if (m_endedParagraph && m_text.length() > 0 && m_text.text().back() == u'\r')
-            m_text.replace(m_text.length() - 1, m_text.length(), u"", TextFormat{});
         return std::move(m_text);
     }
 
@@ -182,17 +179,13 @@ private:
                 return;
             c = u' ';
         }
-        if (fromSource && (c == u'\n' || c == u'\r')) {
-            if (!m_multiline)
-                return;
+        if (fromSource && c == u'\n')
             c = u'\r';
-        }
         append(std::u16string(1, c));
     }
 
     void append(const std::u16string& text)
     {
-        m_endedParagraph = false;
         m_text.replace(m_text.length(), m_text.length(), text, m_stack.back().format);
     }
 
@@ -204,7 +197,6 @@ private:
             return;
         const TextFormat format =
             m_text.length() > 0 ? m_text.formatAt(m_text.length() - 1, m_stack.back().format) : m_stack.back().format;
-        m_endedParagraph = true;
         m_text.replace(m_text.length(), m_text.length(), u"\r", format);
     }
 
@@ -311,7 +303,6 @@ private:
 
     bool m_condenseWhite;
     bool m_multiline;
-    bool m_endedParagraph = false;
     std::vector<Open> m_stack;
     StyledText m_text;
 };
@@ -468,7 +459,8 @@ std::string writeHtml(const StyledText& text, const TextFormat& emptyFormat)
     if (all.empty())
         return out;
     std::size_t start = 0;
-    while (true) {
+    // A break at the very end opens no paragraph of its own.
+    while (start < all.size()) {
         const std::size_t found = all.find(u'\r', start);
         const std::size_t end = found == std::u16string::npos ? all.size() : found;
         const TextFormat paragraph = text.formatAt(start, emptyFormat);
