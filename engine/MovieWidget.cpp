@@ -275,7 +275,10 @@ void MovieWidget::onFetched(const QByteArray& bytes)
     for (auto& action : m_pending)
         action(*m_player);
     m_pending.clear();
-    updateClock();
+    // The clock beats as long as the movie is there, whether its main
+    // timeline plays or not: a stopped main timeline still has clips that
+    // play, onEnterFrame handlers, intervals and sounds, as in Flash Player.
+    m_clock.start(playbackRate(*m_definition));
     update();
     emit movieLoaded();
 }
@@ -296,20 +299,10 @@ void MovieWidget::whenLoaded(std::function<void(MoviePlayer&)> action)
 {
     if (m_player) {
         action(*m_player);
-        updateClock();
         update();
     } else if (m_loading) {
         m_pending.push_back(std::move(action));
     }
-}
-
-void MovieWidget::updateClock()
-{
-    const bool shouldRun = m_player && m_player->playing();
-    if (shouldRun && !m_clock.isRunning())
-        m_clock.start(playbackRate(*m_definition));
-    else if (!shouldRun && m_clock.isRunning())
-        m_clock.stop();
 }
 
 void MovieWidget::onBeat()
@@ -326,7 +319,6 @@ void MovieWidget::onBeat()
     m_scripts->advanceClock(m_player->root(), 1000.0 / playbackRate(*m_definition));
     if (m_player->revision() != drawn)
         update();
-    updateClock();
 }
 
 QColor MovieWidget::backgroundColor() const

@@ -74,7 +74,6 @@ private:
     // Members that act on the timeline wait until the movie has loaded.
     void whenLoaded(std::function<void(MoviePlayer&)> action);
     void onBeat();
-    void updateClock();
     [[nodiscard]] QColor backgroundColor() const;
     // Draws the frame again only when it, the size, the colour or the scale
     // mode changed since the last time; otherwise the last picture serves.

@@ -310,5 +310,38 @@ TEST_F(MovieWidgetTest, PaintsOnlyBeatsThatChangeWhatIsDrawn)
     }
 }
 
+// Stopping the main timeline (the Stop member here, a stop action alike)
+// stops its playhead only: the clips in it play on and are drawn.
+TEST_F(MovieWidgetTest, ClipsPlayOnWhileTheMainTimelineIsStopped)
+{
+    swfwriter::TagWriter spinner;
+    test::defineRectangle(spinner, 1, {255, 0, 0, 255}, 0, 0, 10, 10);
+    test::place(spinner, 1, 1);
+    for (int frame = 0; frame < 30; ++frame) {
+        test::move(spinner, 1, test::translatedBy(frame, 0));
+        spinner.showFrame();
+    }
+    swfwriter::MovieWriter movie(6, swfwriter::pixelRect(100, 100), 60 * 256);
+    test::defineSprite(movie, 2, spinner);
+    test::place(movie, 1, 2);
+    movie.showFrame();
+    movie.showFrame();
+    const auto file = movie.finish(swf::Compression::None);
+    const QString path = writeFile(folder.filePath("spinner.swf"),
+                                   QByteArray(reinterpret_cast<const char*>(file.data()), qsizetype(file.size())));
+    MovieWidget widget;
+    widget.resize(100, 100);
+    widget.show();
+    widget.put(dispid::Movie, path);
+    widget.call(dispid::Stop, {});
+    QTest::qWait(100);
+    PaintCounter counter;
+    widget.installEventFilter(&counter);
+    QTest::qWait(300);
+    EXPECT_GT(counter.paints, 0) << "the clip's frames are drawn";
+    EXPECT_EQ(intOf(widget, dispid::FrameNum), 0);
+    EXPECT_FALSE(widget.get(dispid::Playing).toBool());
+}
+
 } // namespace
 } // namespace vdn
