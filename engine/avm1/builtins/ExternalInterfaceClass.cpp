@@ -7,6 +7,7 @@
 #include "engine/avm1/FlashPackage.h"
 #include "engine/avm1/FunctionObject.h"
 #include "engine/avm1/Vm.h"
+#include "engine/avm1/XmlParser.h"
 
 #include <algorithm>
 #include <array>
@@ -33,14 +34,7 @@ std::string escapeXml(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
-    for (char c : text) {
-        const auto* entity =
-            std::find_if(Entities.begin(), Entities.end(), [c](const Entity& e) { return e.character == c; });
-        if (entity != Entities.end())
-            out += entity->name;
-        else
-            out += c;
-    }
+    appendXmlEscaped(out, text);
     return out;
 }
 

@@ -41,6 +41,13 @@ StageGlobal* stageOf(Object* self)
     return dynamic_cast<StageGlobal*>(self);
 }
 
+template <std::string StageGlobal::*Field>
+Value getField(Vm&, Object* self, std::span<const Value>)
+{
+    StageGlobal* stage = stageOf(self);
+    return stage ? Value(stage->*Field) : Value();
+}
+
 // The edges named anywhere in the text, in the order L, T, R, B.
 Value setAlign(Vm& vm, Object* self, std::span<const Value> args)
 {
@@ -55,12 +62,6 @@ Value setAlign(Vm& vm, Object* self, std::span<const Value> args)
     return {};
 }
 
-Value getAlign(Vm&, Object* self, std::span<const Value>)
-{
-    StageGlobal* stage = stageOf(self);
-    return stage ? Value(stage->align) : Value();
-}
-
 // One of the modes the player knows, in any letter case; anything else is showAll.
 Value setScaleMode(Vm& vm, Object* self, std::span<const Value> args)
 {
@@ -73,12 +74,6 @@ Value setScaleMode(Vm& vm, Object* self, std::span<const Value> args)
         if (equalsIgnoringCase(text, mode))
             stage->scaleMode = mode;
     return {};
-}
-
-Value getScaleMode(Vm&, Object* self, std::span<const Value>)
-{
-    StageGlobal* stage = stageOf(self);
-    return stage ? Value(stage->scaleMode) : Value();
 }
 
 // normal or fullScreen, in any letter case; a change tells the listeners
@@ -99,12 +94,6 @@ Value setDisplayState(Vm& vm, Object* self, std::span<const Value> args)
     return {};
 }
 
-Value getDisplayState(Vm&, Object* self, std::span<const Value>)
-{
-    StageGlobal* stage = stageOf(self);
-    return stage ? Value(stage->displayState) : Value();
-}
-
 } // namespace
 
 void installStageObject(Vm& vm)
@@ -114,12 +103,14 @@ void installStageObject(Vm& vm)
     vm.makeBroadcaster(stage);
     stage->defineAccessor("width", vm.newNative(&width), vm.newNative(&ignoreWrite), PropertyFlag::Hidden);
     stage->defineAccessor("height", vm.newNative(&height), vm.newNative(&ignoreWrite), PropertyFlag::Hidden);
-    stage->defineAccessor("scaleMode", vm.newNative(&getScaleMode), vm.newNative(&setScaleMode),
-                          PropertyFlag::Hidden);
-    stage->defineAccessor("align", vm.newNative(&getAlign), vm.newNative(&setAlign), PropertyFlag::Hidden);
+    // The layout a script chose, as the player spells it back.
+    auto layout = [&](std::string_view name, NativeFunction get, NativeFunction set) {
+        stage->defineAccessor(name, vm.newNative(get), vm.newNative(set), PropertyFlag::Hidden);
+    };
+    layout("scaleMode", &getField<&StageGlobal::scaleMode>, &setScaleMode);
+    layout("align", &getField<&StageGlobal::align>, &setAlign);
+    layout("displayState", &getField<&StageGlobal::displayState>, &setDisplayState);
     stage->defineValue("showMenu", Value(true), PropertyFlag::DontEnum);
-    stage->defineAccessor("displayState", vm.newNative(&getDisplayState), vm.newNative(&setDisplayState),
-                          PropertyFlag::Hidden);
 }
 
 } // namespace vdn::avm1
