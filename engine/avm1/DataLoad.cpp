@@ -1,15 +1,24 @@
 #include "engine/avm1/DataLoad.h"
 
+#include "engine/avm1/ArrayObject.h"
 #include "engine/avm1/CaseInsensitive.h"
+#include "engine/avm1/FunctionObject.h"
 #include "engine/avm1/Host.h"
 #include "engine/avm1/Loads.h"
 #include "engine/avm1/UrlPolicy.h"
 #include "engine/avm1/Utf8.h"
 #include "engine/avm1/Vm.h"
 
+#include <algorithm>
+#include <array>
+
 namespace vdn::avm1 {
 
 namespace {
+
+// Names and values of request headers a script may add: far more than any
+// request needs, few enough that a huge array's length cannot stall a call.
+constexpr std::int32_t MaximumHeaderItems = 1 << 12;
 
 std::string utf16ToUtf8(const std::vector<std::uint8_t>& bytes, bool bigEndian)
 {
@@ -28,6 +37,29 @@ Value getBytesLoaded(Vm& vm, Object* self, std::span<const Value>)
 Value getBytesTotal(Vm& vm, Object* self, std::span<const Value>)
 {
     return self ? self->get(vm, "_bytesTotal") : Value();
+}
+
+// addRequestHeader(name, value) or addRequestHeader([name, value, ...]).
+Value addRequestHeader(Vm& vm, Object* self, std::span<const Value> args)
+{
+    if (!self)
+        return {};
+    Object* headers = self->get(vm, "_customHeaders").objectOrNull();
+    if (!headers) {
+        headers = vm.newArray();
+        self->defineValue("_customHeaders", Value(headers), PropertyFlag::DontEnum);
+    }
+    if (args.size() >= 2 && args[0].isString() && args[1].isString()) {
+        vm.callMethod(Value(headers), "push", args.subspan(0, 2));
+    } else if (Object* list = argument(args, 0).objectOrNull()) {
+        const Value length = list->get(vm, "length");
+        const auto count = std::min<std::int32_t>(vm.toInt32(length), MaximumHeaderItems);
+        for (std::int32_t i = 0; i + 1 < count; i += 2) {
+            const std::array<Value, 2> pair{list->get(vm, std::to_string(i)), list->get(vm, std::to_string(i + 1))};
+            vm.callMethod(Value(headers), "push", pair);
+        }
+    }
+    return {};
 }
 
 Value nothing(Vm&, Object*, std::span<const Value>)
@@ -59,6 +91,18 @@ void receiveText(Vm& vm, Object* self, const Value& text, std::string_view parse
     vm.callMethod(Value(self), "onLoad", std::span(&success, 1));
 }
 
+std::vector<std::pair<std::string, std::string>> requestHeaders(Vm& vm, Object* self)
+{
+    std::vector<std::pair<std::string, std::string>> pairs;
+    if (Object* headers = self->get(vm, "_customHeaders").objectOrNull()) {
+        const auto count = std::min<std::int32_t>(vm.toInt32(headers->get(vm, "length")), MaximumHeaderItems);
+        for (std::int32_t i = 0; i + 1 < count; i += 2)
+            pairs.emplace_back(vm.toString(headers->get(vm, std::to_string(i))),
+                                         vm.toString(headers->get(vm, std::to_string(i + 1))));
+    }
+    return pairs;
+}
+
 void defineDataLoadMethods(Vm& vm, Object* prototype, Value (*onData)(Vm&, Object*, std::span<const Value>))
 {
     vm.defineMethod(prototype, "load", &loadInto);
@@ -66,6 +110,7 @@ void defineDataLoadMethods(Vm& vm, Object* prototype, Value (*onData)(Vm&, Objec
     vm.defineMethod(prototype, "onLoad", &nothing);
     vm.defineMethod(prototype, "getBytesLoaded", &getBytesLoaded);
     vm.defineMethod(prototype, "getBytesTotal", &getBytesTotal);
+    vm.defineMethod(prototype, "addRequestHeader", &addRequestHeader);
     prototype->defineValue("contentType", Value("application/x-www-form-urlencoded"), PropertyFlag::DontEnum);
 }
 

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vdn::avm1 {
@@ -21,6 +22,9 @@ class Vm;
 // loader or the URL may not be loaded.
 bool loadText(Vm& vm, Object* target, core::ResourceRequest request);
 
+// The headers addRequestHeader gave the object, as name and value pairs.
+[[nodiscard]] std::vector<std::pair<std::string, std::string>> requestHeaders(Vm& vm, Object* self);
+
 // load(url), the same method on both classes.
 Value loadInto(Vm& vm, Object* self, std::span<const Value> args);
 
@@ -30,8 +34,8 @@ Value loadInto(Vm& vm, Object* self, std::span<const Value> args);
 void receiveText(Vm& vm, Object* self, const Value& text, std::string_view parser);
 
 // What both prototypes have alike: load, their onData, an empty onLoad,
-// getBytesLoaded and getBytesTotal (the counts the load keeps) and the
-// contentType of what they send.
+// getBytesLoaded and getBytesTotal (the counts the load keeps),
+// addRequestHeader and the contentType of what they send.
 void defineDataLoadMethods(Vm& vm, Object* prototype, Value (*onData)(Vm&, Object*, std::span<const Value>));
 
 // The text of a loaded file: a byte-order mark chooses UTF-8 or UTF-16

@@ -102,6 +102,33 @@ TEST_F(LoadingTest, AFailedLoadSaysSoAndSetsNothing)
     }
 }
 
+// A post carries the script's variables or document and its headers, and
+// nothing else; the answer goes to the target.
+TEST_F(LoadingTest, SendAndLoadPostsOnlyWhatTheScriptGave)
+{
+    Object* variables = make("LoadVars");
+    variables->set(m_vm, "name", Value("a b"));
+    call(variables, "addRequestHeader", {Value("X-One"), Value("1")});
+    Object* document = make("XML");
+    call(document, "parseXML", {Value("<q/>")});
+    call(document, "addRequestHeader", {Value(m_vm.newArray({Value("X-Two"), Value("2"), Value("X-Odd")}))});
+    Object* target = make("LoadVars");
+    traceOnLoad(target);
+    call(variables, "sendAndLoad", {Value("form.cgi"), Value(target), Value("POST")});
+    call(document, "sendAndLoad", {Value("xml.cgi"), Value(target)});
+    ASSERT_EQ(host.loader.waiting.size(), 2u);
+    using Headers = std::vector<std::pair<std::string, std::string>>;
+    const core::ResourceRequest& form = host.loader.waiting[0].first;
+    EXPECT_EQ(form.method, core::ResourceRequest::Method::Post);
+    EXPECT_EQ(form.body, "name=a%20b");
+    EXPECT_EQ(form.headers, (Headers{{"X-One", "1"}}));
+    const core::ResourceRequest& xml = host.loader.waiting[1].first;
+    EXPECT_EQ(xml.body, "<q />");
+    EXPECT_EQ(xml.headers, (Headers{{"X-Two", "2"}}));
+    host.loader.answer(0, loadedText("reply=yes"));
+    EXPECT_EQ(m_vm.toString(target->get(m_vm, "reply")), "yes");
+}
+
 TEST_F(LoadingTest, RefusedSchemesAreNotRequested)
 {
     Object* variables = make("LoadVars");

@@ -1,5 +1,4 @@
 // LoadVars: name=value pairs sent and loaded.
-#include "engine/avm1/ArrayObject.h"
 #include "engine/avm1/Builtins.h"
 #include "engine/avm1/DataLoad.h"
 #include "engine/avm1/FunctionObject.h"
@@ -7,16 +6,10 @@
 #include "engine/avm1/UrlPolicy.h"
 #include "engine/avm1/Vm.h"
 
-#include <algorithm>
-#include <array>
 
 namespace vdn::avm1 {
 
 namespace {
-
-// Names and values of request headers a script may add: far more than any
-// request needs, few enough that a huge array's length cannot stall a call.
-constexpr std::int32_t MaximumHeaderItems = 1 << 12;
 
 // The object's own and inherited enumerable properties as form data, the
 // most recently added first as for..in visits them.
@@ -57,12 +50,7 @@ core::ResourceRequest requestFor(Vm& vm, Object* self, const Value& url, const V
         request.body = encodeObject(vm, self);
     else if (const std::string query = encodeObject(vm, self); !query.empty())
         request.url += (request.url.find('?') == std::string::npos ? "?" : "&") + query;
-    if (Object* headers = self->get(vm, "_customHeaders").objectOrNull()) {
-        const auto count = std::min<std::int32_t>(vm.toInt32(headers->get(vm, "length")), MaximumHeaderItems);
-        for (std::int32_t i = 0; i + 1 < count; i += 2)
-            request.headers.emplace_back(vm.toString(headers->get(vm, std::to_string(i))),
-                                         vm.toString(headers->get(vm, std::to_string(i + 1))));
-    }
+    request.headers = requestHeaders(vm, self);
     return request;
 }
 
@@ -101,29 +89,6 @@ Value construct(Vm&, Object* self, std::span<const Value>)
     return Value(self);
 }
 
-// addRequestHeader(name, value) or addRequestHeader([name, value, ...]).
-Value addRequestHeader(Vm& vm, Object* self, std::span<const Value> args)
-{
-    if (!self)
-        return {};
-    Object* headers = self->get(vm, "_customHeaders").objectOrNull();
-    if (!headers) {
-        headers = vm.newArray();
-        self->defineValue("_customHeaders", Value(headers), PropertyFlag::DontEnum);
-    }
-    if (args.size() >= 2 && args[0].isString() && args[1].isString()) {
-        vm.callMethod(Value(headers), "push", args.subspan(0, 2));
-    } else if (Object* list = argument(args, 0).objectOrNull()) {
-        const Value length = list->get(vm, "length");
-        const auto count = std::min<std::int32_t>(vm.toInt32(length), MaximumHeaderItems);
-        for (std::int32_t i = 0; i + 1 < count; i += 2) {
-            const std::array<Value, 2> pair{list->get(vm, std::to_string(i)), list->get(vm, std::to_string(i + 1))};
-            vm.callMethod(Value(headers), "push", pair);
-        }
-    }
-    return {};
-}
-
 } // namespace
 
 void installLoadVarsClass(Vm& vm)
@@ -135,7 +100,6 @@ void installLoadVarsClass(Vm& vm)
     vm.defineMethod(prototype, "decode", &decode);
     vm.defineMethod(prototype, "toString", &toString);
     defineDataLoadMethods(vm, prototype, &onData);
-    vm.defineMethod(prototype, "addRequestHeader", &addRequestHeader);
 }
 
 } // namespace vdn::avm1

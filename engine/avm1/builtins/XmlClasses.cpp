@@ -264,6 +264,7 @@ Value sendAndLoad(Vm& vm, Object* self, std::span<const Value> args)
     request.url = vm.toString(args[0]);
     request.method = core::ResourceRequest::Method::Post;
     request.body = vm.toString(vm.callMethod(Value(self), "toString", {}));
+    request.headers = requestHeaders(vm, self);
     const Value contentType = self->get(vm, "contentType");
     if (!contentType.isUndefined())
         request.contentType = vm.toString(contentType);
