@@ -5,6 +5,7 @@
 #include "engine/avm1/ScriptRunner.h"
 #include "engine/avm1/Vm.h"
 #include "engine/core/ButtonObject.h"
+#include "engine/core/HitTest.h"
 #include "engine/core/InstanceName.h"
 #include "engine/core/MovieClip.h"
 #include "engine/core/MovieContext.h"
@@ -194,6 +195,17 @@ void ButtonDispatch::keyPressed(int keyCode, int ascii)
     }
     constexpr int shiftKey = 16;
     m_focus.keyPressed(keyCode, m_vm.input().keysDown[shiftKey], consumed);
+}
+
+std::string ButtonDispatch::dropTarget(const core::MovieClip& dragged)
+{
+    // The pointer in the main timeline's twips.
+    const core::Affine toRoot = core::affineOf(m_root.placement().matrix).inverted();
+    const double x = m_vm.input().mouseX * swf::Twips::perPixel;
+    const double y = m_vm.input().mouseY * swf::Twips::perPixel;
+    const core::MovieClip* under = core::clipUnder(m_root, toRoot.mapX(x, y), toRoot.mapY(x, y), &dragged,
+                                                   m_root.context().shapeHitTest());
+    return under ? m_runner.objectFor(const_cast<core::MovieClip&>(*under))->slashPath() : std::string();
 }
 
 ButtonScriptObject* ButtonDispatch::objectFor(core::ButtonObject& button)

@@ -4,6 +4,7 @@
 #include "engine/core/MouseInput.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
@@ -44,6 +45,10 @@ public:
     // A frame went by: what lies under a pointer that stayed may differ.
     void frameDone();
     [[nodiscard]] bool showsHand() { return m_mouse.showsHand(); }
+
+    // _droptarget: the slash path of the clip under the pointer, below the
+    // dragged one; "" over nothing.
+    [[nodiscard]] std::string dropTarget(const core::MovieClip& dragged);
 
     [[nodiscard]] ButtonScriptObject* objectFor(core::ButtonObject& button);
     // The button with this instance name in `parent`, or null.

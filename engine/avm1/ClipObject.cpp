@@ -284,6 +284,7 @@ Value ClipObject::displayProperty(Vm& vm, DisplayProperty property)
     case DisplayProperty::Name:
         return Value(placement.name);
     case DisplayProperty::DropTarget:
+        return Value(m_runner.buttons() ? m_runner.buttons()->dropTarget(*clip) : std::string());
     case DisplayProperty::Url:
         return Value("");
     case DisplayProperty::HighQuality:
@@ -310,7 +311,7 @@ Value ClipObject::displayProperty(Vm& vm, DisplayProperty property)
         const double y = vm.input().mouseY * scale;
         const double local = property == DisplayProperty::XMouse ? toClip.a * x + toClip.c * y + toClip.tx
                                                                   : toClip.b * x + toClip.d * y + toClip.ty;
-        return Value(std::trunc(local) / swf::Twips::perPixel);
+        return Value(std::round(local) / swf::Twips::perPixel);
     }
     }
     return {};

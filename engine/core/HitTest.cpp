@@ -115,7 +115,39 @@ bool characterCovers(const swf::MovieDefinition& movie, std::uint16_t id, double
     return false;
 }
 
+// The point in the clip's own twips.
+const MovieClip* clipUnderIn(const MovieClip& clip, double x, double y, const DisplayObject* excluded,
+                             ShapeHitTest* shapes)
+{
+    const auto& list = clip.displayList();
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        const DisplayObject& child = *it->second;
+        if (&child == excluded || child.placement().clipDepth || !child.placement().visible)
+            continue;
+        if (child.kind() == DisplayObject::Kind::MovieClip) {
+            const Affine toChild = affineOf(child.placement().matrix).inverted();
+            if (const MovieClip* found = clipUnderIn(static_cast<const MovieClip&>(child), toChild.mapX(x, y),
+                                                     toChild.mapY(x, y), excluded, shapes))
+                return found;
+        } else if (coversPoint(child, x, y, shapes, HiddenObjects::Skip)) {
+            return &clip;
+        }
+    }
+    const Drawing* drawing = clip.drawing();
+    if (drawing && !drawing->empty() && inside(drawing->shape().bounds, x, y)
+        && (!shapes || shapes->drawingCovers(drawing->shape(), x, y)))
+        return &clip;
+    return nullptr;
+}
+
 } // namespace
+
+const MovieClip* clipUnder(const MovieClip& root, double x, double y, const DisplayObject* excluded,
+                           ShapeHitTest* shapes)
+{
+    const MovieClip* found = clipUnderIn(root, x, y, excluded, shapes);
+    return found == &root ? nullptr : found;
+}
 
 bool coversPoint(const DisplayObject& object, double x, double y, ShapeHitTest* shapes, HiddenObjects hidden)
 {

@@ -12,6 +12,7 @@ namespace vdn::core {
 
 class DisplayObject;
 class ButtonObject;
+class MovieClip;
 
 // Whether a shape covers a point, fills and strokes alike. The drawing side
 // knows the shapes' geometry and answers for the core. Points are in the
@@ -41,6 +42,12 @@ enum class HiddenObjects { Skip, Count };
 
 // The same for a button's hit state alone, the point in the button's parent's twips.
 [[nodiscard]] bool hitStateCovers(const ButtonObject& button, double x, double y, ShapeHitTest* shapes);
+
+// The innermost clip whose own shapes are under the point (in the main
+// timeline's twips), leaving out `excluded` and what is inside it: where a
+// dragged clip would be dropped. Null when only the main timeline is there.
+[[nodiscard]] const MovieClip* clipUnder(const MovieClip& root, double x, double y, const DisplayObject* excluded,
+                                         ShapeHitTest* shapes);
 
 // The box around a button's hit state, in the main timeline's pixels:
 // xMin, xMax, yMin, yMax. None when the hit state has no shapes.
