@@ -154,6 +154,8 @@ TEST(Render, GradientsSpanTheirSquareThroughTheirMatrix)
     down.rotateSkew1 = -scale;
     swf::Matrix half = across; // half as wide: padded with the end colours
     half.scaleX = half.scaleY = scale / 2;
+    swf::Matrix wide; // each entry of the colour table 20 pixels wide, 128 first
+    wide.scaleX = wide.scaleY = 400 / (32768.0 / 255);
     const Row rows[] = {
         {"across", across, {{1, 50, Red}, {98, 50, Blue}, {50, 50, 0xFF80007F}}},
         {"down", down, {{50, 1, Red}, {50, 98, Blue}}},
@@ -162,6 +164,9 @@ TEST(Render, GradientsSpanTheirSquareThroughTheirMatrix)
          {{0, {255, 0, 0, 255}}, {255, {0, 0, 255, 255}}, {255, {0, 255, 0, 255}}}},
         {"a record whose ratio goes back paints nothing", across, {{50, 50, 0xFF80007F}, {98, 50, Blue}},
          {{0, {255, 0, 0, 255}}, {255, {0, 0, 255, 255}}, {128, {0, 255, 0, 255}}}},
+        {"records repeating a ratio take an entry each", wide,
+         {{10, 50, Green}, {30, 50, Blue}, {50, 50, 0xFF000000}, {90, 50, 0xFF000000}},
+         {{0, {255, 0, 0, 255}}, {128, {0, 255, 0, 255}}, {128, {0, 0, 255, 255}}, {128, {0, 0, 0, 255}}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
