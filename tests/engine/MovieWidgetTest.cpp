@@ -314,14 +314,14 @@ TEST_F(MovieWidgetTest, PaintsOnlyBeatsThatChangeWhatIsDrawn)
 // stops its playhead only: the clips in it play on and are drawn.
 TEST_F(MovieWidgetTest, ClipsPlayOnWhileTheMainTimelineIsStopped)
 {
+    swfwriter::MovieWriter movie(6, swfwriter::pixelRect(100, 100), 60 * 256);
+    test::defineRectangle(movie, 1, {255, 0, 0, 255}, 0, 0, 10, 10);
     swfwriter::TagWriter spinner;
-    test::defineRectangle(spinner, 1, {255, 0, 0, 255}, 0, 0, 10, 10);
     test::place(spinner, 1, 1);
     for (int frame = 0; frame < 30; ++frame) {
         test::move(spinner, 1, test::translatedBy(frame, 0));
         spinner.showFrame();
     }
-    swfwriter::MovieWriter movie(6, swfwriter::pixelRect(100, 100), 60 * 256);
     test::defineSprite(movie, 2, spinner);
     test::place(movie, 1, 2);
     movie.showFrame();
