@@ -76,6 +76,8 @@ void arrive(Vm& vm, Object* target, Object* listener, const std::string& url, co
     core::MovieClip* placed =
         movie ? core::replaceClipContent(*clip, movie) : core::replaceClipWithPicture(*clip, std::move(picture));
     runner.displayChanged();
+    if (placed)
+        placed->setLoadedBytes(static_cast<std::uint32_t>(response.bytes.size()));
     Object* loaded = placed ? runner.objectFor(*placed) : target;
     setQueryVariables(vm, loaded, url);
     const Value size(static_cast<double>(response.bytes.size()));
@@ -107,6 +109,15 @@ bool loadMovie(Vm& vm, Object* target, const std::string& url, Object* listener)
                  },
                  listener ? target : nullptr);
     return true;
+}
+
+std::optional<double> loadedByteCount(Object* clip)
+{
+    auto* clipObject = dynamic_cast<ClipObject*>(clip);
+    for (const core::MovieClip* at = clipObject ? clipObject->clip() : nullptr; at; at = at->parent())
+        if (const auto bytes = at->loadedBytes())
+            return static_cast<double>(*bytes);
+    return std::nullopt;
 }
 
 void unloadMovie(Vm&, Object* target)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace vdn::avm1 {
@@ -15,6 +16,9 @@ class Vm;
 // unloads the clip at once, as unloadMovie does. Returns false when the
 // target is no clip that can take a movie or nothing can be loaded.
 bool loadMovie(Vm& vm, Object* target, const std::string& url, Object* listener = nullptr);
+// getBytesLoaded and getBytesTotal of a clip in a loaded movie or picture:
+// the size of the file loaded; nothing for the main movie's clips.
+[[nodiscard]] std::optional<double> loadedByteCount(Object* clip);
 // unloadMovie: the clip is left empty, with its name and place.
 void unloadMovie(Vm& vm, Object* target);
 

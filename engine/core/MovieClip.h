@@ -109,6 +109,9 @@ public:
     void setLoadedMovie(std::shared_ptr<const swf::MovieDefinition> movie) { m_loadedMovie = std::move(movie); }
     // The pixels of a picture loaded into this clip, which its bitmap shows.
     void keepLoadedPicture(std::shared_ptr<BitmapBuffer> picture) { m_loadedPicture = std::move(picture); }
+    // The size of the file loaded into this clip, which getBytesTotal reports.
+    void setLoadedBytes(std::uint32_t bytes) { m_loadedBytes = bytes; }
+    [[nodiscard]] std::optional<std::uint32_t> loadedBytes() const { return m_loadedBytes; }
     // The deepest depth in use, if any.
     [[nodiscard]] std::optional<std::int32_t> highestDepth() const;
 
@@ -139,6 +142,7 @@ private:
     std::unique_ptr<Drawing> m_drawing;
     std::shared_ptr<const swf::MovieDefinition> m_loadedMovie;
     std::shared_ptr<BitmapBuffer> m_loadedPicture;
+    std::optional<std::uint32_t> m_loadedBytes;
 };
 
 } // namespace vdn::core

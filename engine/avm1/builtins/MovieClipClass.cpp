@@ -2,6 +2,7 @@
 #include "engine/avm1/Builtins.h"
 #include "engine/avm1/ClipObject.h"
 #include "engine/avm1/FunctionObject.h"
+#include "engine/avm1/MovieLoad.h"
 #include "engine/avm1/StageObject.h"
 #include "engine/avm1/Vm.h"
 #include "engine/core/HitTest.h"
@@ -229,6 +230,8 @@ Value hitTest(Vm& vm, Object* self, std::span<const Value> args)
 // A local movie is loaded whole before it plays.
 Value getBytes(Vm&, Object* self, std::span<const Value>)
 {
+    if (const auto loaded = loadedByteCount(self))
+        return Value(*loaded);
     return clipOf(self) ? Value(1) : Value();
 }
 
