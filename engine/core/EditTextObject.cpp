@@ -97,11 +97,16 @@ EditTextObject::EditTextObject(MovieContext& context, const swf::EditText* defin
 
 void EditTextObject::changed()
 {
+    if (m_text.length() > MaximumLength)
+        m_text.replace(MaximumLength, m_text.length(), u"", m_newFormat);
     m_layout.reset();
     applyAutoSize();
     clampSelection();
-    m_scroll = std::clamp(m_scroll, 1, maxScroll());
-    m_hscroll = std::clamp(m_hscroll, 0.0, maxHScroll());
+    // Only a field scrolled away from its start needs laying out now.
+    if (m_scroll > 1)
+        m_scroll = std::clamp(m_scroll, 1, maxScroll());
+    if (m_hscroll > 0)
+        m_hscroll = std::clamp(m_hscroll, 0.0, maxHScroll());
     m_context.markChanged();
 }
 

@@ -47,6 +47,11 @@ public:
         AutoSize autoSize = AutoSize::None;
     };
 
+    // The most text a field keeps, in UTF-16 units: what passes is cut off.
+    // A script can build strings of any length, and each character laid out
+    // takes memory; no field shows a fraction of this.
+    static constexpr std::size_t MaximumLength = 1 << 20;
+
     // definition: null for a field a script makes, which is empty, `bounds`
     // big, in the default format.
     EditTextObject(MovieContext& context, const swf::EditText* definition, swf::Rect bounds, std::int32_t depth,

@@ -131,6 +131,8 @@ std::optional<std::pair<char16_t, std::size_t>> entityAt(std::string_view text, 
 
 class HtmlReader {
 public:
+    static constexpr std::size_t MaximumNesting = 256;
+
     HtmlReader(const TextFormat& base, bool condenseWhite, bool multiline)
         : m_condenseWhite(condenseWhite), m_multiline(multiline)
     {
@@ -285,6 +287,10 @@ private:
         } else {
             return; // a tag the field does not know opens nothing
         }
+        // Each open tag holds a format; a movie's markup could nest without
+        // end. Past this depth tags change nothing, as no authored text goes.
+        if (m_stack.size() >= MaximumNesting)
+            return;
         m_stack.push_back({tag.name, format});
     }
 

@@ -324,6 +324,9 @@ TEST_F(EditTextTest, TypingEditsTheSelectionWithinTheLimits)
     text->setOptions(options);
     EXPECT_TRUE(text->editKey(Key::Enter));
     EXPECT_EQ(text->text(), "cde\r");
+    // However long a script's string, a field keeps a bounded part of it.
+    text->setText(std::string(EditTextObject::MaximumLength + 10, 'a'));
+    EXPECT_EQ(text->length(), EditTextObject::MaximumLength);
     // A field that is not an input field takes no typing.
     options.editable = false;
     text->setOptions(options);
