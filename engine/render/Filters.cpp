@@ -425,6 +425,11 @@ int channelOf(QRgb pixel, DisplacementMapFilter::Channel channel)
 
 } // namespace
 
+bool withinFilterLimits(QSize size)
+{
+    return size.width() <= 8191 && size.height() <= 8191 && qint64(size.width()) * size.height() <= 16777215;
+}
+
 QMargins filterGrowth(const swf::Filter& filter, double scale)
 {
     return std::visit(Overloaded{
@@ -442,12 +447,8 @@ QImage applyFilter(const QImage& source, const swf::Filter& filter, double scale
 {
     if (source.isNull())
         return source;
-    // Flash Player leaves unfiltered an object whose filtered picture would
-    // pass its bitmap limits, 8191 pixels a side and 16,777,215 in all.
     const QMargins growth = filterGrowth(filter, scale);
-    const qint64 width = qint64(source.width()) + growth.left() + growth.right();
-    const qint64 height = qint64(source.height()) + growth.top() + growth.bottom();
-    if (width > 8191 || height > 8191 || width * height > 16777215)
+    if (!withinFilterLimits(source.size().grownBy(growth)))
         return padded(premultipliedCopy(source), growth);
     return std::visit(Overloaded{
                           [&](const swf::BlurFilter& blur) { return blurred(source, blur, scale); },

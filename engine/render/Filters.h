@@ -20,11 +20,14 @@ namespace vdn::render {
 // side, in the picture's pixels (zero for the filters that keep the size).
 [[nodiscard]] QMargins filterGrowth(const swf::Filter& filter, double scale = 1);
 
+// Whether a filtered picture of this size is within Flash Player's bitmap
+// limits: 8191 pixels a side and 16,777,215 in all.
+[[nodiscard]] bool withinFilterLimits(QSize size);
+
 // The source filtered. The result is larger than the source by
 // filterGrowth(filter, scale): the source's corner sits at
-// (growth.left(), growth.top()) of the result. A result past Flash Player's
-// bitmap limits (8191 pixels a side, 16,777,215 in all) is the source
-// unfiltered, as there.
+// (growth.left(), growth.top()) of the result. A result past the limits is
+// the source unfiltered, as in Flash Player.
 [[nodiscard]] QImage applyFilter(const QImage& source, const swf::Filter& filter, double scale = 1);
 
 // DisplacementMapFilter has no record in the format: only scripts make it.

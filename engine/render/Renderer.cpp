@@ -221,12 +221,17 @@ void Renderer::beginPainter(QPainter& painter) const
     painter.setRenderHint(QPainter::SmoothPixmapTransform, m_quality == Quality::High);
 }
 
-Renderer::Layer Renderer::newLayer(const QPainter& painter, const QRectF& bounds, const QMargins& reach) const
+QRect Renderer::layerArea(const QPainter& painter, const QRectF& bounds, const QMargins& reach)
 {
     // A pixel more on each side for the antialiased edges. What lies up to
     // `reach` outside the device still counts: a filter may bring it in.
     const QRect device(0, 0, painter.device()->width(), painter.device()->height());
-    const QRect area = bounds.toAlignedRect().adjusted(-1, -1, 1, 1) & device.marginsAdded(reach);
+    return bounds.toAlignedRect().adjusted(-1, -1, 1, 1) & device.marginsAdded(reach);
+}
+
+Renderer::Layer Renderer::newLayer(const QPainter& painter, const QRectF& bounds, const QMargins& reach) const
+{
+    const QRect area = layerArea(painter, bounds, reach);
     Layer layer{QImage(area.size().expandedTo({1, 1}), QImage::Format_ARGB32_Premultiplied), area.topLeft()};
     layer.image.fill(Qt::transparent);
     return layer;
@@ -329,7 +334,19 @@ void Renderer::drawObject(QPainter& painter, const core::DisplayObject& object, 
     QMargins growth;
     for (const swf::Filter& filter : placement.filters)
         growth += filterGrowth(filter, m_stageScale);
-    Layer layer = newLayer(painter, deviceBounds(object, state.transform), growth);
+    const QRectF bounds = deviceBounds(object, state.transform);
+    // Past the bitmap limits, Flash Player draws the object unfiltered; the
+    // check comes before any picture is made, so filters cannot make one of
+    // any size a movie asks for.
+    const bool filtered = withinFilterLimits(layerArea(painter, bounds, growth).marginsAdded(growth).size());
+    if (!filtered) {
+        if (placement.blendMode == swf::BlendMode::Normal) {
+            drawContent(painter, object, state);
+            return;
+        }
+        growth = {};
+    }
+    Layer layer = newLayer(painter, bounds, growth);
     DrawState inLayer = state;
     inLayer.transform *= QTransform::fromTranslate(-layer.origin.x(), -layer.origin.y());
     inLayer.inBlendLayer = placement.blendMode != swf::BlendMode::Normal;
@@ -338,10 +355,12 @@ void Renderer::drawObject(QPainter& painter, const core::DisplayObject& object, 
         beginPainter(layerPainter);
         drawContent(layerPainter, object, inLayer);
     }
-    for (const swf::Filter& filter : placement.filters) {
-        const QMargins grown = filterGrowth(filter, m_stageScale);
-        layer.image = applyFilter(layer.image, filter, m_stageScale);
-        layer.origin -= QPoint(grown.left(), grown.top());
+    if (filtered) {
+        for (const swf::Filter& filter : placement.filters) {
+            const QMargins grown = filterGrowth(filter, m_stageScale);
+            layer.image = applyFilter(layer.image, filter, m_stageScale);
+            layer.origin -= QPoint(grown.left(), grown.top());
+        }
     }
     if (const auto mode = compositionOf(placement.blendMode)) {
         drawLayer(painter, layer.image, layer.origin, *mode);

@@ -66,6 +66,7 @@ private:
         QImage image;
         QPoint origin; // where its corner sits on the device
     };
+    [[nodiscard]] static QRect layerArea(const QPainter& painter, const QRectF& bounds, const QMargins& reach);
     [[nodiscard]] Layer newLayer(const QPainter& painter, const QRectF& bounds, const QMargins& reach = {}) const;
     void beginPainter(QPainter& painter) const;
     [[nodiscard]] const ShapeGeometry& shapeGeometry(const swf::Shape& shape);

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <numbers>
 
 namespace vdn {
 namespace {
@@ -443,6 +444,41 @@ TEST(Render, AScrollRectShowsItsPartOfTheClipAndAnOpaqueBackgroundFillsTheBounds
     root.setPlacement(placement);
     // Nonsense from a script shows nothing rather than everything.
     expectProbes(draw(player), {{10, 10, White}, {70, 70, White}});
+}
+
+TEST(Render, FiltersDrawOverAndAroundTheObjectAndGiveWayPastTheBitmapLimits)
+{
+    auto movie = newMovie();
+    defineRectangle(movie, 1, {255, 0, 0, 255}, 20, 20, 40, 40);
+    place(movie, 1, 1);
+    movie.showFrame();
+    MoviePlayer player(finish(movie));
+    core::DisplayObject& square = *player.root().displayList().begin()->second;
+    swf::DropShadowFilter shadow;
+    shadow.color = {0, 0, 255, 255};
+    shadow.strength = 1;
+    shadow.compositeSource = true;
+    shadow.passes = 1;
+    const struct {
+        const char* name;
+        double distance;
+        std::initializer_list<Probe> probes;
+    } rows[] = {
+        // Right of the square and below it, where nothing was.
+        {"a shadow 10 pixels off", 10, {{40, 40, Red}, {65, 65, Blue}, {15, 15, White}}},
+        // A shadow that would need a picture past 8191 pixels: none, and
+        // the square as it is.
+        {"a shadow too far", 1e9, {{40, 40, Red}, {65, 65, White}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        shadow.distance = row.distance;
+        shadow.angle = std::numbers::pi / 4;
+        core::Placement placement = square.placement();
+        placement.filters = {shadow};
+        square.setPlacement(placement);
+        expectProbes(draw(player), row.probes);
+    }
 }
 
 } // namespace
