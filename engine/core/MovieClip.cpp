@@ -36,7 +36,9 @@ MovieClip::MovieClip(MovieContext& context, const std::vector<swf::Frame>& frame
     , m_context(context)
     , m_frames(frames)
     , m_nesting(parent ? parent->m_nesting + 1 : 0)
-    , m_frameCount(std::max(frameCount, 0))
+    // A header that counts fewer frames than the file holds does not cut
+    // the timeline short: the player plays every frame it finds.
+    , m_frameCount(std::max(frameCount, static_cast<std::int32_t>(frames.size())))
     , m_playing(m_frameCount > 0)
 {
     m_context.addClip(*this);

@@ -19,12 +19,8 @@ MoviePlayer::MoviePlayer(std::shared_ptr<const swf::MovieDefinition> movie, std:
                          core::TraceSink trace, core::SoundSink* sounds)
     : m_runner(orBasic(std::move(runner)))
     , m_context(movie, *m_runner, std::move(trace))
-    // A header that counts fewer frames than the file shows does not cut
-    // the timeline short: the player plays every frame it finds.
-    , m_root(std::make_unique<core::MovieClip>(
-          m_context, movie->frames,
-          std::max<std::int32_t>(movie->header.frameCount, static_cast<std::int32_t>(movie->frames.size())), 0,
-          core::Placement{}, nullptr))
+    , m_root(std::make_unique<core::MovieClip>(m_context, movie->frames, movie->header.frameCount, 0,
+                                               core::Placement{}, nullptr))
 {
     m_context.sounds().setSink(sounds);
     if (m_root->totalFrames() == 0)

@@ -23,7 +23,7 @@ public:
     {
     }
 
-    std::vector<Frame> readTags(Reader& stream, std::size_t declaredFrameCount)
+    std::vector<Frame> readTags(Reader& stream)
     {
         for (bool firstTag = true;; firstTag = false) {
             std::optional<Tag> tag;
@@ -47,7 +47,7 @@ public:
                 passOver(error);
             }
         }
-        return m_timeline.finish(declaredFrameCount);
+        return m_timeline.finish();
     }
 
 private:
@@ -327,7 +327,7 @@ private:
         sprite.frameCount = body.readU16();
         // A cut tag header inside the sprite is reported as the sprite's.
         Reader stream = body.subReader(body.remaining(), body.context());
-        sprite.frames = TimelineParser(m_movie, false).readTags(stream, sprite.frameCount);
+        sprite.frames = TimelineParser(m_movie, false).readTags(stream);
         return sprite;
     }
 
@@ -349,7 +349,7 @@ std::shared_ptr<const MovieDefinition> parseMovie(std::span<const std::uint8_t> 
     body.setBudget(&budget);
     movie->header = readHeader(body, movieFile);
     Reader stream = body.subReader(body.remaining(), {});
-    movie->frames = TimelineParser(*movie, true).readTags(stream, movie->header.frameCount);
+    movie->frames = TimelineParser(*movie, true).readTags(stream);
     decodeLegacyStrings(*movie, legacyText);
     return movie;
 }

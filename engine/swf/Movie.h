@@ -27,9 +27,9 @@ struct MovieDefinition {
     // The first SetBackgroundColor of the movie; none when it has none.
     std::optional<Rgb> backgroundColor;
     // The main timeline as the file has it: one entry per ShowFrame, plus a
-    // last frame for tags after the last ShowFrame while the header promises
-    // more frames. It may hold fewer frames than header.frameCount says (a
-    // cut file, a wrong count); players go by the frames they have.
+    // last frame for tags after the last ShowFrame. It may hold fewer or more
+    // frames than header.frameCount says (a cut file, a wrong count);
+    // players go by the frames they have.
     std::vector<Frame> frames;
     // Faults of single tags that were passed over, as Flash Player passes
     // over them and plays the rest: each names the tag, its offset and what

@@ -11,10 +11,12 @@ void TimelineBuilder::showFrame()
     m_current.tags.reserve(tagCount);
 }
 
-std::vector<Frame> TimelineBuilder::finish(std::size_t declaredFrameCount)
+std::vector<Frame> TimelineBuilder::finish()
 {
+    // Tags after the last ShowFrame make one more frame, whatever the
+    // header counts: the player runs them too.
     const bool pending = !m_current.tags.empty() || !m_current.labels.empty();
-    if (pending && m_frames.size() < declaredFrameCount)
+    if (pending)
         showFrame();
     return std::move(m_frames);
 }

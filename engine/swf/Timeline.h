@@ -20,9 +20,9 @@ public:
     }
     void addLabel(FrameLabel label) { m_current.labels.push_back(std::move(label)); }
     void showFrame();
-    // The frames; a pending frame is kept only while there are fewer frames
-    // than the declared count (its ShowFrame was lost, not its content).
-    std::vector<Frame> finish(std::size_t declaredFrameCount);
+    // The frames; tags after the last ShowFrame make one more (its ShowFrame
+    // was lost, not its content, and the player runs them).
+    std::vector<Frame> finish();
 
 private:
     std::vector<Frame> m_frames;
