@@ -1,9 +1,12 @@
 // MovieClipLoader: movies loaded into clips, with progress events; and the
-// loading methods of MovieClip, which share its way of loading.
+// loading methods of MovieClip (loadMovie, unloadMovie, loadVariables),
+// which share its way of loading.
 #include "engine/avm1/ArrayObject.h"
 #include "engine/avm1/Builtins.h"
+#include "engine/avm1/DataLoad.h"
 #include "engine/avm1/FunctionObject.h"
 #include "engine/avm1/MovieLoad.h"
+#include "engine/avm1/VariableLoad.h"
 #include "engine/avm1/Vm.h"
 
 namespace vdn::avm1 {
@@ -62,6 +65,16 @@ Value clipLoadMovie(Vm& vm, Object* self, std::span<const Value> args)
     return {};
 }
 
+// clip.loadVariables(url, method): the pairs become the clip's variables.
+Value clipLoadVariables(Vm& vm, Object* self, std::span<const Value> args)
+{
+    if (!self || argument(args, 0).isUndefined())
+        return {};
+    const bool post = requestMethod(vm, argument(args, 1)) == core::ResourceRequest::Method::Post;
+    loadVariables(vm, self, vm.toString(args[0]), post ? UrlRequest::Method::Post : UrlRequest::Method::Get);
+    return {};
+}
+
 Value clipUnloadMovie(Vm& vm, Object* self, std::span<const Value>)
 {
     if (self)
@@ -81,6 +94,7 @@ void installMovieClipLoaderClass(Vm& vm)
     if (Object* clipPrototype = vm.prototypes().movieClip) {
         vm.defineMethod(clipPrototype, "loadMovie", &clipLoadMovie);
         vm.defineMethod(clipPrototype, "unloadMovie", &clipUnloadMovie);
+        vm.defineMethod(clipPrototype, "loadVariables", &clipLoadVariables);
     }
 }
 
