@@ -4,7 +4,10 @@
 #include "engine/avm1/ClipObject.h"
 #include "engine/avm1/ScriptRunner.h"
 #include "engine/avm1/Vm.h"
+#include "engine/avm1/TextFieldObject.h"
+#include "engine/avm1/TextFields.h"
 #include "engine/core/ButtonObject.h"
+#include "engine/core/EditTextObject.h"
 #include "engine/core/HitTest.h"
 #include "engine/core/InstanceName.h"
 #include "engine/core/MovieClip.h"
@@ -121,7 +124,7 @@ void ButtonDispatch::mouseButton(bool down)
 {
     callOnEveryClip(down ? "onMouseDown" : "onMouseUp");
     if (down) {
-        m_focus.pointerPressed();
+        m_focus.pointerPressed(m_mouse.pick());
         m_mouse.press();
     } else {
         m_mouse.release();
@@ -268,11 +271,15 @@ StageObject* ButtonDispatch::scriptObject(const core::DisplayObject& object)
         return objectFor(static_cast<core::ButtonObject&>(mutableObject));
     if (object.kind() == core::DisplayObject::Kind::MovieClip)
         return m_runner.objectFor(static_cast<core::MovieClip&>(mutableObject));
+    if (object.kind() == core::DisplayObject::Kind::EditText)
+        return m_runner.textFields().objectFor(static_cast<core::EditTextObject&>(mutableObject));
     return nullptr;
 }
 
 bool ButtonDispatch::wantsMouse(const core::DisplayObject& object)
 {
+    if (object.kind() == core::DisplayObject::Kind::EditText)
+        return static_cast<const core::EditTextObject&>(object).acceptsInput();
     StageObject* script = scriptObject(object);
     if (!script)
         return false;
@@ -309,6 +316,8 @@ bool ButtonDispatch::tracksAsMenu(const core::DisplayObject& object)
 
 bool ButtonDispatch::showsHand(const core::DisplayObject& object)
 {
+    if (object.kind() == core::DisplayObject::Kind::EditText)
+        return false;
     return flagOf(m_vm, scriptObject(object), "useHandCursor");
 }
 
@@ -316,6 +325,12 @@ void ButtonDispatch::buttonEvent(core::DisplayObject& object, core::ButtonEvent 
 {
     const EventNames names = namesOf(event);
     core::MovieContext& context = m_root.context();
+    if (object.kind() == core::DisplayObject::Kind::EditText) {
+        // A press in an input field gives it the keyboard.
+        if (event == core::ButtonEvent::Press)
+            m_focus.setFocus(scriptObject(object), FocusBy::Pointer);
+        return;
+    }
     if (object.kind() == core::DisplayObject::Kind::Button) {
         auto& button = static_cast<core::ButtonObject&>(object);
         if (button.parent())

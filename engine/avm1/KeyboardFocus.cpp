@@ -131,10 +131,13 @@ std::optional<std::array<double, 4>> KeyboardFocus::rectangle()
     return object->bounds(stageRoot());
 }
 
-void KeyboardFocus::pointerPressed()
+void KeyboardFocus::pointerPressed(core::DisplayObject* target)
 {
     m_byKeyboard = false;
     showRectangle();
+    StageObject* focused = focus();
+    if (dynamic_cast<TextFieldObject*>(focused) && displayObject(focused) != target)
+        setFocus(nullptr, FocusBy::Pointer);
 }
 
 void KeyboardFocus::keyGoingDown(int keyCode)

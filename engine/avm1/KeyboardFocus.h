@@ -44,7 +44,9 @@ public:
     // The frame around the object Tab gave the focus to follows it; a
     // press of the mouse button takes it away.
     void showRectangle();
-    void pointerPressed();
+    // The mouse button went down over `target` (null: nothing that takes
+    // the pointer): a press away from the focused text field takes its focus.
+    void pointerPressed(core::DisplayObject* target);
 
     // A key went down or up: the focused object's onKeyDown or onKeyUp,
     // before the key's listeners.

@@ -170,7 +170,7 @@ DisplayObject* MouseInput::pickIn(DisplayObject& object, double x, double y) con
 {
     if (!object.placement().visible)
         return nullptr;
-    if (object.kind() == DisplayObject::Kind::Button)
+    if (object.kind() == DisplayObject::Kind::Button || object.kind() == DisplayObject::Kind::EditText)
         return m_targets.wantsMouse(object) && ownHit(object, x, y) ? &object : nullptr;
     if (object.kind() != DisplayObject::Kind::MovieClip)
         return nullptr;
