@@ -300,7 +300,8 @@ double EditTextObject::maxHScroll() const
 {
     if (m_options.wordWrap)
         return 0;
-    return std::max(0.0, std::ceil(layout().textWidth - (m_bounds.width().pixels() - 2 * TextGutter)));
+    // Flash Player measures the overflow against the whole box, gutters included.
+    return std::max(0.0, std::ceil(layout().textWidth - m_bounds.width().pixels()));
 }
 
 void EditTextObject::setSelection(std::size_t begin, std::size_t end)

@@ -129,7 +129,8 @@ void writeProperty(Vm& vm, TextFieldObject& object, core::EditTextObject& field,
         field.setScroll(vm.toInt32(value));
         return;
     case Property::HScroll:
-        field.setHScroll(vm.toNumber(value));
+        // Whole pixels, by the 32-bit conversion: 2^31 wraps below zero.
+        field.setHScroll(vm.toInt32(value));
         return;
     case Property::BorderColor:
         options.borderColor = colorOf(vm, value);
