@@ -84,10 +84,8 @@ Flow actionCharToAscii(Activation& activation, ActionRecord&)
 Flow actionAsciiToChar(Activation& activation, ActionRecord&)
 {
     const auto code = static_cast<std::uint32_t>(activation.vm().toInt32(activation.pop())) & 0xFFFF;
-    std::string text;
-    if (code != 0)
-        appendUtf8(text, code);
-    activation.push(Value(std::move(text)));
+    // A lone surrogate is written as U+FFFD.
+    activation.push(Value(code == 0 ? std::string() : encodeUtf8({code}, 0, 1)));
     return Flow::Continue;
 }
 

@@ -113,4 +113,33 @@ std::size_t characterCount(std::string_view text)
     return count;
 }
 
+std::string joinSurrogateHalves(std::string text)
+{
+    // ED A0..AF xx is a high half, ED B0..BF xx a low one.
+    auto half = [&](std::size_t at, unsigned char low, unsigned char high) {
+        if (at + 3 > text.size())
+            return false;
+        const auto b1 = static_cast<unsigned char>(text[at + 1]);
+        const auto b2 = static_cast<unsigned char>(text[at + 2]);
+        return static_cast<unsigned char>(text[at]) == 0xED && b1 >= low && b1 <= high && (b2 & 0xC0) == 0x80;
+    };
+    std::size_t at = text.find('\xED');
+    if (at == std::string::npos)
+        return text;
+    std::string out(text, 0, at);
+    while (at < text.size()) {
+        if (half(at, 0xA0, 0xAF) && half(at + 3, 0xB0, 0xBF)) {
+            const std::uint32_t high = 0xD800 + ((static_cast<unsigned char>(text[at + 1]) & 0x0F) << 6)
+                                       + (static_cast<unsigned char>(text[at + 2]) & 0x3F);
+            const std::uint32_t low = 0xDC00 + ((static_cast<unsigned char>(text[at + 4]) & 0x0F) << 6)
+                                      + (static_cast<unsigned char>(text[at + 5]) & 0x3F);
+            appendUtf8(out, 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00));
+            at += 6;
+        } else {
+            out += text[at++];
+        }
+    }
+    return out;
+}
+
 } // namespace vdn::avm1

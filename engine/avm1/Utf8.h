@@ -18,5 +18,8 @@ void appendUtf8(std::string& out, std::uint32_t codePoint);
 // a lone surrogate U+FFFD.
 [[nodiscard]] std::string encodeUtf8(const std::vector<std::uint32_t>& units, std::size_t begin, std::size_t end);
 [[nodiscard]] std::size_t characterCount(std::string_view text);
+// Text whose characters beyond U+FFFF were written as two 3-byte halves
+// (as some tools write the SWF's strings) with each pair as one character.
+[[nodiscard]] std::string joinSurrogateHalves(std::string text);
 
 } // namespace vdn::avm1

@@ -9,6 +9,7 @@
 #include "engine/avm1/Scope.h"
 #include "engine/avm1/StageObject.h"
 #include "engine/avm1/SuperObject.h"
+#include "engine/avm1/Utf8.h"
 #include "engine/avm1/VmError.h"
 #include "engine/swf/FormatError.h"
 
@@ -39,7 +40,7 @@ Vm::~Vm()
 std::string Vm::textOfActions(std::string bytes) const
 {
     if (m_swfVersion > 5)
-        return bytes;
+        return joinSurrogateHalves(std::move(bytes));
     return swf::textOfFile(bytes, m_legacyText);
 }
 
