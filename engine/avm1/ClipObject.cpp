@@ -223,7 +223,17 @@ StageObject* ClipObject::childByName(std::string_view name, bool caseSensitive)
         return m_runner.objectFor(*child);
     if (TextFieldObject* field = clip ? m_runner.textFields().childField(*clip, name, caseSensitive) : nullptr)
         return field;
-    return clip && m_runner.buttons() ? m_runner.buttons()->childButton(*clip, name, caseSensitive) : nullptr;
+    if (StageObject* button = clip && m_runner.buttons() ? m_runner.buttons()->childButton(*clip, name, caseSensitive)
+                                                          : nullptr)
+        return button;
+    // A named shape has no script object: its name reaches the clip it is in.
+    if (clip)
+        for (const auto& [depth, object] : clip->displayList())
+            if ((object->kind() == core::DisplayObject::Kind::Shape
+                 || object->kind() == core::DisplayObject::Kind::MorphShape)
+                && (caseSensitive ? object->placement().name == name : core::sameName(object->placement().name, name)))
+                return this;
+    return nullptr;
 }
 
 StageObject* ClipObject::rootObject()
