@@ -9,6 +9,7 @@
 #include "tests/avm1/ActionAssembler.h"
 #include "tests/engine/TestMovies.h"
 #include "tests/swfwriter/ButtonWriter.h"
+#include "tests/swfwriter/TextWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,8 @@ struct RunningMovie {
         scripts->setShapeHitTest(&shapes);
         player = std::make_unique<MoviePlayer>(std::move(movie), std::move(runner),
                                                [this](std::string_view line) { lines.emplace_back(line); });
+        // The players move the script clock once a frame, from the first on.
+        scripts->advanceClock(player->root(), 0);
     }
     void apply(const Pointer& pointer)
     {
@@ -315,6 +318,50 @@ TEST(KeyboardFocus, TabAndShiftTabGoRoundTheOrder)
     }
     EXPECT_EQ(visited, (std::vector<std::string>{"_level0.clip1", "_level0.clip2", "_level0.clip3", "_level0.clip1",
                                                  "_level0.clip3", "_level0.clip2"}));
+}
+
+// An input field "field" from (10, 10) to (90, 30) and, below it, a
+// read-only one "label" from (10, 50) to (90, 70).
+std::shared_ptr<const swf::MovieDefinition> fieldsMovie()
+{
+    swfwriter::MovieWriter movie = test::newMovie();
+    const auto field = [&movie](std::uint16_t id, double top, bool readOnly) {
+        swf::EditText edit;
+        edit.id = id;
+        edit.bounds = {{200}, {1800}, {int(top * 20)}, {int((top + 20) * 20)}};
+        edit.readOnly = readOnly;
+        edit.initialText = "text";
+        movie.tag(swf::TagCode::DefineEditText, swfwriter::defineEditTextBody(edit));
+    };
+    field(1, 10, false);
+    field(2, 50, true);
+    test::place(movie, 1, 1, {}, "field");
+    test::place(movie, 2, 2, {}, "label");
+    movie.showFrame();
+    return test::finish(movie);
+}
+
+TEST(KeyboardFocus, APressFocusesAnInputFieldAndAPressElsewhereTakesItAway)
+{
+    const std::vector<std::pair<std::vector<std::pair<double, double>>, std::string>> cases{
+        {{{50, 20}}, "_level0.field"},
+        {{{50, 20}, {50, 90}}, "null"},
+        // A field scripts can only read takes no focus from a press.
+        {{{50, 60}}, "null"},
+        {{{50, 20}, {50, 60}}, "null"},
+        {{{50, 20}, {50, 20}}, "_level0.field"},
+    };
+    for (const auto& [presses, focused] : cases) {
+        SCOPED_TRACE(testing::Message() << presses.size() << " presses, then " << focused);
+        RunningMovie run(fieldsMovie());
+        for (const auto& [x, y] : presses) {
+            run.apply(moveTo(x, y));
+            run.apply(down(x, y));
+            run.apply(up(x, y));
+        }
+        avm1::StageObject* object = run.scripts->buttons()->focus().focus();
+        EXPECT_EQ(object ? object->targetPath() : std::string("null"), focused);
+    }
 }
 
 } // namespace
