@@ -4,6 +4,7 @@
 #include "engine/avm1/ClipObject.h"
 #include "engine/avm1/SecuritySandbox.h"
 #include "engine/avm1/builtins/SoundClass.h"
+#include "engine/core/ButtonObject.h"
 #include "engine/core/MovieClip.h"
 #include "engine/core/MovieContext.h"
 #include "engine/swf/Movie.h"
@@ -21,9 +22,15 @@ namespace {
 void collectClips(const core::MovieClip& clip, std::unordered_set<const core::MovieClip*>& live)
 {
     live.insert(&clip);
-    for (const auto& [depth, object] : clip.displayList())
+    for (const auto& [depth, object] : clip.displayList()) {
         if (object->kind() == core::DisplayObject::Kind::MovieClip)
             collectClips(static_cast<const core::MovieClip&>(*object), live);
+        // The clips a button shows are on the stage too.
+        if (object->kind() == core::DisplayObject::Kind::Button)
+            for (const auto& [inner, shown] : static_cast<const core::ButtonObject&>(*object).displayList())
+                if (shown->kind() == core::DisplayObject::Kind::MovieClip)
+                    collectClips(static_cast<const core::MovieClip&>(*shown), live);
+    }
 }
 
 // The actions of `this.name();`: Push 0, "this"; GetVariable; Push name;
