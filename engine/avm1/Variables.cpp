@@ -52,9 +52,15 @@ Value lookupInScopes(Activation& activation, std::string_view name)
     if (lookupSpecialName(activation, name, special))
         return special;
     Vm& vm = activation.vm();
-    for (Scope* scope = activation.scope(); scope; scope = scope->parent())
-        if (scope->object() && scope->object()->has(vm, name))
-            return scope->object()->get(vm, name);
+    for (Scope* scope = activation.scope(); scope; scope = scope->parent()) {
+        Object* object = scope->object();
+        // The timeline of a clip taken off the stage while its script runs
+        // reads as the root's.
+        if (object && scope->kind() == Scope::Kind::Target && object->isStageObject() && !object->answeringObject())
+            object = static_cast<StageObject*>(object)->rootObject();
+        if (object && object->has(vm, name))
+            return object->get(vm, name);
+    }
     // A variable the movie named _global hides the global object.
     const bool isGlobal = vm.caseSensitive() ? name == "_global" : equalsIgnoringCase(name, "_global");
     if (isGlobal && activation.swfVersion() >= 6)
