@@ -295,6 +295,9 @@ Object* targetFromValue(Activation& activation, const Value& target)
     Vm& vm = activation.vm();
     const std::string path = vm.toString(target);
     Object* start = activation.target() ? activation.target() : vm.global();
+    // From a clip taken off the stage, paths go from the root.
+    if (start->isStageObject() && !start->answeringObject())
+        start = static_cast<StageObject*>(start)->rootObject();
     return resolveTargetPath(activation, start, path, PathLookup::ClipsFirst).objectOrNull();
 }
 
