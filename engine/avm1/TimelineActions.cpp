@@ -151,7 +151,12 @@ Flow actionSetTarget(Activation& activation, ActionRecord& record)
         retarget(activation, activation.baseClip());
         return Flow::Continue;
     }
+    // From a clip taken off the stage no path leads anywhere.
     Object* base = activation.baseClip() ? activation.baseClip() : activation.vm().global();
+    if (base->isStageObject() && !base->answeringObject()) {
+        retarget(activation, nullptr);
+        return Flow::Continue;
+    }
     retarget(activation, resolveTargetPath(activation, base, path, PathLookup::ClipsFirst).objectOrNull());
     return Flow::Continue;
 }
