@@ -50,8 +50,52 @@ std::optional<DisplayProperty> displayPropertyByName(std::string_view name)
     return std::nullopt;
 }
 
+namespace {
+
+// The clip a "path:frame" string names, from `start`: "/" is the root,
+// "_root", "_parent" and ".." step as in target paths.
+StageObject* clipAtPath(Vm& vm, StageObject* start, std::string_view path)
+{
+    StageObject* clip = start;
+    if (path.starts_with('/')) {
+        clip = start->rootObject();
+        path.remove_prefix(1);
+    }
+    while (clip && !path.empty()) {
+        const std::size_t end = std::min(path.find_first_of("/."), path.size());
+        std::string_view segment = path.substr(0, end);
+        if (segment.empty() && path.starts_with("..")) {
+            segment = "..";
+            path.remove_prefix(2);
+        } else {
+            path.remove_prefix(end);
+        }
+        if (!path.empty())
+            path.remove_prefix(1);
+        if (segment.empty())
+            continue;
+        if (segment == ".." || equalsIgnoringCase(segment, "_parent"))
+            clip = clip->parentObject();
+        else if (equalsIgnoringCase(segment, "_root"))
+            clip = clip->rootObject();
+        else
+            clip = clip->childByName(segment, vm.caseSensitive());
+    }
+    return clip;
+}
+
+} // namespace
+
 void StageObject::gotoFrameValue(Vm& vm, const Value& frame, bool andPlay, std::int32_t bias)
 {
+    // "path:frame" moves the clip the path names.
+    if (frame.isString())
+        if (const std::size_t colon = frame.asString().rfind(':'); colon != std::string::npos) {
+            const std::string& text = frame.asString();
+            if (StageObject* clip = clipAtPath(vm, this, std::string_view(text).substr(0, colon)))
+                clip->gotoFrameValue(vm, Value(text.substr(colon + 1)), andPlay, bias);
+            return;
+        }
     // Only a whole frame number from 1 on moves the clip, wrapping at 32
     // bits (4294967301 is frame 5); anything else given as a string is a
     // label. What reaches no frame is ignored, the stop or play with it.
