@@ -210,7 +210,7 @@ void Renderer::render(QImage& target, const core::MovieClip& root, const QTransf
     const swf::Rect& stage = m_movie->header.frameSize;
     const QTransform twipsToStage = QTransform::fromTranslate(-stage.xMin.value, -stage.yMin.value) *
                                     QTransform::fromScale(1.0 / swf::Twips::perPixel, 1.0 / swf::Twips::perPixel);
-    const DrawState state{twipsToStage * stageToDevice, {}, false, false};
+    const DrawState state{twipsToStage * stageToDevice, {}, false, false, m_movie.get()};
     drawContent(painter, root, state);
     drawFocusRectangle(painter, root.context(), stageToDevice);
 }
@@ -308,7 +308,9 @@ void Renderer::drawObject(QPainter& painter, const core::DisplayObject& object, 
         return;
     DrawState state{toQTransform(placement.matrix) * parent.transform,
                     parent.color.after(ColorMatrix::of(placement.colorTransform)), parent.asMask,
-                    parent.inBlendLayer};
+                    parent.inBlendLayer, parent.movie};
+    if (object.kind() == core::DisplayObject::Kind::MovieClip)
+        state.movie = &static_cast<const core::MovieClip&>(object).movie();
     // Cached and filtered pictures sit on whole device pixels in Flash
     // Player: the object's origin goes to the pixel it falls in when it is
     // filtered, and to the nearest one when it is only cached.
@@ -428,7 +430,7 @@ void Renderer::drawContent(QPainter& painter, const core::DisplayObject& object,
     case core::DisplayObject::Kind::Bitmap: {
         const auto& shown = static_cast<const core::BitmapObject&>(object);
         drawBitmapObject(painter, shown, state.transform, state.color,
-                         shown.character() ? bitmap(shown.character()->id, state.color) : QImage(),
+                         shown.character() ? bitmap(*state.movie, shown.character()->id, state.color) : QImage(),
                          m_quality == Quality::High);
         break;
     }
@@ -461,7 +463,7 @@ void Renderer::fillLayer(QPainter& painter, const QPainterPath& path, const swf:
 void Renderer::fillWithBitmap(QPainter& painter, const QPainterPath& path, const swf::BitmapFill& fill,
                               const DrawState& state)
 {
-    const QImage image = bitmap(fill.bitmapId, state.color);
+    const QImage image = bitmap(*state.movie, fill.bitmapId, state.color);
     if (image.isNull())
         return;
     QBrush brush;
@@ -489,7 +491,7 @@ void Renderer::strokeLayer(QPainter& painter, const QPainterPath& path, const sw
     QBrush brush(Qt::black);
     if (!state.asMask) {
         if (const auto* bitmapFill = std::get_if<swf::BitmapFill>(&line.fill)) {
-            brush = QBrush(bitmap(bitmapFill->bitmapId, state.color));
+            brush = QBrush(bitmap(*state.movie, bitmapFill->bitmapId, state.color));
             brush.setTransform(toQTransform(bitmapFill->matrix));
         } else {
             brush = solidOrGradientBrush(line.fill, state.color);
@@ -551,23 +553,23 @@ const ShapeGeometry& Renderer::morphGeometry(const swf::MorphShape& morph, std::
     return found->second;
 }
 
-QImage Renderer::bitmap(std::uint16_t id, const ColorMatrix& color)
+QImage Renderer::bitmap(const swf::MovieDefinition& movie, std::uint16_t id, const ColorMatrix& color)
 {
-    auto decoded = m_bitmaps.find(id);
+    auto decoded = m_bitmaps.find({movie.serial, id});
     if (decoded == m_bitmaps.end()) {
         QImage image;
-        if (const swf::Character* character = m_movie->character(id)) {
+        if (const swf::Character* character = movie.character(id)) {
             if (const auto* bitmapCharacter = std::get_if<swf::Bitmap>(character))
                 image = decodeBitmap(*bitmapCharacter);
         }
-        decoded = m_bitmaps.emplace(id, std::move(image)).first;
+        decoded = m_bitmaps.emplace(std::make_pair(movie.serial, id), std::move(image)).first;
     }
     if (color.isIdentity() || decoded->second.isNull())
         return decoded->second;
     std::array<double, 8> terms{};
     std::copy(color.multiply.begin(), color.multiply.end(), terms.begin());
     std::copy(color.add.begin(), color.add.end(), terms.begin() + 4);
-    const auto key = std::make_pair(id, terms);
+    const auto key = std::make_tuple(movie.serial, id, terms);
     auto tinted = m_tintedBitmaps.find(key);
     if (tinted == m_tintedBitmaps.end()) {
         if (m_tintedBitmaps.size() >= maximumTintedBitmaps)

@@ -12,6 +12,7 @@
 #include <QTransform>
 
 #include <map>
+#include <tuple>
 #include <memory>
 #include <unordered_map>
 
@@ -44,6 +45,9 @@ private:
         // Drawing into the layer of an ancestor with a blend mode, the only
         // place the Alpha and Erase modes have something to act on.
         bool inBlendLayer = false;
+        // The movie whose characters the object uses: the main one, or the
+        // one loaded into a clip above it.
+        const swf::MovieDefinition* movie = nullptr;
     };
     using ListIterator = core::MovieClip::DisplayList::const_iterator;
 
@@ -71,7 +75,7 @@ private:
     void beginPainter(QPainter& painter) const;
     [[nodiscard]] const ShapeGeometry& shapeGeometry(const swf::Shape& shape);
     [[nodiscard]] const ShapeGeometry& morphGeometry(const swf::MorphShape& morph, std::uint16_t ratio);
-    [[nodiscard]] QImage bitmap(std::uint16_t id, const ColorMatrix& color);
+    [[nodiscard]] QImage bitmap(const swf::MovieDefinition& movie, std::uint16_t id, const ColorMatrix& color);
 
     std::shared_ptr<const swf::MovieDefinition> m_movie;
     TextDrawing m_textDrawing{*m_movie};
@@ -79,8 +83,9 @@ private:
     double m_stageScale = 1; // device pixels per stage pixel
     std::unordered_map<const swf::Shape*, ShapeGeometry> m_shapes;
     std::map<std::pair<const swf::MorphShape*, std::uint16_t>, ShapeGeometry> m_morphs;
-    std::unordered_map<std::uint16_t, QImage> m_bitmaps;
-    std::map<std::pair<std::uint16_t, std::array<double, 8>>, QImage> m_tintedBitmaps;
+    // By the movie's serial and the character id.
+    std::map<std::pair<std::uint64_t, std::uint16_t>, QImage> m_bitmaps;
+    std::map<std::tuple<std::uint64_t, std::uint16_t, std::array<double, 8>>, QImage> m_tintedBitmaps;
 };
 
 } // namespace vdn::render

@@ -6,6 +6,8 @@
 #include "engine/swf/Tags.h"
 #include "engine/swf/Timeline.h"
 
+#include <atomic>
+
 namespace vdn::swf {
 
 namespace {
@@ -344,6 +346,8 @@ std::shared_ptr<const MovieDefinition> parseMovie(std::span<const std::uint8_t> 
 {
     const MovieFile movieFile = openMovieFile(file);
     auto movie = std::make_shared<MovieDefinition>();
+    static std::atomic<std::uint64_t> lastSerial{0};
+    movie->serial = ++lastSerial;
     MemoryBudget budget(memoryLimit);
     Reader body(movieFile.body, bodyOffset, "header");
     body.setBudget(&budget);

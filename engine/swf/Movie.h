@@ -23,6 +23,10 @@ namespace vdn::swf {
 // A movie as read from its file. It does not change once read; the running
 // movie shares it read-only.
 struct MovieDefinition {
+    // Unique among the movies read by this process: caches of what was made
+    // from a movie's characters key on it, as a movie loaded later may sit
+    // where an unloaded one was in memory.
+    std::uint64_t serial = 0;
     Header header;
     // The first SetBackgroundColor of the movie; none when it has none.
     std::optional<Rgb> backgroundColor;

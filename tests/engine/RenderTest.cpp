@@ -1,3 +1,4 @@
+#include "engine/core/LoadedMovie.h"
 #include "engine/render/Renderer.h"
 #include "tests/engine/TestMovies.h"
 #include "tests/swfwriter/BitmapWriter.h"
@@ -216,6 +217,44 @@ TEST(Render, BitmapFillsMapPixelsThroughTheirMatrix)
         };
         expectProbes(drawnShape(shape, defineBitmap), row.probes);
     }
+}
+
+// A movie loaded into a clip numbers its characters on its own: its bitmap 7
+// is not the main movie's bitmap 7.
+TEST(Render, ALoadedMoviesBitmapFillsUseItsOwnBitmaps)
+{
+    const auto onePixel = [](swfwriter::MovieWriter& movie, std::vector<std::uint8_t> argb) {
+        movie.tag(swf::TagCode::DefineBitsLossless2, swfwriter::defineBitsLosslessBody(7, 5, 1, 1, {}, argb, 1));
+    };
+    auto main = newMovie();
+    onePixel(main, {255, 255, 0, 0});
+    swfwriter::TagWriter empty;
+    empty.showFrame();
+    defineSprite(main, 2, empty);
+    place(main, 1, 2);
+    main.showFrame();
+    MoviePlayer player(finish(main));
+
+    auto loaded = newMovie();
+    onePixel(loaded, {255, 0, 255, 0});
+    swf::BitmapFill fill;
+    fill.bitmapId = 7;
+    fill.matrix.scaleX = fill.matrix.scaleY = 1000;
+    fill.smoothed = false;
+    swf::Shape shape;
+    shape.id = 1;
+    shape.styles.fills = {fill};
+    shape.records = swfwriter::polygon({pixelPoint(0, 0), pixelPoint(50, 0), pixelPoint(50, 50), pixelPoint(0, 50)}, 1, 0);
+    defineShape(loaded, shape);
+    place(loaded, 1, 1);
+    loaded.showFrame();
+    core::MovieClip* clip = nullptr;
+    for (const auto& [depth, object] : player.root().displayList())
+        clip = static_cast<core::MovieClip*>(object.get());
+    ASSERT_NE(clip, nullptr);
+    ASSERT_NE(core::replaceClipContent(*clip, finish(loaded)), nullptr);
+    player.tick();
+    expectProbes(draw(player), {{25, 25, Green}});
 }
 
 TEST(Render, AMaskShowsTheDepthsItClipsOnlyInsideItself)
