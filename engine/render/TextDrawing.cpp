@@ -1,6 +1,7 @@
 #include "engine/render/TextDrawing.h"
 
 #include "engine/core/EditTextObject.h"
+#include "engine/core/MovieClip.h"
 #include "engine/core/StaticTextObject.h"
 #include "engine/render/ShapeGeometry.h"
 
@@ -157,6 +158,8 @@ void TextDrawing::drawStaticText(QPainter& painter, const core::StaticTextObject
     const swf::Matrix& m = text.matrix;
     const QTransform textTransform =
         QTransform(m.scaleX, m.rotateSkew0, m.rotateSkew1, m.scaleY, m.translateX.value, m.translateY.value) * transform;
+    // A movie loaded into a clip numbers its fonts on its own.
+    const swf::MovieDefinition& movie = object.parent() ? object.parent()->movie() : m_movie;
     const swf::Font* font = nullptr;
     swf::Rgba fill;
     double height = 0;
@@ -165,7 +168,7 @@ void TextDrawing::drawStaticText(QPainter& painter, const core::StaticTextObject
     painter.setPen(Qt::NoPen);
     for (const swf::TextRecord& record : text.records) {
         if (record.fontId) {
-            const swf::Character* character = m_movie.character(*record.fontId);
+            const swf::Character* character = movie.character(*record.fontId);
             font = character ? std::get_if<swf::Font>(character) : nullptr;
         }
         if (record.color)
