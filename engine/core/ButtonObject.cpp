@@ -71,7 +71,9 @@ void ButtonObject::setState(State state)
 
 void ButtonObject::place(const swf::ButtonRecord& record)
 {
-    const swf::Character* character = m_context.definition().character(record.characterId);
+    // A button of a movie loaded into a clip shows that movie's characters.
+    const swf::Character* character =
+        (parent() ? parent()->movie() : m_context.definition()).character(record.characterId);
     if (!character)
         return;
     Placement placement = placementOf(m_button, record);

@@ -193,7 +193,8 @@ std::optional<std::array<double, 4>> hitStateBounds(const ButtonObject& button)
     for (const MovieClip* link = button.parent(); link && link->parent(); link = link->parent())
         toRoot = toRoot.then(affineOf(link->placement().matrix));
     for (const swf::ButtonRecord& record : button.button().records) {
-        const swf::Character* character = button.context().definition().character(record.characterId);
+        const swf::Character* character =
+            (button.parent() ? button.parent()->movie() : button.context().definition()).character(record.characterId);
         const auto* shape = character ? std::get_if<swf::Shape>(character) : nullptr;
         if (!(record.states & swf::ButtonState::HitTest) || !shape)
             continue;

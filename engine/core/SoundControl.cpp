@@ -36,8 +36,8 @@ void SoundControl::frameTag(const MovieClip& clip, const swf::ControlTag& tag)
 
 void SoundControl::startSoundTag(const MovieClip& clip, const swf::StartSound& tag)
 {
-    const swf::Sound* sound = tag.soundId ? soundById(*tag.soundId)
-                              : tag.className ? soundByExportName(*tag.className)
+    const swf::Sound* sound = tag.soundId ? soundById(*tag.soundId, &clip.movie())
+                              : tag.className ? soundByExportName(*tag.className, &clip.movie())
                                               : nullptr;
     if (sound)
         start(*sound, tag.info, &clip);
@@ -70,7 +70,7 @@ void SoundControl::buttonStateChanged(const MovieClip* owner, const swf::Button&
     if (transition < 0 || !button.sounds[static_cast<std::size_t>(transition)])
         return;
     const swf::ButtonSound& entry = *button.sounds[static_cast<std::size_t>(transition)];
-    if (const swf::Sound* sound = soundById(entry.soundId))
+    if (const swf::Sound* sound = soundById(entry.soundId, owner ? &owner->movie() : nullptr))
         start(*sound, entry.info, owner);
 }
 
@@ -100,18 +100,18 @@ void SoundControl::streamHead(const MovieClip& clip, const swf::SoundStreamHead&
     m_sink->streamHead(&clip, head);
 }
 
-const swf::Sound* SoundControl::soundById(std::uint16_t id) const
+const swf::Sound* SoundControl::soundById(std::uint16_t id, const swf::MovieDefinition* movie) const
 {
-    const swf::Character* character = m_definition.character(id);
+    const swf::Character* character = (movie ? *movie : m_definition).character(id);
     return character ? std::get_if<swf::Sound>(character) : nullptr;
 }
 
-const swf::Sound* SoundControl::soundByExportName(std::string_view name) const
+const swf::Sound* SoundControl::soundByExportName(std::string_view name, const swf::MovieDefinition* movie) const
 {
-    const auto& exports = m_definition.exports;
+    const auto& exports = (movie ? *movie : m_definition).exports;
     const auto found = std::find_if(exports.begin(), exports.end(),
                                     [&](const swf::ExportedAsset& asset) { return sameName(asset.name, name); });
-    return found == exports.end() ? nullptr : soundById(found->characterId);
+    return found == exports.end() ? nullptr : soundById(found->characterId, movie);
 }
 
 const swf::Sound* SoundControl::adoptMp3File(std::span<const std::uint8_t> file)

@@ -58,9 +58,12 @@ public:
     void stopOwnedBy(const MovieClip* owner);
     [[nodiscard]] std::optional<double> positionMs(SoundInstanceId instance) const;
 
-    // The sound a DefineSound of this id, or an export of this name, gives.
-    [[nodiscard]] const swf::Sound* soundById(std::uint16_t id) const;
-    [[nodiscard]] const swf::Sound* soundByExportName(std::string_view name) const;
+    // The sound a DefineSound of this id, or an export of this name, gives:
+    // of the main movie, or of `movie` (one loaded into a clip, which
+    // numbers and names its sounds on its own).
+    [[nodiscard]] const swf::Sound* soundById(std::uint16_t id, const swf::MovieDefinition* movie = nullptr) const;
+    [[nodiscard]] const swf::Sound* soundByExportName(std::string_view name,
+                                                      const swf::MovieDefinition* movie = nullptr) const;
 
     // An MP3 file a script loaded, kept as an event sound for as long as the
     // movie runs (the mixer knows sounds by their address); null when it
