@@ -34,10 +34,16 @@ sources() {
 }
 if [ ! -x "$binary" ] || [ -n "$(find "$root/engine/avm1" "$root/engine/core" "$root/engine/swf" "$here" -newer "$binary" -name '*.[ch]*' | head -n 1)" ]; then
     echo "building $binary"
-    clang++ -std=c++20 -O1 -g -fno-omit-frame-pointer \
-        -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-        -I "$root" $(sources engine/avm1) $(sources engine/core) $(sources engine/swf) "$here/FuzzAmf0Files.cpp" \
-        -lz -llzma -o "$binary"
+    # The VM is large: its sources compile side by side, then link once.
+    objects="$work/objects"
+    rm -rf "$objects"
+    mkdir -p "$objects"
+    for source in $(sources engine/avm1) $(sources engine/core) $(sources engine/swf) "$here/FuzzAmf0Files.cpp"; do
+        echo "$source"
+    done | xargs -P "$(nproc)" -n 1 sh -c 'clang++ -std=c++20 -O1 -g -fno-omit-frame-pointer \
+        -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -I "$0" \
+        -c "$2" -o "$1/$(echo "$2" | tr / _).o"' "$root" "$objects"
+    clang++ -fsanitize=fuzzer,address,undefined "$objects"/*.o -lz -llzma -o "$binary"
 fi
 
 seeds=""
