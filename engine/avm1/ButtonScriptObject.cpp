@@ -2,6 +2,7 @@
 
 #include "engine/avm1/ButtonDispatch.h"
 #include "engine/avm1/ClipObject.h"
+#include "engine/avm1/PlacementMatrix.h"
 #include "engine/avm1/ScriptRunner.h"
 #include "engine/avm1/Vm.h"
 #include "engine/core/Affine.h"
@@ -33,11 +34,6 @@ void unite(std::optional<Box>& into, const swf::Rect& rect, const core::Affine& 
                 into = Box{std::min((*into)[0], px), std::max((*into)[1], px), std::min((*into)[2], py),
                            std::max((*into)[3], py)};
         }
-}
-
-double scaleOf(double a, double b)
-{
-    return std::sqrt(a * a + b * b) * 100;
 }
 
 } // namespace
@@ -121,9 +117,9 @@ Value ButtonScriptObject::displayProperty(Vm& vm, DisplayProperty property)
     case DisplayProperty::Y:
         return Value(matrix.translateY.pixels());
     case DisplayProperty::XScale:
-        return Value(scaleOf(matrix.scaleX, matrix.rotateSkew0));
+        return Value(columnScale(matrix.scaleX, matrix.rotateSkew0) * 100);
     case DisplayProperty::YScale:
-        return Value(scaleOf(matrix.rotateSkew1, matrix.scaleY));
+        return Value(columnScale(matrix.rotateSkew1, matrix.scaleY) * 100);
     case DisplayProperty::Rotation:
         return Value(std::atan2(matrix.rotateSkew0, matrix.scaleX) * 180 / std::numbers::pi);
     case DisplayProperty::Alpha:
@@ -173,17 +169,17 @@ void ButtonScriptObject::setDisplayProperty(Vm& vm, DisplayProperty property, co
     core::Placement placement = button->placement();
     swf::Matrix& matrix = placement.matrix;
     const double rotation = std::atan2(matrix.rotateSkew0, matrix.scaleX);
-    const double xScale = scaleOf(matrix.scaleX, matrix.rotateSkew0) / 100;
-    const double yScale = scaleOf(matrix.rotateSkew1, matrix.scaleY) / 100;
+    const double xScale = columnScale(matrix.scaleX, matrix.rotateSkew0) * 100 / 100;
+    const double yScale = columnScale(matrix.rotateSkew1, matrix.scaleY) * 100 / 100;
     const bool finite = std::isfinite(number);
     switch (property) {
     case DisplayProperty::X:
         if (finite)
-            matrix.translateX.value = static_cast<std::int32_t>(std::round(number * swf::Twips::perPixel));
+            matrix.translateX.value = positionTwips(number);
         break;
     case DisplayProperty::Y:
         if (finite)
-            matrix.translateY.value = static_cast<std::int32_t>(std::round(number * swf::Twips::perPixel));
+            matrix.translateY.value = positionTwips(number);
         break;
     case DisplayProperty::XScale:
         if (finite) {

@@ -1,6 +1,7 @@
 #include "engine/avm1/ClipObject.h"
 
 #include "engine/avm1/ButtonDispatch.h"
+#include "engine/avm1/PlacementMatrix.h"
 #include "engine/avm1/ScriptRunner.h"
 #include "engine/avm1/TextFieldObject.h"
 #include "engine/avm1/Vm.h"
@@ -43,11 +44,6 @@ std::string pathOf(const core::MovieClip& clip)
         return {};
     const std::string above = pathOf(*clip.parent());
     return above.empty() ? clip.placement().name : above + "." + clip.placement().name;
-}
-
-double scaleOf(double a, double b)
-{
-    return std::sqrt(a * a + b * b) * 100;
 }
 
 // A box in twips: xMin, xMax, yMin, yMax.
@@ -261,11 +257,11 @@ Value ClipObject::displayProperty(Vm& vm, DisplayProperty property)
     case DisplayProperty::XScale:
         if (m_setTransform && m_setTransform->matrix == matrix)
             return Value(m_setTransform->xScale);
-        return Value(scaleOf(matrix.scaleX, matrix.rotateSkew0));
+        return Value(columnScale(matrix.scaleX, matrix.rotateSkew0) * 100);
     case DisplayProperty::YScale:
         if (m_setTransform && m_setTransform->matrix == matrix)
             return Value(m_setTransform->yScale);
-        return Value(scaleOf(matrix.rotateSkew1, matrix.scaleY));
+        return Value(columnScale(matrix.rotateSkew1, matrix.scaleY) * 100);
     case DisplayProperty::Rotation:
         if (m_setTransform && m_setTransform->matrix == matrix)
             return Value(m_setTransform->rotation);
@@ -338,25 +334,19 @@ void ClipObject::setDisplayProperty(Vm& vm, DisplayProperty property, const Valu
     const bool remembered = m_setTransform && m_setTransform->matrix == matrix;
     const double rotation = remembered ? m_setTransform->rotation * std::numbers::pi / 180
                                        : std::atan2(matrix.rotateSkew0, matrix.scaleX);
-    const double xScale = (remembered ? m_setTransform->xScale : scaleOf(matrix.scaleX, matrix.rotateSkew0)) / 100;
-    const double yScale = (remembered ? m_setTransform->yScale : scaleOf(matrix.rotateSkew1, matrix.scaleY)) / 100;
-    // Positions are whole twips; one out of their range is the lowest.
-    const auto twips = [](double pixels) {
-        const double value = std::round(pixels * swf::Twips::perPixel);
-        return value >= -2147483648.0 && value <= 2147483647.0 ? static_cast<std::int32_t>(value)
-                                                                 : std::numeric_limits<std::int32_t>::min();
-    };
+    const double xScale = (remembered ? m_setTransform->xScale : columnScale(matrix.scaleX, matrix.rotateSkew0) * 100) / 100;
+    const double yScale = (remembered ? m_setTransform->yScale : columnScale(matrix.rotateSkew1, matrix.scaleY) * 100) / 100;
     SetTransform made{{}, rotation * 180 / std::numbers::pi, xScale * 100, yScale * 100};
     // A NaN or infinite value leaves a property as it was, as in Flash Player.
     const bool finite = std::isfinite(number);
     switch (property) {
     case DisplayProperty::X:
         if (!std::isnan(number))
-            matrix.translateX.value = twips(number);
+            matrix.translateX.value = positionTwips(number);
         break;
     case DisplayProperty::Y:
         if (!std::isnan(number))
-            matrix.translateY.value = twips(number);
+            matrix.translateY.value = positionTwips(number);
         break;
     case DisplayProperty::XScale:
         if (finite) {

@@ -1,6 +1,7 @@
 #include "engine/avm1/TextFieldObject.h"
 
 #include "engine/avm1/ClipObject.h"
+#include "engine/avm1/PlacementMatrix.h"
 #include "engine/avm1/ScriptRunner.h"
 #include "engine/avm1/TextFields.h"
 #include "engine/avm1/Vm.h"
@@ -15,11 +16,6 @@
 namespace vdn::avm1 {
 
 namespace {
-
-double scaleOf(double a, double b)
-{
-    return std::sqrt(a * a + b * b);
-}
 
 // The field's box in its parent's twips: xMin, xMax, yMin, yMax.
 std::array<double, 4> boxInParent(const core::EditTextObject& field)
@@ -89,9 +85,9 @@ Value TextFieldObject::displayProperty(Vm& vm, DisplayProperty property)
     case DisplayProperty::Y:
         return Value((matrix.translateY.value + field->bounds().yMin.value) / double(swf::Twips::perPixel));
     case DisplayProperty::XScale:
-        return Value(scaleOf(matrix.scaleX, matrix.rotateSkew0) * 100);
+        return Value(columnScale(matrix.scaleX, matrix.rotateSkew0) * 100);
     case DisplayProperty::YScale:
-        return Value(scaleOf(matrix.rotateSkew1, matrix.scaleY) * 100);
+        return Value(columnScale(matrix.rotateSkew1, matrix.scaleY) * 100);
     case DisplayProperty::Rotation:
         return Value(std::atan2(matrix.rotateSkew0, matrix.scaleX) * 180 / std::numbers::pi);
     case DisplayProperty::Alpha:
@@ -146,8 +142,8 @@ void TextFieldObject::setDisplayProperty(Vm& vm, DisplayProperty property, const
     core::Placement placement = field->placement();
     swf::Matrix& matrix = placement.matrix;
     const double rotation = std::atan2(matrix.rotateSkew0, matrix.scaleX);
-    const double xScale = scaleOf(matrix.scaleX, matrix.rotateSkew0);
-    const double yScale = scaleOf(matrix.rotateSkew1, matrix.scaleY);
+    const double xScale = columnScale(matrix.scaleX, matrix.rotateSkew0);
+    const double yScale = columnScale(matrix.rotateSkew1, matrix.scaleY);
     const auto twips = [](double pixels) {
         return static_cast<std::int32_t>(std::clamp(std::round(pixels * swf::Twips::perPixel), -2147483648.0, 2147483647.0));
     };
