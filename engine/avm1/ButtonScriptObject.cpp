@@ -237,7 +237,12 @@ std::optional<std::array<double, 4>> ButtonScriptObject::bounds(StageObject* spa
             // A clip in a state: its own box, in pixels of its own space.
             auto& clip = static_cast<core::MovieClip&>(*child);
             if (const auto inner = m_dispatch.runner().objectFor(clip)->bounds(nullptr)) {
-                const auto twips = [](double pixels) { return static_cast<std::int32_t>(pixels * swf::Twips::perPixel); };
+                // A child scaled past the twips range is held at its ends.
+                const auto twips = [](double pixels) {
+                    const double value = pixels * swf::Twips::perPixel;
+                    return std::isnan(value) ? 0
+                                             : static_cast<std::int32_t>(std::clamp(value, -2147483648.0, 2147483647.0));
+                };
                 unite(box, swf::Rect{{twips((*inner)[0])}, {twips((*inner)[1])}, {twips((*inner)[2])}, {twips((*inner)[3])}},
                       map);
             }
