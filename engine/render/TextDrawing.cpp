@@ -8,6 +8,7 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <unordered_map>
@@ -33,7 +34,7 @@ QString familyFor(const std::string& family)
 QFont qtFont(const core::DeviceFont& font, double scale = 1)
 {
     QFont out(familyFor(font.family));
-    out.setPixelSize(std::max(1, static_cast<int>(std::lround(font.size * scale))));
+    out.setPixelSize(static_cast<int>(std::lround(std::clamp(font.size * scale, 1.0, 100000.0))));
     out.setBold(font.bold);
     out.setItalic(font.italic);
     out.setKerning(false);
@@ -109,7 +110,9 @@ void drawFrame(QPainter& painter, const QRectF& box, const QTransform& transform
     pen.setWidth(1);
     const bool upright = transform.type() <= QTransform::TxScale && transform.m11() > 0 && transform.m22() > 0;
     if (upright) {
-        const QRectF mapped = transform.mapRect(box);
+        // Far past any picture, a field a script scaled without bounds is
+        // cut, so its box converts to whole pixels within range.
+        const QRectF mapped = transform.mapRect(box).intersected(QRectF(-1e7, -1e7, 2e7, 2e7));
         const auto pixel = [](double at) { return static_cast<int>(std::floor(at)); };
         // The corner snaps down; the size keeps its nearest whole pixels.
         const QRect device(pixel(mapped.left()), pixel(mapped.top()), qRound(mapped.width()), qRound(mapped.height()));
