@@ -103,6 +103,11 @@ std::unique_ptr<core::VideoDecoder> FfmpegVideoDecoding::makeDecoder(const core:
     if (!context)
         return nullptr;
     context->thread_count = 1;
+    // Sorenson H.263's pictures come out of Flash Player as a floating-point
+    // AAN inverse DCT makes them: libavcodec's default integer transform
+    // rounds about one pixel in a hundred a level or two away. The codecs
+    // with transforms of their own (VP6) do not look at this.
+    context->idct_algo = FF_IDCT_FAAN;
     context->max_pixels = maximumVideoPixels;
     // Deblocking 1 turns the codec's loop filter off; other values leave it as
     // the stream codes it (libavcodec cannot add a filter a stream lacks).
