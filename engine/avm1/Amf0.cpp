@@ -182,7 +182,7 @@ void Amf0Writer::writeProperties(Object* object)
     std::vector<std::pair<std::string, Value>> entries;
     for (const Property& property : object->ownProperties()) {
         if (isStoredProperty(property))
-            entries.emplace_back(property.name, property.value);
+            entries.emplace_back(property.name.text(), property.value);
     }
     for (const auto& [name, value] : entries) {
         writeShortString(name);
@@ -209,7 +209,7 @@ std::string Amf0Writer::aliasOf(Object* object)
     std::string alias;
     for (const Property& entry : classes->ownProperties())
         if (!entry.removed && entry.value.identical(constructor->value))
-            alias = entry.name;
+            alias = entry.name.text();
     return alias;
 }
 

@@ -38,8 +38,8 @@ void ArrayObject::setLength(std::int32_t length)
         for (const Property& property : ownProperties()) {
             if (property.removed)
                 continue;
-            if (auto index = parseIndex(property.name); index && *index >= std::max(length, 0))
-                cut.push_back(property.name);
+            if (auto index = parseIndex(property.name.text()); index && *index >= std::max(length, 0))
+                cut.push_back(property.name.text());
         }
         for (const std::string& name : cut)
             removeOwn(name, true);

@@ -96,16 +96,16 @@ Flow actionDefineFunction2(Activation& activation, ActionRecord& record)
 Flow actionCallFunction(Activation& activation, ActionRecord&)
 {
     Vm& vm = activation.vm();
-    const NameText nameText(vm, activation.pop());
-    const std::string_view name = nameText.text();
+    const Name interned = nameOf(vm, activation.pop());
+    const std::string_view name = interned.text();
     const std::vector<Value> args = activation.popArguments(vm.toNumber(activation.pop()));
     Value thisValue = activation.target() ? Value(activation.target()) : Value();
     Value callee;
     bool found = false;
-    if (!isPathName(name) && name != "this") {
+    if (!interned.isPath() && name != "this") {
         for (Scope* scope = activation.scope(); scope; scope = scope->parent()) {
             Object* object = scope->object();
-            if (object && object->lookup(vm, name, callee)) {
+            if (object && object->lookup(vm, interned, callee)) {
                 if (scope->kind() == Scope::Kind::With || scope->kind() == Scope::Kind::Target)
                     thisValue = Value(object);
                 found = true;
@@ -116,7 +116,7 @@ Flow actionCallFunction(Activation& activation, ActionRecord&)
     // A function named by a path runs on the object the path reaches.
     if (!found) {
         Object* holder = nullptr;
-        callee = getVariable(activation, name, &holder);
+        callee = getVariable(activation, interned, &holder);
         if (holder)
             thisValue = Value(holder);
     }

@@ -25,24 +25,19 @@ bool sameName(std::string_view a, std::string_view b, bool caseSensitive)
     return caseSensitive ? a == b : equalsIgnoringCase(a, b);
 }
 
+// Held for the thread's life, so a name is __proto__ exactly when its
+// text is this one: the check on every read and write compares pointers.
+const SharedText* protoKey()
+{
+    thread_local const Name proto = Name::intern("__proto__");
+    return proto.key();
+}
+
 // A prototype chain longer than this is taken as a cycle made by a script
 // (`a.__proto__ = a`), which would otherwise hang every lookup.
 constexpr int MaximumPrototypeDepth = 256;
 
 } // namespace
-
-std::size_t Object::CaseInsensitiveHash::operator()(std::string_view text) const
-{
-    std::size_t hash = 1469598103934665603ull;
-    for (char c : text)
-        hash = (hash ^ static_cast<unsigned char>(lowerAscii(c))) * 1099511628211ull;
-    return hash;
-}
-
-bool Object::CaseInsensitiveEqual::operator()(std::string_view a, std::string_view b) const
-{
-    return sameName(a, b, false);
-}
 
 bool visibleToVersion(std::uint16_t flags, int swfVersion)
 {
@@ -61,28 +56,68 @@ bool visibleToVersion(std::uint16_t flags, int swfVersion)
     return true;
 }
 
-Property* Object::findOwn(std::string_view name, bool caseSensitive)
+Object::Key Object::keyOf(std::string_view text, bool caseSensitive, Name& exact, Name& folded)
 {
-    auto it = m_index.find(name);
+    exact = Name::find(text);
+    if (!exact.empty())
+        return keyOf(exact);
+    if (caseSensitive)
+        return {nullptr, nullptr, text};
+    // No text is interned exactly so, but one may be that differs only in
+    // letter case: its folded twin is interned too.
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(), &lowerAscii);
+    folded = Name::find(lower);
+    return {nullptr, folded.key(), text};
+}
+
+Property* Object::findOwn(const Key& key, bool caseSensitive)
+{
+    const SharedText* wanted = caseSensitive ? key.exact : key.folded;
+    if (!wanted)
+        return nullptr;
+    if (!m_indexed) {
+        for (Property& property : m_properties)
+            if (!property.removed && (caseSensitive ? property.name.key() : property.name.foldedKey()) == wanted)
+                return &property;
+        return nullptr;
+    }
+    auto it = m_index.find(key.folded);
     if (it == m_index.end())
         return nullptr;
     for (std::int32_t i = it->second; i >= 0; i = m_properties[static_cast<std::size_t>(i)].nextSameKey) {
         Property& property = m_properties[static_cast<std::size_t>(i)];
-        if (!caseSensitive || property.name == name)
+        if (!caseSensitive || property.name.key() == key.exact)
             return &property;
     }
     return nullptr;
 }
 
-Property* Object::findVisible(Vm& vm, std::string_view name)
+Property* Object::findOwn(std::string_view name, bool caseSensitive)
 {
-    Property* property = findOwn(name, vm.caseSensitive());
+    Name exact, folded;
+    return findOwn(keyOf(name, caseSensitive, exact, folded), caseSensitive);
+}
+
+Property* Object::findOwn(const Name& name, bool caseSensitive)
+{
+    return findOwn(keyOf(name), caseSensitive);
+}
+
+Property* Object::findVisible(Vm& vm, const Key& key)
+{
+    Property* property = findOwn(key, vm.caseSensitive());
     if (property && !visibleToVersion(property->flags, vm.swfVersion()))
         return nullptr;
     return property;
 }
 
 void Object::defineValue(std::string_view name, const Value& value, std::uint16_t flags)
+{
+    defineValue(Name::intern(name), value, flags);
+}
+
+void Object::defineValue(const Name& name, const Value& value, std::uint16_t flags)
 {
     if (Property* existing = findOwn(name, true)) {
         existing->value = value;
@@ -92,7 +127,7 @@ void Object::defineValue(std::string_view name, const Value& value, std::uint16_
         return;
     }
     Property property;
-    property.name = std::string(name);
+    property.name = name;
     property.value = value;
     property.flags = flags;
     append(std::move(property));
@@ -104,15 +139,34 @@ void Object::append(Property property)
         throw VmError(VmErrorKind::SizeLimit, "an object grew past " + std::to_string(MaximumOwnProperties)
                                                   + " properties");
     property.nextSameKey = -1;
-    const auto index = static_cast<std::int32_t>(m_properties.size());
-    auto [it, inserted] = m_index.try_emplace(property.name, index);
+    m_properties.push_back(std::move(property));
+    if (m_indexed)
+        link(m_properties.size() - 1);
+    else if (m_properties.size() > ScannedSize)
+        indexAll();
+}
+
+void Object::link(std::size_t index)
+{
+    const auto position = static_cast<std::int32_t>(index);
+    auto [it, inserted] = m_index.try_emplace(m_properties[index].name.foldedKey(), position);
     if (!inserted) {
         std::int32_t last = it->second;
         while (m_properties[static_cast<std::size_t>(last)].nextSameKey >= 0)
             last = m_properties[static_cast<std::size_t>(last)].nextSameKey;
-        m_properties[static_cast<std::size_t>(last)].nextSameKey = index;
+        m_properties[static_cast<std::size_t>(last)].nextSameKey = position;
     }
-    m_properties.push_back(std::move(property));
+}
+
+void Object::indexAll()
+{
+    m_indexed = true;
+    m_index.clear();
+    for (std::size_t i = 0; i < m_properties.size(); ++i) {
+        m_properties[i].nextSameKey = -1;
+        if (!m_properties[i].removed)
+            link(i);
+    }
 }
 
 void Object::defineAccessor(std::string_view name, FunctionObject* getter, FunctionObject* setter,
@@ -129,21 +183,29 @@ void Object::defineAccessor(std::string_view name, FunctionObject* getter, Funct
 // a loop) must not copy the whole table each time.
 bool Object::removeOwn(std::string_view name, bool caseSensitive)
 {
-    Property* property = findOwn(name, caseSensitive);
+    Name exact, folded;
+    return removeOwn(keyOf(name, caseSensitive, exact, folded), caseSensitive);
+}
+
+bool Object::removeOwn(const Key& key, bool caseSensitive)
+{
+    Property* property = findOwn(key, caseSensitive);
     if (!property)
         return false;
     const auto index = static_cast<std::int32_t>(property - m_properties.data());
-    auto head = m_index.find(name);
-    if (head->second == index) {
-        if (property->nextSameKey >= 0)
-            head->second = property->nextSameKey;
-        else
-            m_index.erase(head);
-    } else {
-        std::int32_t previous = head->second;
-        while (m_properties[static_cast<std::size_t>(previous)].nextSameKey != index)
-            previous = m_properties[static_cast<std::size_t>(previous)].nextSameKey;
-        m_properties[static_cast<std::size_t>(previous)].nextSameKey = property->nextSameKey;
+    if (m_indexed) {
+        auto head = m_index.find(property->name.foldedKey());
+        if (head->second == index) {
+            if (property->nextSameKey >= 0)
+                head->second = property->nextSameKey;
+            else
+                m_index.erase(head);
+        } else {
+            std::int32_t previous = head->second;
+            while (m_properties[static_cast<std::size_t>(previous)].nextSameKey != index)
+                previous = m_properties[static_cast<std::size_t>(previous)].nextSameKey;
+            m_properties[static_cast<std::size_t>(previous)].nextSameKey = property->nextSameKey;
+        }
     }
     property->removed = true;
     property->value = Value();
@@ -158,6 +220,7 @@ bool Object::removeOwn(std::string_view name, bool caseSensitive)
 void Object::rebuildIndex()
 {
     m_index.clear();
+    m_indexed = false;
     std::vector<Property> properties = std::move(m_properties);
     m_properties.clear();
     m_properties.reserve(properties.size() - m_removedCount);
@@ -169,40 +232,51 @@ void Object::rebuildIndex()
 
 Value Object::get(Vm& vm, std::string_view name)
 {
+    Name exact, folded;
+    return get(vm, keyOf(name, vm.caseSensitive(), exact, folded));
+}
+
+Value Object::get(Vm& vm, const Name& name)
+{
+    return get(vm, keyOf(name));
+}
+
+Value Object::get(Vm& vm, const Key& key)
+{
     // __proto__ holds whatever a script put there; only an object links.
-    if (name == "__proto__") {
+    if (key.exact == protoKey()) {
         if (m_prototype)
             return Value(m_prototype);
-        const Property* stored = findOwn(name, true);
+        const Property* stored = findOwn(key, true);
         return stored ? stored->value : Value();
     }
     Object* answering = answeringObject();
     if (answering != this)
-        return answering ? answering->get(vm, name) : Value();
+        return answering ? answering->get(vm, key) : Value();
     Value found;
-    if (lookupChain(vm, name, found))
+    if (lookupChain(vm, key, found))
         return found;
-    if (name != "__resolve") {
+    if (key.text != "__resolve") {
         Value resolver = get(vm, "__resolve");
         if (auto* function = dynamic_cast<FunctionObject*>(resolver.objectOrNull())) {
-            const Value argument(name);
+            const Value argument(key.text);
             return vm.call(function, Value(this), std::span(&argument, 1));
         }
     }
     return {};
 }
 
-bool Object::lookupChain(Vm& vm, std::string_view name, Value& out)
+bool Object::lookupChain(Vm& vm, const Key& key, Value& out)
 {
     Object* holder = this;
     for (int depth = 0; holder; ++depth) {
         if (depth > MaximumPrototypeDepth)
             throw VmError(VmErrorKind::PrototypeChain, "prototype chain too long");
-        if (Property* property = holder->findVisible(vm, name)) {
+        if (Property* property = holder->findVisible(vm, key)) {
             out = property->isAccessor() ? vm.call(property->getter, Value(this), {}) : property->value;
             return true;
         }
-        if (holder->lookupExtra(vm, name, out))
+        if (holder->lookupExtra(vm, key.text, out))
             return true;
         holder = holder->m_prototype;
     }
@@ -211,15 +285,26 @@ bool Object::lookupChain(Vm& vm, std::string_view name, Value& out)
 
 bool Object::lookup(Vm& vm, std::string_view name, Value& out)
 {
+    Name exact, folded;
+    return lookup(vm, keyOf(name, vm.caseSensitive(), exact, folded), out);
+}
+
+bool Object::lookup(Vm& vm, const Name& name, Value& out)
+{
+    return lookup(vm, keyOf(name), out);
+}
+
+bool Object::lookup(Vm& vm, const Key& key, Value& out)
+{
     // These read through another object (or a slot of their own) while
     // has() asks this one's table: they take the two steps.
-    if (name == "__proto__" || answeringObject() != this) {
-        if (!has(vm, name))
+    if (key.exact == protoKey() || answeringObject() != this) {
+        if (!has(vm, key))
             return false;
-        out = get(vm, name);
+        out = get(vm, key);
         return true;
     }
-    return lookupChain(vm, name, out);
+    return lookupChain(vm, key, out);
 }
 
 Value Object::applyWatcher(Vm& vm, std::string_view name, const Value& oldValue, const Value& newValue)
@@ -254,18 +339,24 @@ Value Object::applyWatcher(Vm& vm, std::string_view name, const Value& oldValue,
 
 void Object::set(Vm& vm, std::string_view name, const Value& value)
 {
-    if (name == "__proto__") {
+    set(vm, Name::intern(name), value);
+}
+
+void Object::set(Vm& vm, const Name& name, const Value& value)
+{
+    const Key key = keyOf(name);
+    if (name.key() == protoKey()) {
         m_prototype = value.objectOrNull();
         if (m_prototype)
-            removeOwn(name, true);
+            removeOwn(key, true);
         else
             defineValue(name, value, PropertyFlag::Hidden);
         return;
     }
-    if (assignExtra(vm, name, value))
+    if (assignExtra(vm, name.text(), value))
         return;
     Value stored = value;
-    if (Property* property = findVisible(vm, name)) {
+    if (Property* property = findVisible(vm, key)) {
         if (property->isAccessor()) {
             if (property->setter)
                 vm.call(property->setter, Value(this), std::span(&value, 1));
@@ -277,13 +368,13 @@ void Object::set(Vm& vm, std::string_view name, const Value& value)
             const Value oldValue = property->value;
             // A watcher that throws leaves the property undefined.
             try {
-                stored = applyWatcher(vm, name, oldValue, value);
+                stored = applyWatcher(vm, name.text(), oldValue, value);
             } catch (const ScriptThrow&) {
-                if ((property = findVisible(vm, name)))
+                if ((property = findVisible(vm, key)))
                     property->value = Value();
                 throw;
             }
-            property = findVisible(vm, name);
+            property = findVisible(vm, key);
             if (!property)
                 return;
         }
@@ -297,7 +388,7 @@ void Object::set(Vm& vm, std::string_view name, const Value& value)
     for (Object* holder = m_prototype; holder; holder = holder->m_prototype) {
         if (++depth > MaximumPrototypeDepth)
             throw VmError(VmErrorKind::PrototypeChain, "prototype chain too long");
-        Property* inherited = holder->findVisible(vm, name);
+        Property* inherited = holder->findVisible(vm, key);
         if (!inherited)
             continue;
         if (inherited->isAccessor()) {
@@ -310,7 +401,7 @@ void Object::set(Vm& vm, std::string_view name, const Value& value)
     }
     if (!m_watchers.empty()) {
         try {
-            stored = applyWatcher(vm, name, inheritedValue, value);
+            stored = applyWatcher(vm, name.text(), inheritedValue, value);
         } catch (const ScriptThrow&) {
             defineValue(name, Value());
             throw;
@@ -321,11 +412,22 @@ void Object::set(Vm& vm, std::string_view name, const Value& value)
 
 bool Object::has(Vm& vm, std::string_view name)
 {
+    Name exact, folded;
+    return has(vm, keyOf(name, vm.caseSensitive(), exact, folded));
+}
+
+bool Object::has(Vm& vm, const Name& name)
+{
+    return has(vm, keyOf(name));
+}
+
+bool Object::has(Vm& vm, const Key& key)
+{
     int depth = 0;
     for (Object* holder = this; holder; holder = holder->m_prototype) {
         if (++depth > MaximumPrototypeDepth)
             throw VmError(VmErrorKind::PrototypeChain, "prototype chain too long");
-        if (holder->hasOwn(vm, name))
+        if (holder->hasOwn(vm, key))
             return true;
     }
     return false;
@@ -333,20 +435,32 @@ bool Object::has(Vm& vm, std::string_view name)
 
 bool Object::hasOwn(Vm& vm, std::string_view name)
 {
-    if (findVisible(vm, name))
+    Name exact, folded;
+    return hasOwn(vm, keyOf(name, vm.caseSensitive(), exact, folded));
+}
+
+bool Object::hasOwn(Vm& vm, const Name& name)
+{
+    return hasOwn(vm, keyOf(name));
+}
+
+bool Object::hasOwn(Vm& vm, const Key& key)
+{
+    if (findVisible(vm, key))
         return true;
     Value ignored;
-    return lookupExtra(vm, name, ignored);
+    return lookupExtra(vm, key.text, ignored);
 }
 
 bool Object::remove(Vm& vm, std::string_view name)
 {
-    Property* property = findVisible(vm, name);
+    Name exact, folded;
+    Property* property = findVisible(vm, keyOf(name, vm.caseSensitive(), exact, folded));
     if (!property)
         return removeExtra(vm, name);
     if (property->flags & PropertyFlag::DontDelete)
         return false;
-    return removeOwn(property->name, true);
+    return removeOwn(keyOf(property->name), true);
 }
 
 std::vector<std::string> Object::enumerableNames(Vm& vm)
@@ -372,10 +486,10 @@ std::vector<std::string> Object::enumerableNames(Vm& vm)
             if (!visibleToVersion(it->flags, vm.swfVersion()))
                 continue;
             if (it->flags & PropertyFlag::DontEnum) {
-                seen.insert(key(it->name));
+                seen.insert(key(it->name.text()));
                 continue;
             }
-            own.push_back(it->name);
+            own.push_back(it->name.text());
         }
         for (std::string& name : own)
             if (seen.insert(key(name)).second)

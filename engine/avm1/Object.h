@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/avm1/Heap.h"
+#include "engine/avm1/Name.h"
 #include "engine/avm1/Value.h"
 
 #include <cstdint>
@@ -32,7 +33,7 @@ constexpr std::uint16_t Hidden = DontEnum | DontDelete;
 } // namespace PropertyFlag
 
 struct Property {
-    std::string name;
+    Name name;
     Value value;
     // Set by addProperty: reads and writes call these instead of using value.
     FunctionObject* getter = nullptr;
@@ -48,8 +49,11 @@ struct Property {
 
 // An ActionScript object: an ordered table of properties and a prototype.
 // Names are looked up case-insensitively for movies before SWF 7 and exactly
-// from SWF 7 on; the table keeps both kinds of lookup cheap. Kinds with
-// properties of their own making (arrays, movie clips) override the hooks.
+// from SWF 7 on. Property names are interned, so either lookup compares
+// pointers: a small table is scanned, a larger one has an index from each
+// folded name to the first property of that name, chained to the others
+// that differ from it only in letter case. Kinds with properties of their
+// own making (arrays, movie clips) override the hooks.
 class Object : public GcCell {
 public:
     explicit Object(Object* prototype) : m_prototype(prototype) {}
@@ -73,15 +77,22 @@ public:
     // --- The full lookup rules of the language. ---
     // Own properties, the kind's own, then the prototype chain; getters run
     // with this object as `this`; at the end `__resolve` is asked.
+    // Each takes a name as text or interned; the interned form saves
+    // finding the text in the table of names.
     Value get(Vm& vm, std::string_view name);
+    Value get(Vm& vm, const Name& name);
     // A read-only property keeps its value; a setter found on the chain runs;
     // a watcher may change the value; otherwise the property is created here.
     void set(Vm& vm, std::string_view name, const Value& value);
+    void set(Vm& vm, const Name& name, const Value& value);
     [[nodiscard]] bool has(Vm& vm, std::string_view name);
+    [[nodiscard]] bool has(Vm& vm, const Name& name);
     // has and get in one walk of the chain: the value into `out` when the
     // chain has the name (without asking __resolve), false when it has not.
     [[nodiscard]] bool lookup(Vm& vm, std::string_view name, Value& out);
+    [[nodiscard]] bool lookup(Vm& vm, const Name& name, Value& out);
     [[nodiscard]] bool hasOwn(Vm& vm, std::string_view name);
+    [[nodiscard]] bool hasOwn(Vm& vm, const Name& name);
     // False when there is no such property or it is DontDelete.
     bool remove(Vm& vm, std::string_view name);
     // The enumerable names of this object and its chain, as for..in visits
@@ -90,8 +101,10 @@ public:
 
     // --- The table itself, for built-ins and the kinds. ---
     [[nodiscard]] Property* findOwn(std::string_view name, bool caseSensitive);
+    [[nodiscard]] Property* findOwn(const Name& name, bool caseSensitive);
     // Adds or replaces a plain property with these flags.
     void defineValue(std::string_view name, const Value& value, std::uint16_t flags = 0);
+    void defineValue(const Name& name, const Value& value, std::uint16_t flags = 0);
     void defineAccessor(std::string_view name, FunctionObject* getter, FunctionObject* setter,
                         std::uint16_t flags = 0);
     bool removeOwn(std::string_view name, bool caseSensitive);
@@ -126,27 +139,44 @@ private:
         // While its callback runs, a watcher is not called again.
         bool running = false;
     };
-    struct CaseInsensitiveHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const;
+    // A name as the table compares it: its interned text (null when the
+    // text is interned nowhere, so no property has it), its folded twin,
+    // and its text for the hooks.
+    struct Key {
+        const SharedText* exact = nullptr;
+        const SharedText* folded = nullptr;
+        std::string_view text;
     };
-    struct CaseInsensitiveEqual {
-        using is_transparent = void;
-        bool operator()(std::string_view a, std::string_view b) const;
-    };
+    static Key keyOf(const Name& name) { return {name.key(), name.foldedKey(), name.text()}; }
+    // Finds the text's names without interning it: a lookup of a name
+    // nothing has makes no entry.
+    static Key keyOf(std::string_view text, bool caseSensitive, Name& exact, Name& folded);
 
+    Property* findOwn(const Key& key, bool caseSensitive);
     // The own property (or accessor) this name reaches, visible to `version`.
-    Property* findVisible(Vm& vm, std::string_view name);
+    Property* findVisible(Vm& vm, const Key& key);
+    Value get(Vm& vm, const Key& key);
+    bool has(Vm& vm, const Key& key);
+    bool hasOwn(Vm& vm, const Key& key);
+    bool lookup(Vm& vm, const Key& key, Value& out);
     // The chain from this object, as get reads it before __resolve.
-    bool lookupChain(Vm& vm, std::string_view name, Value& out);
+    bool lookupChain(Vm& vm, const Key& key, Value& out);
+    bool removeOwn(const Key& key, bool caseSensitive);
     Value applyWatcher(Vm& vm, std::string_view name, const Value& oldValue, const Value& newValue);
     // Puts a property at the end of the table and links it into the index.
     void append(Property property);
+    void link(std::size_t index);
+    void indexAll();
+    // Drops the removed properties from the table.
     void rebuildIndex();
+
+    // Tables this small are scanned; past it they keep an index.
+    static constexpr std::size_t ScannedSize = 8;
 
     Object* m_prototype;
     std::vector<Property> m_properties;
-    std::unordered_map<std::string, std::int32_t, CaseInsensitiveHash, CaseInsensitiveEqual> m_index;
+    bool m_indexed = false;
+    std::unordered_map<const SharedText*, std::int32_t> m_index;
     std::size_t m_removedCount = 0;
     std::vector<Watcher> m_watchers;
     std::vector<Object*> m_interfaces;

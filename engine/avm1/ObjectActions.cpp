@@ -16,10 +16,10 @@ namespace {
 Flow actionGetMember(Activation& activation, ActionRecord&)
 {
     Vm& vm = activation.vm();
-    const NameText name(vm, activation.pop());
+    const Name name = nameOf(vm, activation.pop());
     const Value holder = activation.pop();
     Object* object = vm.toObject(holder);
-    activation.push(object ? object->get(vm, name.text()) : Value());
+    activation.push(object ? object->get(vm, name) : Value());
     return Flow::Continue;
 }
 
@@ -27,10 +27,10 @@ Flow actionSetMember(Activation& activation, ActionRecord&)
 {
     Vm& vm = activation.vm();
     const Value value = activation.pop();
-    const NameText name(vm, activation.pop());
+    const Name name = nameOf(vm, activation.pop());
     const Value holder = activation.pop();
     if (Object* object = holder.objectOrNull())
-        object->set(vm, name.text(), value);
+        object->set(vm, name, value);
     return Flow::Continue;
 }
 

@@ -29,7 +29,7 @@ std::vector<std::uint8_t> writeSolFile(Vm& vm, std::string_view name, Object* da
     for (const Property& property : data->ownProperties()) {
         if (!Amf0Writer::isStoredProperty(property))
             continue;
-        body.writePropertyName(property.name);
+        body.writePropertyName(property.name.text());
         body.writeValue(property.value);
         body.writeU8(0);
     }

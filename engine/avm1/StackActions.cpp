@@ -118,7 +118,9 @@ Flow actionConstantPool(Activation& activation, ActionRecord& record)
     auto pool = std::make_shared<std::vector<Value>>();
     pool->reserve(count);
     for (std::uint16_t i = 0; i < count; ++i)
-        pool->emplace_back(activation.vm().textOfActions(reader.readString()));
+        // Constants are nearly always names: interned once here, each use
+        // as a name is a pointer compare.
+        pool->emplace_back(Name::intern(activation.vm().textOfActions(reader.readString())));
     activation.setConstantPool(std::move(pool));
     return Flow::Continue;
 }

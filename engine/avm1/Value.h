@@ -1,5 +1,8 @@
 #pragma once
 
+#include "engine/avm1/Name.h"
+#include "engine/avm1/SharedText.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -24,7 +27,13 @@ public:
     Value(bool b) : m_type(Type::Boolean) { m_boolean = b; }
     Value(double n) : m_type(Type::Number) { m_number = n; }
     Value(int n) : m_type(Type::Number) { m_number = static_cast<double>(n); }
-    Value(std::string s) : m_type(Type::String) { m_string = new SharedText{1, std::move(s)}; }
+    Value(std::string s) : m_type(Type::String) { m_string = new SharedText(std::move(s)); }
+    // A string value sharing the name's interned text.
+    explicit Value(const Name& name) : m_type(Type::String)
+    {
+        m_string = name.m_text;
+        ++m_string->references;
+    }
     Value(std::string_view s) : Value(std::string(s)) {}
     Value(const char* s) : Value(std::string(s)) {}
     // A null pointer gives null, so a failed lookup of an object reads as null.
@@ -54,8 +63,8 @@ public:
     }
     ~Value()
     {
-        if (m_type == Type::String && --m_string->references == 0)
-            delete m_string;
+        if (m_type == Type::String)
+            releaseText(m_string);
     }
 
     static Value null() { return Value(static_cast<Object*>(nullptr)); }
@@ -82,10 +91,7 @@ public:
     [[nodiscard]] bool identical(const Value& other) const;
 
 private:
-    struct SharedText {
-        std::uint32_t references;
-        const std::string text;
-    };
+    friend class Name;
 
     void swap(Value& other) noexcept
     {
@@ -102,5 +108,15 @@ private:
         Object* m_object;
     };
 };
+
+Name Name::of(const Value& stringValue)
+{
+    SharedText* text = stringValue.m_string;
+    if (text->table && text->table == currentNameTable) {
+        ++text->references;
+        return Name(text);
+    }
+    return ofUninterned(text);
+}
 
 } // namespace vdn::avm1

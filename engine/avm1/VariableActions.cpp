@@ -13,16 +13,16 @@ namespace {
 
 Flow actionGetVariable(Activation& activation, ActionRecord&)
 {
-    const NameText name(activation.vm(), activation.pop());
-    activation.push(getVariable(activation, name.text()));
+    const Name name = nameOf(activation.vm(), activation.pop());
+    activation.push(getVariable(activation, name));
     return Flow::Continue;
 }
 
 Flow actionSetVariable(Activation& activation, ActionRecord&)
 {
     const Value value = activation.pop();
-    const NameText name(activation.vm(), activation.pop());
-    setVariable(activation, name.text(), value);
+    const Name name = nameOf(activation.vm(), activation.pop());
+    setVariable(activation, name, value);
     return Flow::Continue;
 }
 

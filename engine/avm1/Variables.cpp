@@ -43,10 +43,10 @@ bool lookupSpecialName(Activation& activation, std::string_view name, Value& out
     return false;
 }
 
-Value lookupInScopes(Activation& activation, std::string_view name)
+Value lookupInScopes(Activation& activation, const Name& name)
 {
     Value special;
-    if (lookupSpecialName(activation, name, special))
+    if (lookupSpecialName(activation, name.text(), special))
         return special;
     Vm& vm = activation.vm();
     for (Scope* scope = activation.scope(); scope; scope = scope->parent()) {
@@ -60,7 +60,8 @@ Value lookupInScopes(Activation& activation, std::string_view name)
             return found;
     }
     // A variable the movie named _global hides the global object.
-    const bool isGlobal = vm.caseSensitive() ? name == "_global" : equalsIgnoringCase(name, "_global");
+    const bool isGlobal =
+        vm.caseSensitive() ? name.text() == "_global" : equalsIgnoringCase(name.text(), "_global");
     if (isGlobal && activation.swfVersion() >= 6)
         return Value(vm.global());
     return {};
@@ -103,7 +104,7 @@ Value lookupFirstSegment(Activation& activation, Object* start, std::string_view
     if (equalsIgnoringCase(segment, "_global"))
         return Value(vm.global());
     if (dotSyntax && first == FirstName::InScopes && start == activation.target())
-        return lookupInScopes(activation, segment);
+        return lookupInScopes(activation, Name::intern(segment));
     return start->get(vm, segment);
 }
 
@@ -193,13 +194,6 @@ bool isScopedDotPath(std::string_view path)
 
 } // namespace
 
-bool isPathName(std::string_view name)
-{
-    // One pass over the name: find_first_of searches the set once for each
-    // character, and this runs on every variable read and write.
-    return std::any_of(name.begin(), name.end(), [](char c) { return c == ':' || c == '.' || c == '/'; });
-}
-
 Value resolveTargetPath(Activation& activation, Object* start, std::string_view path, PathLookup lookup)
 {
     return resolvePath(activation, start, path, FirstName::InScopes, lookup);
@@ -207,8 +201,14 @@ Value resolveTargetPath(Activation& activation, Object* start, std::string_view 
 
 Value getVariable(Activation& activation, std::string_view name, Object** pathHolder)
 {
-    if (!isPathName(name))
-        return lookupInScopes(activation, name);
+    return getVariable(activation, Name::intern(name), pathHolder);
+}
+
+Value getVariable(Activation& activation, const Name& interned, Object** pathHolder)
+{
+    if (!interned.isPath())
+        return lookupInScopes(activation, interned);
+    const std::string_view name = interned.text();
     std::string_view path, variable;
     Object* start = activation.target() ? activation.target() : activation.vm().global();
     if (!splitPath(name, path, variable))
@@ -243,8 +243,14 @@ Value getVariable(Activation& activation, std::string_view name, Object** pathHo
 
 void setVariable(Activation& activation, std::string_view name, const Value& value)
 {
+    setVariable(activation, Name::intern(name), value);
+}
+
+void setVariable(Activation& activation, const Name& interned, const Value& value)
+{
     Vm& vm = activation.vm();
-    if (isPathName(name)) {
+    const std::string_view name = interned.text();
+    if (interned.isPath()) {
         std::string_view path, variable;
         if (splitPath(name, path, variable)) {
             Object* start = activation.target() ? activation.target() : vm.global();
@@ -275,8 +281,9 @@ void setVariable(Activation& activation, std::string_view name, const Value& val
         if (!object)
             continue;
         const bool last = scope->kind() == Scope::Kind::Target || !scope->parent();
-        if (last || object->hasOwn(vm, name) || (scope->kind() == Scope::Kind::With && object->has(vm, name))) {
-            object->set(vm, name, value);
+        if (last || object->hasOwn(vm, interned)
+            || (scope->kind() == Scope::Kind::With && object->has(vm, interned))) {
+            object->set(vm, interned, value);
             return;
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/avm1/Name.h"
 #include "engine/avm1/Value.h"
 
 #include <string_view>
@@ -11,10 +12,6 @@ class Object;
 class Scope;
 class Vm;
 
-// Whether a name holds a path separator (":", ".", "/") and so is a path
-// to a variable rather than a variable of the scope chain.
-[[nodiscard]] bool isPathName(std::string_view name);
-
 // The object holding a scope's variables, made for a call's locals when
 // the first is defined.
 [[nodiscard]] Object* variablesOf(Vm& vm, Scope& scope);
@@ -24,8 +21,12 @@ class Vm;
 // path and a variable on it.
 // For a path, pathHolder (if given) learns the object the variable was
 // read from.
+// A name already interned (from the stack) is not looked up again, and its
+// path check was made when it was interned.
 Value getVariable(Activation& activation, std::string_view name, Object** pathHolder = nullptr);
+Value getVariable(Activation& activation, const Name& name, Object** pathHolder = nullptr);
 void setVariable(Activation& activation, std::string_view name, const Value& value);
+void setVariable(Activation& activation, const Name& name, const Value& value);
 // `var name = value`: on the function's locals, or the timeline outside one.
 void defineLocal(Activation& activation, std::string_view name, const Value& value);
 

@@ -1,5 +1,5 @@
-// Properties: flags, getters and setters, watchers, __resolve, and the
-// collector that frees what scripts dropped.
+// Properties: names and their letter case, flags, getters and setters,
+// watchers, __resolve, and the collector that frees what scripts dropped.
 #include "tests/avm1/VmFixture.h"
 
 namespace vdn::avm1::test {
@@ -12,6 +12,57 @@ protected:
         return vm().call(asFunction(vm().global()->get(vm(), name)), Value(), args);
     }
 };
+
+TEST(Names, OneTextIsOneNameWhileHeldAndCaseFoldsToOneTwin)
+{
+    const Name score = Name::intern("Score");
+    EXPECT_EQ(Name::intern("Score").key(), score.key());
+    EXPECT_NE(Name::intern("score").key(), score.key());
+    EXPECT_EQ(Name::intern("SCORE").foldedKey(), score.foldedKey());
+    EXPECT_EQ(Name::intern("score").foldedKey(), Name::intern("score").key());
+    // A string made at run time becomes the name its text already has.
+    const Value made(std::string("Sco") + "re");
+    EXPECT_EQ(Name::of(made).key(), score.key());
+    EXPECT_TRUE(Name::intern("a.b").isPath());
+    EXPECT_TRUE(Name::intern("/a").isPath());
+    EXPECT_TRUE(Name::intern("a:b").isPath());
+    EXPECT_FALSE(Name::intern("ab").isPath());
+    // Nothing holds this name once its last holder is gone.
+    { const Name passing = Name::intern("passing name"); }
+    EXPECT_TRUE(Name::find("passing name").empty());
+}
+
+// The same rules for a table small enough to be scanned and one that keeps
+// an index, and for one that was compacted after many deletions.
+TEST_F(ObjectModel, LetterCaseCountsFromSwf7InTablesOfEverySize)
+{
+    struct Case {
+        int swfVersion;
+        int otherProperties;
+        int removedOthers;
+    };
+    for (const Case& c : {Case{6, 2, 0}, Case{6, 40, 0}, Case{6, 40, 30}, Case{7, 2, 0}, Case{7, 40, 0},
+                          Case{7, 40, 30}}) {
+        SCOPED_TRACE(testing::Message() << "SWF " << c.swfVersion << ", " << c.otherProperties << " others, "
+                                        << c.removedOthers << " removed");
+        makeVm(c.swfVersion);
+        Object* object = vm().newObject();
+        for (int i = 0; i < c.otherProperties; ++i)
+            object->set(vm(), "other" + std::to_string(i), Value(i));
+        object->set(vm(), "Score", Value(1));
+        object->set(vm(), Value(std::string("SCO") + "RE").asString(), Value(2));
+        for (int i = 0; i < c.removedOthers; ++i)
+            EXPECT_TRUE(object->remove(vm(), "OTHER" + std::to_string(i)) == (c.swfVersion < 7));
+        const bool folded = c.swfVersion < 7;
+        EXPECT_EQ(vm().toNumber(object->get(vm(), "Score")), folded ? 2 : 1);
+        EXPECT_EQ(vm().toNumber(object->get(vm(), "SCORE")), 2);
+        EXPECT_EQ(object->has(vm(), "score"), folded);
+        EXPECT_EQ(object->has(vm(), "other39"), c.otherProperties > 39);
+        EXPECT_TRUE(object->remove(vm(), "score") == folded);
+        EXPECT_EQ(object->has(vm(), "Score"), !folded);
+        EXPECT_TRUE(object->has(vm(), "SCORE") == !folded);
+    }
+}
 
 TEST_F(ObjectModel, SetPropFlagsMakesPropertiesReadOnlyHiddenOrPermanent)
 {
