@@ -43,16 +43,12 @@ TextFormat formatOfDefinition(const swf::MovieDefinition& movie, const swf::Edit
     return format;
 }
 
+// A field keeps its breaks as '\r'. Each '\n' is a break of its own, so
+// "\r\n" breaks twice and leaves an empty line, as in Flash Player.
 std::u16string withFieldBreaks(std::u16string text)
 {
-    std::u16string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-            continue;
-        out.push_back(text[i] == u'\n' ? u'\r' : text[i]);
-    }
-    return out;
+    std::replace(text.begin(), text.end(), u'\n', u'\r');
+    return text;
 }
 
 std::int32_t twipsOf(double pixels)
@@ -243,6 +239,7 @@ const TextLayout& EditTextObject::layout() const
         settings.wordWrap = m_options.wordWrap;
         settings.embedFonts = m_options.embedFonts;
         settings.password = m_options.password;
+        settings.swfVersion = m_context.definition().header.version;
         if (m_definition)
             settings.fontId = m_definition->fontId;
         m_layout = layoutText(m_context.definition(), m_text, settings);

@@ -1,6 +1,7 @@
 #include "engine/core/TextFonts.h"
 
 #include <algorithm>
+#include <cmath>
 #include <variant>
 
 namespace vdn::core {
@@ -107,6 +108,12 @@ FontFace FontFace::ofFont(const swf::Font* font, double size)
     for (std::size_t i = 0; i < count; ++i)
         map->emplace(static_cast<char16_t>(font->codes[i]), i);
     face.m_glyphOfCode = std::move(map);
+    if (font->layout && !font->layout->kerning.empty()) {
+        auto kerning = std::make_shared<std::unordered_map<std::uint32_t, std::int16_t>>();
+        for (const swf::KerningRecord& pair : font->layout->kerning)
+            kerning->emplace(std::uint32_t{pair.leftCode} << 16 | pair.rightCode, pair.adjustment);
+        face.m_kerning = std::move(kerning);
+    }
     return face;
 }
 
@@ -126,34 +133,58 @@ double FontFace::unitsToPixels() const
     return m_device.size / unitsPerEm;
 }
 
-double FontFace::advance(char16_t character) const
+std::int32_t FontFace::unitsToTwips(double units) const
+{
+    const double sizeTwips = std::round(m_device.size * swf::Twips::perPixel);
+    const double unitsPerEm = m_embedded && m_embedded->version >= 3 ? 20480.0 : 1024.0;
+    return static_cast<std::int32_t>(std::clamp(std::trunc(units * sizeTwips / unitsPerEm), -1e9, 1e9));
+}
+
+namespace {
+
+std::int32_t nearestTwips(double pixels)
+{
+    return static_cast<std::int32_t>(std::clamp(std::round(pixels * swf::Twips::perPixel), -1e9, 1e9));
+}
+
+} // namespace
+
+std::int32_t FontFace::advanceTwips(char16_t character) const
 {
     if (!m_embedFonts)
-        return DeviceFontMetrics::current().advance(m_device, character);
+        return nearestTwips(DeviceFontMetrics::current().advance(m_device, character));
     const std::optional<std::size_t> glyph = glyphIndex(character);
     if (!glyph || !m_embedded->layout)
         return 0;
     const auto& advances = m_embedded->layout->advances;
     // Flash Player reads the advance table's entries as unsigned.
-    return *glyph < advances.size() ? static_cast<std::uint16_t>(advances[*glyph]) * unitsToPixels() : 0;
+    return *glyph < advances.size() ? unitsToTwips(static_cast<std::uint16_t>(advances[*glyph])) : 0;
 }
 
-double FontFace::ascent() const
+std::int32_t FontFace::kerningTwips(char16_t left, char16_t right) const
 {
-    if (!m_embedFonts)
-        return DeviceFontMetrics::current().ascent(m_device);
-    if (!m_embedded || !m_embedded->layout)
-        return m_device.size * 0.9;
-    return m_embedded->layout->ascent * unitsToPixels();
+    if (!m_kerning)
+        return 0;
+    const auto found = m_kerning->find(std::uint32_t{left} << 16 | right);
+    return found == m_kerning->end() ? 0 : unitsToTwips(found->second);
 }
 
-double FontFace::descent() const
+std::int32_t FontFace::ascentTwips() const
 {
     if (!m_embedFonts)
-        return DeviceFontMetrics::current().descent(m_device);
+        return nearestTwips(DeviceFontMetrics::current().ascent(m_device));
     if (!m_embedded || !m_embedded->layout)
-        return m_device.size * 0.2;
-    return m_embedded->layout->descent * unitsToPixels();
+        return nearestTwips(m_device.size * 0.9);
+    return unitsToTwips(static_cast<std::uint16_t>(m_embedded->layout->ascent));
+}
+
+std::int32_t FontFace::descentTwips() const
+{
+    if (!m_embedFonts)
+        return nearestTwips(DeviceFontMetrics::current().descent(m_device));
+    if (!m_embedded || !m_embedded->layout)
+        return nearestTwips(m_device.size * 0.2);
+    return unitsToTwips(static_cast<std::uint16_t>(m_embedded->layout->descent));
 }
 
 } // namespace vdn::core

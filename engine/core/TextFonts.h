@@ -58,19 +58,29 @@ public:
 
     // The embedded glyph of a character, if the font has it.
     [[nodiscard]] std::optional<std::size_t> glyphIndex(char16_t character) const;
-    // Pixels the pen moves after the character.
-    [[nodiscard]] double advance(char16_t character) const;
-    [[nodiscard]] double ascent() const;
-    [[nodiscard]] double descent() const;
+    // Flash Player sets text on a grid of twips: an embedded font's
+    // advances, ascent, descent and kerning are scaled to the size in twips
+    // and cut to whole twips, each on its own, before anything adds them up.
+    // A device font's pixel measures go to the nearest twip.
+    // Twips the pen moves after the character.
+    [[nodiscard]] std::int32_t advanceTwips(char16_t character) const;
+    // Twips the pen moves between the two when the format kerns.
+    [[nodiscard]] std::int32_t kerningTwips(char16_t left, char16_t right) const;
+    [[nodiscard]] std::int32_t ascentTwips() const;
+    [[nodiscard]] std::int32_t descentTwips() const;
     // From the font's units to pixels at this size (1024 units to the EM,
     // 20 times that in DefineFont3).
     [[nodiscard]] double unitsToPixels() const;
 
 private:
+    // Font units to whole twips at this size, cut towards zero.
+    [[nodiscard]] std::int32_t unitsToTwips(double units) const;
+
     const swf::Font* m_embedded = nullptr;
     bool m_embedFonts = false;
     DeviceFont m_device;
     std::shared_ptr<const std::unordered_map<char16_t, std::size_t>> m_glyphOfCode;
+    std::shared_ptr<const std::unordered_map<std::uint32_t, std::int16_t>> m_kerning; // by left << 16 | right
 };
 
 // A font's name as the file holds it, without the terminating zero some

@@ -1,6 +1,7 @@
 #include "engine/core/TextLayout.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <tuple>
@@ -10,6 +11,28 @@ namespace vdn::core {
 
 namespace {
 
+using Twips = std::int64_t;
+
+constexpr Twips twipsOf(double pixels)
+{
+    const double twips = pixels * swf::Twips::perPixel;
+    return static_cast<Twips>(std::clamp(twips < 0 ? twips - 0.5 : twips + 0.5, -1e12, 1e12));
+}
+
+constexpr double pixelsOf(Twips twips)
+{
+    return static_cast<double>(twips) / swf::Twips::perPixel;
+}
+
+// Flash Player lays text out on a grid of twips. Each character's advance
+// is its face's advance cut to whole twips (TextFonts.h), plus the format's
+// letter spacing, plus the font's kerning with the next character of the
+// same face where the format kerns. Lines stack by ascent + descent +
+// leading, all in twips, and positions reach scripts in pixels.
+//
+// What a line measures (textWidth, autoSize, the alignment offset) counts
+// its trailing spaces, except in SWF 8 and later for lines that are not
+// left-aligned: there the spaces hang past the right margin.
 class LineBuilder {
 public:
     LineBuilder(const StyledText& text, const TextLayoutSettings& settings, TextLayout& out)
@@ -21,6 +44,7 @@ public:
     {
         const std::u16string& all = m_text.text();
         m_out.characters.resize(all.size());
+        m_advance.assign(all.size(), 0);
         // The face of each run, and which run each character is in. Runs
         // in the same face share it, so a text of many runs looks each
         // face and each character's advance up once.
@@ -36,14 +60,18 @@ public:
         if (m_out.faces.empty())
             m_lastRunFace = faceFor(movie, m_text.formatAt(0, TextFormat::fieldDefault()));
         for (std::size_t i = 0; i < all.size(); ++i) {
-            const char16_t shown = m_settings.password ? u'*' : all[i];
+            m_out.characters[i].faceIndex = faceOf[i];
+            if (all[i] == u'\r' || all[i] == u'\t')
+                continue; // a tab's advance depends on where it stands
+            const char16_t shown = shownAt(i);
             const TextFormat& format = formatOf(i);
-            LaidCharacter& laid = m_out.characters[i];
-            laid.faceIndex = faceOf[i];
-            laid.advance = all[i] == u'\r' ? 0 : advanceOf(faceOf[i], shown) + format.letterSpacing.value_or(0);
+            Twips advance = advanceOf(faceOf[i], shown) + twipsOf(format.letterSpacing.value_or(0));
+            if (format.kerning.value_or(false) && i + 1 < all.size() && faceOf[i + 1] == faceOf[i])
+                advance += m_out.faces[faceOf[i]].kerningTwips(shown, shownAt(i + 1));
+            m_advance[i] = advance;
         }
         std::size_t paragraph = 0;
-        double top = TextGutter;
+        Twips top = twipsOf(TextGutter);
         while (true) {
             const std::size_t found = all.find(u'\r', paragraph);
             const std::size_t end = found == std::u16string::npos ? all.size() : found + 1;
@@ -53,24 +81,29 @@ public:
             paragraph = end;
         }
         for (const TextLine& line : m_out.lines)
-            m_out.textWidth = std::max(m_out.textWidth, line.x - TextGutter + line.width);
-        if (!m_out.lines.empty()) {
+            m_out.textWidth = std::max(m_out.textWidth, line.width);
+        // The lines stand on each other with their leading; the last line's
+        // leading counts only when it is the only line.
+        if (!all.empty() && !m_out.lines.empty()) {
             const TextLine& last = m_out.lines.back();
-            // The last line's leading lies below the text.
-            m_out.textHeight = last.top + last.ascent + last.descent - TextGutter;
-            if (all.empty())
-                m_out.textHeight = 0;
+            const double leading = m_out.lines.size() == 1 ? last.leading : 0;
+            m_out.textHeight = last.top + last.ascent + last.descent + leading - TextGutter;
         }
     }
 
 private:
     // The measures of a face, each taken once.
     struct FaceMetrics {
-        double ascent = 0;
-        double descent = 0;
-        std::unordered_map<char16_t, double> advances;
+        Twips ascent = 0;
+        Twips descent = 0;
+        std::unordered_map<char16_t, Twips> advances;
     };
     using FaceKey = std::tuple<std::optional<std::string>, std::optional<double>, std::optional<bool>, std::optional<bool>>;
+
+    [[nodiscard]] char16_t shownAt(std::size_t index) const
+    {
+        return m_settings.password ? u'*' : m_text.text()[index];
+    }
 
     // The index in m_out.faces of the face a format sets in.
     std::size_t faceFor(const swf::MovieDefinition& movie, const TextFormat& format)
@@ -79,16 +112,16 @@ private:
         const auto [found, added] = m_faceIndex.try_emplace(key, m_out.faces.size());
         if (added) {
             m_out.faces.push_back(FontFace::choose(movie, format, m_settings.embedFonts, m_settings.fontId));
-            m_metrics.push_back({m_out.faces.back().ascent(), m_out.faces.back().descent(), {}});
+            m_metrics.push_back({m_out.faces.back().ascentTwips(), m_out.faces.back().descentTwips(), {}});
         }
         return found->second;
     }
 
-    double advanceOf(std::size_t face, char16_t character)
+    Twips advanceOf(std::size_t face, char16_t character)
     {
         const auto [found, added] = m_metrics[face].advances.try_emplace(character, 0);
         if (added)
-            found->second = m_out.faces[face].advance(character);
+            found->second = m_out.faces[face].advanceTwips(character);
         return found->second;
     }
 
@@ -107,93 +140,130 @@ private:
         return m_text.runs().empty() ? fallback : m_text.runs()[m_runIndex].format;
     }
 
+    // A tab moves the pen to the paragraph's first tab stop past it, in
+    // pixels from where the line starts; past the last stop it moves nothing.
+    static Twips tabAdvance(const TextFormat& paragraph, Twips pen)
+    {
+        if (paragraph.tabStops)
+            for (const double stop : *paragraph.tabStops)
+                if (twipsOf(stop) > pen)
+                    return twipsOf(stop) - pen;
+        return 0;
+    }
+
+    // The advance of the character at `index` with the pen `pen` twips
+    // into its line.
+    Twips advanceAt(std::size_t index, Twips pen, const TextFormat& paragraph) const
+    {
+        return m_text.text()[index] == u'\t' ? tabAdvance(paragraph, pen) : m_advance[index];
+    }
+
     // Lays [begin, end) out from `top`; returns the top of the next line.
-    double layoutParagraph(std::size_t begin, std::size_t end, double top)
+    Twips layoutParagraph(std::size_t begin, std::size_t end, Twips top)
     {
         const std::u16string& all = m_text.text();
         const TextFormat format = formatOf(begin);
-        const double left = TextGutter + format.leftMargin.value_or(0) + format.blockIndent.value_or(0);
-        const double right = m_settings.width - TextGutter - format.rightMargin.value_or(0);
+        const Twips left = twipsOf(TextGutter + format.leftMargin.value_or(0) + format.blockIndent.value_or(0));
+        const Twips right = twipsOf(m_settings.width - TextGutter - format.rightMargin.value_or(0));
         bool first = true;
         std::size_t lineStart = begin;
         do {
-            const double indent = first ? format.indent.value_or(0) : 0;
-            const double available = right - left - indent;
+            const Twips indent = first ? twipsOf(format.indent.value_or(0)) : 0;
+            const Twips available = right - left - indent;
             std::size_t lineEnd = end;
-            double width = 0;
             if (m_settings.wordWrap) {
+                // A word that would pass the margin goes to the next line;
+                // the spaces after a word never do. A word longer than the
+                // line is cut.
+                Twips width = 0;
                 std::size_t lastBreak = std::u16string::npos;
                 for (std::size_t i = lineStart; i < end; ++i) {
                     if (all[i] == u'\r')
                         continue;
-                    if (width + m_out.characters[i].advance > available && i > lineStart && all[i] != u' ') {
+                    const Twips advance = advanceAt(i, width, format);
+                    if (width + advance > available && i > lineStart && all[i] != u' ') {
                         lineEnd = lastBreak != std::u16string::npos ? lastBreak : i;
                         break;
                     }
-                    width += m_out.characters[i].advance;
+                    width += advance;
                     if (all[i] == u' ')
                         lastBreak = i + 1;
                 }
             }
-            placeLine(lineStart, lineEnd, left + indent, available, top, format);
-            top += m_out.lines.back().height();
+            top = placeLine(lineStart, lineEnd, left + indent, available, top, format);
             lineStart = lineEnd;
             first = false;
         } while (lineStart < end);
         return top;
     }
 
-    void placeLine(std::size_t begin, std::size_t end, double x, double available, double top,
-                   const TextFormat& paragraph)
+    // Places one line; returns the top of the next.
+    Twips placeLine(std::size_t begin, std::size_t end, Twips x, Twips available, Twips top, const TextFormat& paragraph)
     {
         const std::u16string& all = m_text.text();
-        TextLine line;
-        line.begin = begin;
-        line.end = end;
-        line.top = top;
-        line.leading = paragraph.leading.value_or(0);
-        double width = 0;
-        double visibleWidth = 0;
+        const swf::TextAlign align = paragraph.align.value_or(swf::TextAlign::Left);
+        const bool spacesHang = m_settings.swfVersion >= 8 && align != swf::TextAlign::Left;
+        Twips ascent = 0;
+        Twips descent = 0;
+        Twips pen = 0;
+        Twips measured = 0;
+        std::vector<Twips>& offsets = m_lineOffsets;
+        offsets.clear();
         for (std::size_t i = begin; i < end; ++i) {
             const FaceMetrics& face = m_metrics[m_out.characters[i].faceIndex];
-            line.ascent = std::max(line.ascent, face.ascent);
-            line.descent = std::max(line.descent, face.descent);
-            width += m_out.characters[i].advance;
-            if (all[i] != u' ' && all[i] != u'\r')
-                visibleWidth = width;
+            ascent = std::max(ascent, face.ascent);
+            descent = std::max(descent, face.descent);
+            offsets.push_back(pen);
+            pen += all[i] == u'\r' ? 0 : advanceAt(i, pen, paragraph);
+            if (all[i] != u'\r' && (!spacesHang || all[i] != u' '))
+                measured = pen;
         }
         if (begin == end) {
             // An empty line is as tall as the face it would be typed in.
             const FaceMetrics& face = m_metrics[begin < all.size() ? m_out.characters[begin].faceIndex : m_lastRunFace];
-            line.ascent = face.ascent;
-            line.descent = face.descent;
+            ascent = face.ascent;
+            descent = face.descent;
         }
-        line.width = visibleWidth;
-        double offset = 0;
-        switch (paragraph.align.value_or(swf::TextAlign::Left)) {
+        Twips offset = 0;
+        switch (align) {
         case swf::TextAlign::Right:
-            offset = available - visibleWidth;
+            offset = available - measured;
             break;
         case swf::TextAlign::Center:
-            offset = (available - visibleWidth) / 2;
+            offset = (available - measured) / 2;
             break;
         default:
             break;
         }
-        line.x = x + std::max(0.0, offset);
-        double pen = line.x;
+        const Twips lineX = x + std::max<Twips>(0, offset);
+        const Twips leading = twipsOf(paragraph.leading.value_or(0));
+        TextLine line;
+        line.begin = begin;
+        line.end = end;
+        line.x = pixelsOf(lineX);
+        line.top = pixelsOf(top);
+        line.width = pixelsOf(measured);
+        line.ascent = pixelsOf(ascent);
+        line.descent = pixelsOf(descent);
+        line.leading = pixelsOf(leading);
         const std::size_t index = m_out.lines.size();
         for (std::size_t i = begin; i < end; ++i) {
-            m_out.characters[i].x = pen;
-            m_out.characters[i].line = index;
-            pen += m_out.characters[i].advance;
+            LaidCharacter& laid = m_out.characters[i];
+            const Twips at = offsets[i - begin];
+            const Twips next = i + 1 < end ? offsets[i + 1 - begin] : pen;
+            laid.x = pixelsOf(lineX + at);
+            laid.advance = pixelsOf(next - at);
+            laid.line = index;
         }
         m_out.lines.push_back(line);
+        return top + ascent + descent + leading;
     }
 
     const StyledText& m_text;
     const TextLayoutSettings& m_settings;
     TextLayout& m_out;
+    std::vector<Twips> m_advance;     // per character; tabs and breaks are 0
+    std::vector<Twips> m_lineOffsets; // the pen before each character of the line being placed
     std::size_t m_runIndex = 0;
     std::size_t m_runStart = 0;
     std::map<FaceKey, std::size_t> m_faceIndex;

@@ -17,6 +17,7 @@ struct TextLayoutSettings {
     bool wordWrap = false;
     bool embedFonts = false;
     bool password = false;
+    int swfVersion = 8; // of the movie the field is in
     std::optional<std::uint16_t> fontId; // the field's own font
 };
 
@@ -28,7 +29,7 @@ struct TextLine {
     std::size_t end = 0;
     double x = 0;
     double top = 0;
-    double width = 0;  // of the visible characters
+    double width = 0;  // what the line measures, from its pen's start
     double ascent = 0;
     double descent = 0;
     double leading = 0;
@@ -48,7 +49,7 @@ struct TextLayout {
     std::vector<TextLine> lines;      // at least one, even for no text
     std::vector<LaidCharacter> characters;
     std::vector<FontFace> faces;      // one per run of the text
-    double textWidth = 0;
+    double textWidth = 0;             // the widest line, without margins or alignment
     double textHeight = 0;
 };
 

@@ -142,5 +142,34 @@ TEST_F(TextFieldScriptTest, LinksCallScriptFunctionsOrGoThroughTheUrlPolicy)
     EXPECT_THAT(requests, ::testing::ElementsAre("http://example.com/"));
 }
 
+TEST_F(TextFieldScriptTest, ScrollKeepsTheLineLessOneAsAWrapping32BitIndex)
+{
+    // Nine lines of the plain estimate (13.45 pixels) in a 20-pixel box,
+    // which shows one: maxscroll is 9.
+    struct Row {
+        ActionAssembler::Item value;
+        int shown;
+    };
+    const Row rows[] = {
+        {-10, 1},  {2, 2},           {1.5, 1},          {"4", 4},
+        {99, 9},   {2147483647.0, 9}, {2147483648.0, 9}, {2147483649.0, 1},
+        {767100486418432.0, 9}, {767100486418433.0, 1},
+    };
+    ActionAssembler script;
+    createField(script, "");
+    setMember(script, "f", "multiline", true);
+    setMember(script, "f", "text", "1\r2\r3\r4\r5\r6\r7\r8\r9");
+    script.push({"f"}).op(ActionCode::GetVariable).push({"maxscroll"}).op(ActionCode::GetMember).op(ActionCode::Trace);
+    for (const Row& row : rows) {
+        setMember(script, "f", "scroll", row.value);
+        script.push({"f"}).op(ActionCode::GetVariable).push({"scroll"}).op(ActionCode::GetMember).op(ActionCode::Trace);
+    }
+    start(std::move(script));
+    std::vector<std::string> expected{"9"};
+    for (const Row& row : rows)
+        expected.push_back(std::to_string(row.shown));
+    EXPECT_EQ(lines, expected);
+}
+
 } // namespace
 } // namespace vdn::avm1::test

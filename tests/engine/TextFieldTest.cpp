@@ -311,6 +311,127 @@ TEST_F(EditTextTest, LayoutMeasuresEachFaceAndCharacterOnce)
     }
 }
 
+// A font embedded twice, as DefineFont2 (1024 units to the EM) and as
+// DefineFont3 (20480), with measures that do not fall on whole twips at 12
+// pixels: 'a' advances 11.72 twips, 'b' exactly 12 pixels, and the line is
+// 187.5 + 46.875 twips tall.
+class EmbeddedTextTest : public EditTextTest {
+protected:
+    EmbeddedTextTest()
+    {
+        for (const int version : {2, 3}) {
+            const int scale = version == 3 ? 20 : 1;
+            swf::Font font;
+            font.id = static_cast<std::uint16_t>(version);
+            font.version = static_cast<std::uint8_t>(version);
+            font.name = "Grid" + std::to_string(version);
+            font.codes = {u'a', u'b', u' '};
+            font.glyphs.resize(font.codes.size());
+            swf::FontLayout layout;
+            layout.ascent = static_cast<std::int16_t>(800 * scale);
+            layout.descent = static_cast<std::int16_t>(200 * scale);
+            layout.advances = {static_cast<std::int16_t>(50 * scale), static_cast<std::int16_t>(1024 * scale),
+                               static_cast<std::int16_t>(100 * scale)};
+            layout.kerning = {{u'a', u'b', static_cast<std::int16_t>(-128 * scale)}};
+            font.layout = layout;
+            m_movie->characters.emplace(font.id, font);
+        }
+    }
+
+    std::unique_ptr<EditTextObject> embeddedField(int fontVersion, int swfVersion, const TextFormat& extra)
+    {
+        m_movie->header.version = static_cast<std::uint8_t>(swfVersion);
+        auto text = field(200, 100);
+        EditTextObject::Options options = text->options();
+        options.embedFonts = true;
+        options.multiline = true;
+        text->setOptions(options);
+        TextFormat format;
+        format.font = "Grid" + std::to_string(fontVersion);
+        format.size = 12;
+        format.apply(extra);
+        text->setNewTextFormat(format);
+        return text;
+    }
+};
+
+TEST_F(EmbeddedTextTest, MeasuresOnAGridOfWholeTwips)
+{
+    struct Row {
+        const char* name;
+        const char* text;
+        TextFormat format;
+        double width;
+        double height;
+    };
+    TextFormat spaced;
+    spaced.letterSpacing = 0.1;
+    TextFormat kerned;
+    kerned.kerning = true;
+    TextFormat led;
+    led.leading = 3;
+    // 'a' is 11 twips, 'b' 240, a space 23, the pair "ab" -30; a line is
+    // 187 + 46 twips.
+    const Row rows[] = {
+        {"advances cut to twips, each on its own", "aaaaaaaaaa", {}, 5.5, 11.65},
+        {"letter spacing in twips after every character", "aaaaaaaaaa", spaced, 6.5, 11.65},
+        {"kerning only where the format kerns", "ab", {}, 12.55, 11.65},
+        {"the font's kerning pair", "ab", kerned, 11.05, 11.65},
+        {"trailing spaces count in a left-aligned line", "a  ", {}, 2.85, 11.65},
+        {"one line keeps its leading", "a", led, 0.55, 14.65},
+        {"the last of several lines leaves its leading out", "a\ra", led, 0.55, 26.3},
+        {"a break of each kind", "a\r\nb\nc", {}, 12, 46.6},
+    };
+    for (const int version : {2, 3})
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.name) + (version == 3 ? " (DefineFont3)" : " (DefineFont2)"));
+            auto text = embeddedField(version, 8, row.format);
+            text->setText(row.text);
+            EXPECT_NEAR(text->textWidth(), row.width, 1e-9);
+            EXPECT_NEAR(text->textHeight(), row.height, 1e-9);
+        }
+}
+
+TEST_F(EmbeddedTextTest, TrailingSpacesHangPastTheMarginOfAlignedLinesFromSwf8)
+{
+    struct Row {
+        swf::TextAlign align;
+        int swfVersion;
+        double width;
+        double x;
+    };
+    // "ab " is 11 + 240 + 23 twips; the box leaves 196 pixels.
+    const Row rows[] = {
+        {swf::TextAlign::Left, 7, 13.7, 2},     {swf::TextAlign::Left, 8, 13.7, 2},
+        {swf::TextAlign::Right, 7, 13.7, 184.3}, {swf::TextAlign::Right, 8, 12.55, 185.45},
+        {swf::TextAlign::Center, 7, 13.7, 93.15}, {swf::TextAlign::Center, 8, 12.55, 93.7},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE("align " + std::to_string(static_cast<int>(row.align)) + ", SWF " + std::to_string(row.swfVersion));
+        TextFormat aligned;
+        aligned.align = row.align;
+        auto text = embeddedField(3, row.swfVersion, aligned);
+        text->setText("ab ");
+        EXPECT_NEAR(text->textWidth(), row.width, 1e-9);
+        EXPECT_NEAR(text->layout().lines[0].x, row.x, 1e-9);
+    }
+}
+
+TEST_F(EmbeddedTextTest, TabsMoveToTheNextStopAndNoFurther)
+{
+    TextFormat stops;
+    stops.tabStops = std::vector<double>{10, 15, 30};
+    auto text = embeddedField(3, 8, stops);
+    // To 10; past 15, where the pen already is, to 30; the last tab finds no
+    // stop and moves nothing.
+    text->setText("a\tb\ta\ta");
+    const TextLayout& layout = text->layout();
+    EXPECT_DOUBLE_EQ(layout.characters[2].x, TextGutter + 10);
+    EXPECT_DOUBLE_EQ(layout.characters[4].x, TextGutter + 30);
+    EXPECT_DOUBLE_EQ(layout.characters[6].x, TextGutter + 30.55);
+    EXPECT_NEAR(text->textWidth(), 31.1, 1e-9);
+}
+
 TEST_F(EditTextTest, RestrictAllowsAndRefusesByRangesAndCarets)
 {
     struct Row {

@@ -16,6 +16,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace vdn::avm1 {
@@ -126,9 +127,13 @@ void writeProperty(Vm& vm, TextFieldObject& object, core::EditTextObject& field,
         field.setOptions(options);
     };
     switch (property) {
-    case Property::Scroll:
-        field.setScroll(vm.toInt32(value));
+    case Property::Scroll: {
+        // Flash Player keeps the first line shown as a 32-bit index from 0,
+        // so the line number less one wraps: -2^31 lands on the last line.
+        const auto index = static_cast<std::int32_t>(static_cast<std::uint32_t>(vm.toInt32(value)) - 1U);
+        field.setScroll(index < 0 ? 1 : (index == INT32_MAX ? INT32_MAX : index + 1));
         return;
+    }
     case Property::HScroll:
         // Whole pixels, by the 32-bit conversion: 2^31 wraps below zero.
         field.setHScroll(vm.toInt32(value));
