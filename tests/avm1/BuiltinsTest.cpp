@@ -1,6 +1,7 @@
 // The built-in classes without display objects, as tables of calls.
 #include "tests/avm1/VmFixture.h"
 
+#include <array>
 #include <cmath>
 
 namespace vdn::avm1::test {
@@ -60,6 +61,50 @@ TEST_F(Builtins, StringMethods)
     EXPECT_EQ(vm().toString(vm().call(asFunction(asFunction(global("String"))->get(vm(), "fromCharCode")), Value(),
                                       std::vector<Value>{Value(72), Value(105)})),
               "Hi");
+}
+
+TEST_F(Builtins, TextFormatNumbersGoByTheWayInAndTheVersion)
+{
+    // size, leftMargin and indent, each given the value.
+    struct Row {
+        double value;
+        std::array<const char*, 3> constructed;
+        std::array<const char*, 3> set7;
+        std::array<const char*, 3> set8;
+    };
+    const Row rows[] = {
+        {-10.9, {"-10", "-10", "-10"}, {"-10", "0", "0"}, {"-11", "0", "-11"}},
+        {-9.5, {"-9", "-9", "-9"}, {"-9", "0", "0"}, {"-10", "0", "-10"}},
+        {1.5, {"1", "1", "1"}, {"1", "1", "1"}, {"2", "2", "2"}},
+        {2.5, {"2", "2", "2"}, {"2", "2", "2"}, {"2", "2", "2"}},
+    };
+    const std::array<std::string_view, 3> fields{"size", "leftMargin", "indent"};
+    for (const int version : {7, 8}) {
+        makeVm(version);
+        for (const Row& row : rows) {
+            SCOPED_TRACE("SWF " + std::to_string(version) + ", " + std::to_string(row.value));
+            // new TextFormat(font, size, color, bold, italic, underline, url,
+            // target, align, leftMargin, rightMargin, indent, leading)
+            std::vector<Value> arguments(13, Value(row.value));
+            const Value constructed = construct("TextFormat", arguments);
+            const Value set = construct("TextFormat", {});
+            for (const std::string_view field : fields)
+                set.asObject()->set(vm(), field, Value(row.value));
+            for (std::size_t i = 0; i < fields.size(); ++i) {
+                SCOPED_TRACE(fields[i]);
+                EXPECT_EQ(vm().toString(constructed.asObject()->get(vm(), fields[i])), row.constructed[i]);
+                EXPECT_EQ(vm().toString(set.asObject()->get(vm(), fields[i])), (version == 7 ? row.set7 : row.set8)[i]);
+            }
+        }
+        // Null leaves the alignment as it was, and unsets the rest.
+        const Value format = construct("TextFormat", {});
+        format.asObject()->set(vm(), "align", Value("right"));
+        format.asObject()->set(vm(), "size", Value(12));
+        format.asObject()->set(vm(), "align", Value::null());
+        format.asObject()->set(vm(), "size", Value::null());
+        EXPECT_EQ(vm().toString(format.asObject()->get(vm(), "align")), "right");
+        EXPECT_EQ(vm().toString(format.asObject()->get(vm(), "size")), "null");
+    }
 }
 
 TEST_F(Builtins, ArrayMethods)

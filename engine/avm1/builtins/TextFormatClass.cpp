@@ -13,23 +13,39 @@ namespace vdn::avm1 {
 
 namespace {
 
-// Whole-number fields round half to even; what has no 32-bit value
-// (NaN, the infinities, anything past the range) becomes the lowest int.
-double wholeNumber(double value)
+// Whole-number fields hold 32-bit integers; what has none (NaN, the
+// infinities, anything past the range) becomes the lowest int. How a
+// fraction goes depends on the way in: the constructor cuts it towards
+// zero, and so do the properties in SWF 7 and earlier; from SWF 8 the
+// properties round half to even.
+double wholeNumber(double value, bool rounds)
 {
     if (!std::isfinite(value))
         return INT_MIN;
-    const double rounded = std::nearbyint(value);
-    return rounded < INT_MIN || rounded > INT_MAX ? INT_MIN : rounded;
+    const double whole = rounds ? std::nearbyint(value) : std::trunc(value);
+    return whole < INT_MIN || whole > INT_MAX ? INT_MIN : whole;
 }
 
-// Margins are never negative; NaN counts as 0.
-double margin(double value)
-{
-    if (std::isnan(value) || value < 0)
-        return 0;
-    return wholeNumber(value);
-}
+// How the fields of a TextFormat take numbers: through its constructor,
+// which keeps any whole number, or through its properties, which keep the
+// margins from going below zero, and before SWF 8 the indents and leading
+// too.
+struct NumberRules {
+    bool rounds = false;
+    bool clampsMargins = false;
+    bool clampsIndents = false;
+
+    static NumberRules ofConstructor() { return {}; }
+    static NumberRules ofProperties(int swfVersion) { return {swfVersion >= 8, true, swfVersion < 8}; }
+
+    [[nodiscard]] double whole(double value) const { return wholeNumber(value, rounds); }
+    [[nodiscard]] double clamped(double value, bool clamps) const
+    {
+        if (clamps && (std::isnan(value) || value < 0))
+            return 0;
+        return whole(value);
+    }
+};
 
 double colorNumber(double value)
 {
@@ -97,11 +113,17 @@ Value readField(Vm& vm, const core::TextFormat& format, Field field)
     return Value::null();
 }
 
-void writeField(Vm& vm, core::TextFormat& format, Field field, const Value& value)
+void writeField(Vm& vm, core::TextFormat& format, Field field, const Value& value, const NumberRules& rules)
 {
     const bool unset = value.isNullish();
-    const auto number = [&](std::optional<double>& into, double (*convert)(double)) {
-        into = unset ? std::nullopt : std::optional(convert(vm.toNumber(value)));
+    const auto number = [&](std::optional<double>& into, double converted) {
+        into = unset ? std::nullopt : std::optional(converted);
+    };
+    const auto whole = [&](std::optional<double>& into) {
+        number(into, unset ? 0 : rules.whole(vm.toNumber(value)));
+    };
+    const auto clamped = [&](std::optional<double>& into, bool clamps) {
+        number(into, unset ? 0 : rules.clamped(vm.toNumber(value), clamps));
     };
     const auto text = [&](std::optional<std::string>& into) {
         into = unset ? std::nullopt : std::optional(vm.toString(value));
@@ -111,7 +133,7 @@ void writeField(Vm& vm, core::TextFormat& format, Field field, const Value& valu
     };
     switch (field) {
     case Field::Font: text(format.font); break;
-    case Field::Size: number(format.size, &wholeNumber); break;
+    case Field::Size: whole(format.size); break;
     case Field::Color:
         format.color = unset ? std::nullopt : std::optional(static_cast<std::uint32_t>(colorNumber(vm.toNumber(value))));
         break;
@@ -121,11 +143,10 @@ void writeField(Vm& vm, core::TextFormat& format, Field field, const Value& valu
     case Field::Italic: flag(format.italic); break;
     case Field::Underline: flag(format.underline); break;
     case Field::Align: {
-        if (unset) {
-            format.align.reset();
+        // Null, undefined and a name it does not know leave the alignment
+        // as it was.
+        if (unset)
             break;
-        }
-        // A name it does not know leaves the alignment as it was.
         const std::string name = vm.toString(value);
         for (swf::TextAlign align : {swf::TextAlign::Left, swf::TextAlign::Right, swf::TextAlign::Center,
                                      swf::TextAlign::Justify})
@@ -133,11 +154,11 @@ void writeField(Vm& vm, core::TextFormat& format, Field field, const Value& valu
                 format.align = align;
         break;
     }
-    case Field::LeftMargin: number(format.leftMargin, &margin); break;
-    case Field::RightMargin: number(format.rightMargin, &margin); break;
-    case Field::Indent: number(format.indent, &wholeNumber); break;
-    case Field::Leading: number(format.leading, &wholeNumber); break;
-    case Field::BlockIndent: number(format.blockIndent, &wholeNumber); break;
+    case Field::LeftMargin: clamped(format.leftMargin, rules.clampsMargins); break;
+    case Field::RightMargin: clamped(format.rightMargin, rules.clampsMargins); break;
+    case Field::Indent: clamped(format.indent, rules.clampsIndents); break;
+    case Field::Leading: clamped(format.leading, rules.clampsIndents); break;
+    case Field::BlockIndent: clamped(format.blockIndent, rules.clampsIndents); break;
     case Field::Bullet: flag(format.bullet); break;
     case Field::Kerning: flag(format.kerning); break;
     case Field::LetterSpacing:
@@ -155,7 +176,7 @@ void writeField(Vm& vm, core::TextFormat& format, Field field, const Value& valu
                                ? static_cast<std::int32_t>(std::min<double>(length, ArrayObject::MaximumElements))
                                : 0;
         for (std::int32_t i = 0; i < count; ++i)
-            stops.push_back(wholeNumber(vm.toNumber(list->get(vm, std::to_string(i)))));
+            stops.push_back(rules.whole(vm.toNumber(list->get(vm, std::to_string(i)))));
         format.tabStops = std::move(stops);
         break;
     }
@@ -173,7 +194,7 @@ template <Field F>
 Value setField(Vm& vm, Object* self, std::span<const Value> args)
 {
     if (auto* format = dynamic_cast<TextFormatObject*>(self))
-        writeField(vm, format->format(), F, argument(args, 0));
+        writeField(vm, format->format(), F, argument(args, 0), NumberRules::ofProperties(vm.swfVersion()));
     return {};
 }
 
@@ -195,7 +216,7 @@ Value constructTextFormat(Vm& vm, Object* self, std::span<const Value> args)
                                                  Field::Align, Field::LeftMargin, Field::RightMargin,
                                                  Field::Indent, Field::Leading};
     for (std::size_t i = 0; i < order.size() && i < args.size(); ++i)
-        writeField(vm, format->format(), order[i], args[i]);
+        writeField(vm, format->format(), order[i], args[i], NumberRules::ofConstructor());
     return {};
 }
 
