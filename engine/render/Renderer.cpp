@@ -5,6 +5,7 @@
 #include "engine/core/ShapeObject.h"
 #include "engine/core/StaticTextObject.h"
 #include "engine/core/TextBounds.h"
+#include "engine/render/AliasedCoverage.h"
 #include "engine/render/BitmapImage.h"
 #include "engine/render/BitmapObjectDrawing.h"
 #include "engine/render/VideoDrawing.h"
@@ -320,8 +321,14 @@ void Renderer::drawMasked(QPainter& painter, const core::DisplayObject& mask, co
             ? shapeGeometry(static_cast<const core::ShapeObject&>(mask).shape())
             : morphGeometry(static_cast<const core::MorphShapeObject&>(mask).morph(), mask.placement().ratio);
         painter.save();
-        painter.setTransform(maskTransform);
-        painter.setClipPath(geometry.coverage, Qt::IntersectClip);
+        if (m_quality == Quality::Low) {
+            painter.resetTransform();
+            const QRect device(0, 0, painter.device()->width(), painter.device()->height());
+            painter.setClipRegion(aliasedCoverage(geometry.coverage, maskTransform, device), Qt::IntersectClip);
+        } else {
+            painter.setTransform(maskTransform);
+            painter.setClipPath(geometry.coverage, Qt::IntersectClip);
+        }
         drawInside(painter, parent);
         painter.restore();
         return;
@@ -528,11 +535,19 @@ void Renderer::fillLayer(QPainter& painter, const QPainterPath& path, const swf:
                          const DrawState& state)
 {
     if (state.asMask)
-        painter.fillPath(path, Qt::black);
+        fillPath(painter, path, Qt::black);
     else if (const auto* bitmapFill = std::get_if<swf::BitmapFill>(&fill))
         fillWithBitmap(painter, path, *bitmapFill, state);
     else
-        painter.fillPath(path, solidOrGradientBrush(fill, state.color));
+        fillPath(painter, path, solidOrGradientBrush(fill, state.color));
+}
+
+void Renderer::fillPath(QPainter& painter, const QPainterPath& path, const QBrush& brush) const
+{
+    if (m_quality == Quality::Low)
+        fillAliased(painter, path, brush);
+    else
+        painter.fillPath(path, brush);
 }
 
 void Renderer::fillWithBitmap(QPainter& painter, const QPainterPath& path, const swf::BitmapFill& fill,
@@ -556,7 +571,7 @@ void Renderer::fillWithBitmap(QPainter& painter, const QPainterPath& path, const
     }
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, fill.smoothed && m_quality == Quality::High);
-    painter.fillPath(path, brush);
+    fillPath(painter, path, brush);
     painter.restore();
 }
 
@@ -594,12 +609,13 @@ void Renderer::strokeLayer(QPainter& painter, const QPainterPath& path, const sw
     if (line.miterLimitFactor)
         pen.setMiterLimit(*line.miterLimitFactor);
     if (m_quality == Quality::Low) {
-        // Without antialiasing, a line whose edge falls exactly between two
-        // pixel centres takes the pixel above or left of it in Flash
-        // Player, where Qt takes the one below or right: nudge it a hair.
+        // Without antialiasing a line is its outline filled, pixel centres
+        // deciding as for fills.
+        const QPainterPath outline = strokeOutline(path, state.transform, pen);
+        brush.setTransform(brush.transform() * state.transform);
         painter.save();
-        painter.setTransform(state.transform * QTransform::fromTranslate(-1.0 / 64, -1.0 / 64));
-        painter.strokePath(path, pen);
+        painter.resetTransform();
+        fillAliased(painter, outline, brush);
         painter.restore();
         return;
     }

@@ -79,6 +79,8 @@ private:
     void drawGeometry(QPainter& painter, const ShapeGeometry& geometry, const DrawState& state);
     void fillLayer(QPainter& painter, const QPainterPath& path, const swf::FillStyle& fill, const DrawState& state);
     void strokeLayer(QPainter& painter, const QPainterPath& path, const swf::LineStyle& line, const DrawState& state);
+    // Fills at the quality drawn: antialiased, or by pixel centres.
+    void fillPath(QPainter& painter, const QPainterPath& path, const QBrush& brush) const;
     void fillWithBitmap(QPainter& painter, const QPainterPath& path, const swf::BitmapFill& fill,
                         const DrawState& state);
     // An image to draw part of the picture apart (a masked range, an object

@@ -31,12 +31,12 @@ struct Probe {
     QRgb expected;
 };
 
-QImage draw(MoviePlayer& player)
+QImage draw(MoviePlayer& player, render::Quality quality = render::Quality::High)
 {
     const swf::Rect& stage = player.definition().header.frameSize;
     QImage image(int(stage.width().pixels()), int(stage.height().pixels()), QImage::Format_ARGB32_Premultiplied);
     render::Renderer renderer(std::shared_ptr<const swf::MovieDefinition>(&player.definition(), [](auto*) {}));
-    renderer.render(image, player.root(), {}, Qt::white, render::Quality::High);
+    renderer.render(image, player.root(), {}, Qt::white, quality);
     return image;
 }
 
@@ -366,6 +366,40 @@ TEST(Render, AMaskShowsTheDepthsItClipsOnlyInsideItself)
         expectProbes(draw(player),
                      {{30, 40, Red}, {50, 40, Red}, {10, 10, White}, {65, 40, White}, {80, 80, Blue}});
     }
+}
+
+TEST(Render, AtLowQualityFillsStrokesAndShapeMasksTakeThePixelsWhoseCentresTheyHold)
+{
+    // Every edge runs through pixel centres: those on left and top edges
+    // are in, those on right and bottom edges out.
+    auto movie = newMovie();
+    defineRectangle(movie, 1, {255, 0, 0, 255}, 10.5, 10.5, 20, 20);
+    defineRectangle(movie, 2, {0, 0, 0, 255}, 40.5, 10.5, 20, 20);
+    defineRectangle(movie, 3, {0, 0, 255, 255}, 30, 0, 60, 60);
+    swf::Shape line; // a hairline on the pixel border y = 50
+    line.id = 4;
+    line.styles.lines = {swf::LineStyle{}};
+    line.styles.lines[0].fill = swf::SolidFill{{0, 255, 0, 255}};
+    swf::StyleChangeRecord start;
+    start.moveTo = pixelPoint(10, 50);
+    start.lineStyle = 1;
+    line.records = {start, lineBy(20, 0)};
+    defineShape(movie, line);
+    place(movie, 1, 1);
+    swf::PlaceObject mask;
+    mask.depth = 2;
+    mask.characterId = 2;
+    mask.clipDepth = 3;
+    placeWith(movie, mask);
+    place(movie, 3, 3);
+    place(movie, 4, 4);
+    movie.showFrame();
+    MoviePlayer player(finish(movie));
+    const QImage image = draw(player, render::Quality::Low);
+    expectProbes(image, {{10, 10, Red}, {29, 29, Red}, {30, 20, White}, {20, 30, White}, {9, 20, White},
+                         {40, 10, Blue}, {59, 29, Blue}, {39, 20, White}, {60, 20, White}, {50, 30, White},
+                         {20, 49, Green}, {20, 50, White}, {20, 48, White}},
+                 0);
 }
 
 TEST(Render, AScriptsMaskCutsItsClipWhereverTheMaskSitsAndIsNotDrawnItself)
