@@ -189,7 +189,8 @@ void EditTextObject::setHtmlText(std::string_view html)
         setText(html);
         return;
     }
-    m_text = parseHtml(html, m_newFormat, m_options.condenseWhite, m_options.multiline);
+    m_text = parseHtml(html, m_newFormat,
+                       {m_options.condenseWhite, m_options.multiline, m_context.definition().header.version});
     changed();
 }
 

@@ -133,8 +133,7 @@ class HtmlReader {
 public:
     static constexpr std::size_t MaximumNesting = 256;
 
-    HtmlReader(const TextFormat& base, bool condenseWhite, bool multiline)
-        : m_condenseWhite(condenseWhite), m_multiline(multiline)
+    HtmlReader(const TextFormat& base, const HtmlReading& reading) : m_reading(reading)
     {
         m_stack.push_back({"", base});
     }
@@ -149,26 +148,49 @@ public:
                     break; // an unfinished tag is dropped, with what follows
                 tag(parseTag(html.substr(i + 1, close - i - 1)));
                 i = close + 1;
-            } else if (html[i] == '&') {
-                if (const auto entity = entityAt(html, i)) {
+                continue;
+            }
+            // Before SWF 8 Flash Player reads HTML as XML that ignores white
+            // space: a stretch between tags made only of spaces, tabs and
+            // line breaks is no text at all, and condenseWhite makes each
+            // run of white space in a stretch one space. From SWF 8 the
+            // white space is the text's: condenseWhite makes each run of it
+            // one space, and none at the start or after a break.
+            const std::size_t nextTag = std::min(html.find('<', i), html.size());
+            const std::string_view stretch = html.substr(i, nextTag - i);
+            const bool onlyWhite = stretch.find_first_not_of(" \t\r\n") == std::string_view::npos;
+            if (!onlyWhite || m_reading.swfVersion >= 8)
+                readStretch(stretch);
+            i = nextTag;
+        }
+        return std::move(m_text);
+    }
+
+private:
+    // Text between tags, with its entities.
+    void readStretch(std::string_view stretch)
+    {
+        if (m_reading.swfVersion < 8)
+            m_condenseFrom = m_text.length();
+        std::size_t i = 0;
+        while (i < stretch.size()) {
+            if (stretch[i] == '&') {
+                if (const auto entity = entityAt(stretch, i)) {
                     character(entity->first, false);
                     i += entity->second;
                 } else {
                     character(u'&', true);
                     ++i;
                 }
-            } else {
-                const std::size_t next = html.find_first_of("<&", i);
-                const std::size_t stop = next == std::string_view::npos ? html.size() : next;
-                for (char16_t c : utf16FromUtf8(html.substr(i, stop - i)))
-                    character(c, true);
-                i = stop;
+                continue;
             }
+            const std::size_t stop = std::min(stretch.find('&', i), stretch.size());
+            for (char16_t c : utf16FromUtf8(stretch.substr(i, stop - i)))
+                character(c, true);
+            i = stop;
         }
-        return std::move(m_text);
     }
 
-private:
     struct Open {
         std::string name;
         TextFormat format;
@@ -176,8 +198,8 @@ private:
 
     void character(char16_t c, bool fromSource)
     {
-        if (fromSource && m_condenseWhite && isSpace(c)) {
-            if (m_text.length() == 0 || isSpace(m_text.text().back()) || m_text.text().back() == u'\r')
+        if (fromSource && m_reading.condenseWhite && isSpace(c)) {
+            if (m_text.length() == m_condenseFrom ? m_reading.swfVersion >= 8 : isSpace(m_text.text().back()))
                 return;
             c = u' ';
         }
@@ -191,21 +213,22 @@ private:
         m_text.replace(m_text.length(), m_text.length(), text, m_stack.back().format);
     }
 
-    // The break takes the format of the text before it, not of what is
-    // outside the tags just closed.
-    void endParagraph()
+    // The break takes the format of the paragraph's last character, not of
+    // what is outside the tags just closed; a paragraph of no text takes the
+    // format of the tag that held it, so an empty <li> stays a list item.
+    void endParagraph(const TextFormat& emptyParagraph)
     {
-        if (!m_multiline)
+        if (!m_reading.multiline)
             return;
-        const TextFormat format =
-            m_text.length() > 0 ? m_text.formatAt(m_text.length() - 1, m_stack.back().format) : m_stack.back().format;
+        const bool empty = m_text.length() == 0 || m_text.text().back() == u'\r';
+        const TextFormat format = empty ? emptyParagraph : m_text.formatAt(m_text.length() - 1, emptyParagraph);
         m_text.replace(m_text.length(), m_text.length(), u"\r", format);
     }
 
     void tag(const Tag& tag)
     {
         if (tag.name == "br") {
-            if (!tag.closing && m_multiline)
+            if (!tag.closing && m_reading.multiline)
                 append(u"\r");
             return;
         }
@@ -220,8 +243,8 @@ private:
         };
         if (tag.name == "p" || tag.name == "li") {
             // A paragraph opened after text starts on a line of its own.
-            if (m_multiline && m_text.length() > 0 && m_text.text().back() != u'\r')
-                endParagraph();
+            if (m_reading.multiline && m_text.length() > 0 && m_text.text().back() != u'\r')
+                endParagraph(m_stack.back().format);
             if (tag.name == "li")
                 format.bullet = true;
             if (const std::string* align = attribute("align")) {
@@ -300,15 +323,16 @@ private:
         for (std::size_t i = m_stack.size(); i-- > 1;) {
             if (m_stack[i].name != name)
                 continue;
+            const TextFormat closing = m_stack[i].format;
             m_stack.resize(i);
             if (name == "p" || name == "li")
-                endParagraph();
+                endParagraph(closing);
             return;
         }
     }
 
-    bool m_condenseWhite;
-    bool m_multiline;
+    HtmlReading m_reading;
+    std::size_t m_condenseFrom = 0; // where condensing white space starts afresh
     std::vector<Open> m_stack;
     StyledText m_text;
 };
@@ -453,9 +477,9 @@ private:
 
 } // namespace
 
-StyledText parseHtml(std::string_view html, const TextFormat& base, bool condenseWhite, bool multiline)
+StyledText parseHtml(std::string_view html, const TextFormat& base, const HtmlReading& reading)
 {
-    return HtmlReader(base, condenseWhite, multiline).read(html);
+    return HtmlReader(base, reading).read(html);
 }
 
 std::string writeHtml(const StyledText& text, const TextFormat& emptyFormat)

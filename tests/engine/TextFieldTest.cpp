@@ -62,6 +62,7 @@ TEST(HtmlText, ReadsTheSubsetTextFieldsKnow)
         bool condenseWhite;
         const char* text;
         const char* runs;
+        int swfVersion = 8;
     };
     const Row rows[] = {
         {"plain", "hello", true, false, "hello", "[hello];"},
@@ -75,6 +76,7 @@ TEST(HtmlText, ReadsTheSubsetTextFieldsKnow)
         {"single line drops breaks", "<p>a</p><p>b</p>c<br>d", false, false, "abcd", "[abcd];"},
         {"textformat", "<textformat leftmargin=\"7\">m</textformat>", true, false, "m", "[m] left=7;"},
         {"list item", "<li>dot</li>", true, false, "dot\r", "[dot\r] bullet;"},
+        {"an empty list item stays one", "<b>a</b><li></li>", true, false, "a\r\r", "[a\r] b;[\r] bullet;"},
         {"entities", "&amp;&lt;&gt;&quot;&apos;&#65;&#x42;", true, false, "&<>\"'AB", "[&<>\"'AB];"},
         {"unknown entity stays", "&bogus; &", true, false, "&bogus; &", "[&bogus; &];"},
         {"unknown tag is passed over", "<blink>on</blink>", true, false, "on", "[on];"},
@@ -82,12 +84,16 @@ TEST(HtmlText, ReadsTheSubsetTextFieldsKnow)
         {"cut tag drops the rest", "ok<b", true, false, "ok", "[ok];"},
         {"source newline", "a\nb", true, false, "a\rb", "[a\rb];"},
         {"condensed white", "  a \n\t b  ", true, true, "a b ", "[a b ];"},
+        {"white between tags is text", " <b> </b>\n<p>a</p> ", false, false, "  \ra ", "[ ];[ ] b;[\ra ];"},
+        {"white between tags condensed", " <b> </b>\n<p>a</p> b ", false, true, "a b ", "[a b ];"},
+        {"before SWF 8 white between tags is no text", " <b> </b>\n<p>a</p>  <p>b</p> ", false, false, "ab", "[ab];", 7},
+        {"before SWF 8 each stretch condenses on its own", "\n\t a  <b>b</b> \n", false, true, " a b", "[ a ];[b] b;", 7},
         {"stray close tag", "</b>x</p>", true, false, "x", "[x];"},
     };
     const TextFormat base = TextFormat::fieldDefault();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const StyledText text = parseHtml(row.html, base, row.condenseWhite, row.multiline);
+        const StyledText text = parseHtml(row.html, base, {row.condenseWhite, row.multiline, row.swfVersion});
         EXPECT_EQ(plain(text), row.text);
         EXPECT_EQ(runsOf(text, base), row.runs);
     }
@@ -96,7 +102,7 @@ TEST(HtmlText, ReadsTheSubsetTextFieldsKnow)
 TEST(HtmlText, WritesParagraphsWithTheirFirstFontAndTheChangesAfter)
 {
     TextFormat base = TextFormat::fieldDefault();
-    StyledText text = parseHtml("<p>ab<b>c</b></p><p><font color=\"#00FF00\">d</font></p>", base, false, true);
+    StyledText text = parseHtml("<p>ab<b>c</b></p><p><font color=\"#00FF00\">d</font></p>", base, {});
     EXPECT_EQ(writeHtml(text, base),
               "<P ALIGN=\"LEFT\"><FONT FACE=\"Times New Roman\" SIZE=\"12\" COLOR=\"#000000\" LETTERSPACING=\"0\" "
               "KERNING=\"0\">ab<B>c</B></FONT></P>"
@@ -110,7 +116,7 @@ TEST(HtmlText, WritesParagraphsWithTheirFirstFontAndTheChangesAfter)
     large.size = 14;
     TextFormat times;
     times.font = "Times New Roman";
-    text = parseHtml("hello bolded world", base, false, true);
+    text = parseHtml("hello bolded world", base, {});
     text.applyFormat(4, 10, noto);
     text.applyFormat(8, 15, large);
     text.applyFormat(10, 15, times);
@@ -120,7 +126,7 @@ TEST(HtmlText, WritesParagraphsWithTheirFirstFontAndTheChangesAfter)
               "wo</FONT></FONT></FONT>rld</FONT></P>");
     base.leftMargin = 5;
     base.leading = 2;
-    text = parseHtml("x&lt;y", base, false, true);
+    text = parseHtml("x&lt;y", base, {});
     EXPECT_EQ(writeHtml(text, base),
               "<TEXTFORMAT LEFTMARGIN=\"5\" LEADING=\"2\"><P ALIGN=\"LEFT\"><FONT FACE=\"Times New Roman\" SIZE=\"12\" "
               "COLOR=\"#000000\" LETTERSPACING=\"0\" KERNING=\"0\">x&lt;y</FONT></P></TEXTFORMAT>");

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const vdn::swf::MovieDefinition movie;
     const vdn::core::TextFormat base = vdn::core::TextFormat::fieldDefault();
     for (const bool multiline : {false, true}) {
-        const vdn::core::StyledText text = vdn::core::parseHtml(html, base, !multiline, multiline);
+        const vdn::core::StyledText text = vdn::core::parseHtml(html, base, {!multiline, multiline, multiline ? 8 : 7});
         std::size_t covered = 0;
         for (const auto& run : text.runs())
             covered += run.length;
