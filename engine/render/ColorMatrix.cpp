@@ -7,7 +7,13 @@ namespace vdn::render {
 
 namespace {
 
-int clampChannel(double value) { return std::clamp(static_cast<int>(std::floor(value)), 0, 255); }
+// The transformed channel is kept in fractions and rounded to the nearest
+// level once, where it meets a colour: _alpha 30 (multiply 76/256) leaves
+// 76 of 255, where cutting the fraction off would leave 75.
+int clampChannel(double value)
+{
+    return std::clamp(static_cast<int>(std::lround(std::clamp(value, -1.0, 256.0))), 0, 255);
+}
 
 } // namespace
 

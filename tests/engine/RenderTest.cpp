@@ -621,6 +621,27 @@ TEST(Render, ColourTransformsComposeThroughNestedClips)
 // A script's drawing: fills close themselves when the pen moves or at
 // endFill, curves bound their fill, and all of it lies below the clip's
 // children.
+TEST(Render, AColourTransformRoundsItsResultToTheNearestLevel)
+{
+    struct Case {
+        swf::ColorTransform transform;
+        swf::Rgba in;
+        QColor out;
+    };
+    swf::ColorTransform thirty; // _alpha 30
+    thirty.alphaMultiply = 76;
+    swf::ColorTransform half;
+    half.redMultiply = half.greenMultiply = half.blueMultiply = 128;
+    half.greenAdd = 1;
+    half.blueAdd = -300;
+    const Case cases[] = {
+        {thirty, {0, 0, 255, 255}, QColor(0, 0, 255, 76)},
+        {half, {101, 100, 255, 255}, QColor(51, 51, 0, 255)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(render::ColorMatrix::of(c.transform).apply(c.in), c.out);
+}
+
 TEST(Render, AScriptsDrawingFillsBelowTheClipsChildren)
 {
     auto movie = newMovie();
