@@ -2,6 +2,7 @@
 
 #include "engine/avm1/ActionBlock.h"
 #include "engine/avm1/Value.h"
+#include "engine/avm1/VersionRules.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -51,7 +52,7 @@ public:
     // SWF 4 code has no Boolean type (truth is 1 or 0) and shows a division
     // by zero as an error text. A function body is SWF 5 code whatever the
     // movie's version, since functions came with SWF 5.
-    [[nodiscard]] bool swf4Rules() const { return swfVersion() < 5 && !m_inFunction; }
+    [[nodiscard]] bool swf4Rules() const { return versionRules::swf4Arithmetic(swfVersion()) && !m_inFunction; }
     void setInFunction() { m_inFunction = true; }
     // A comparison's result.
     [[nodiscard]] Value truth(bool value) const { return swf4Rules() ? Value(value ? 1.0 : 0.0) : Value(value); }

@@ -5,6 +5,7 @@
 #include "engine/avm1/NumberFormat.h"
 #include "engine/avm1/SizeLimits.h"
 #include "engine/avm1/Vm.h"
+#include "engine/avm1/VersionRules.h"
 
 #include <cmath>
 #include <random>
@@ -13,32 +14,42 @@ namespace vdn::avm1 {
 
 namespace {
 
+// Which operand's valueOf runs first differs by record; the table is in
+// VersionRules.md ("Operand order").
+enum class FirstConverted { Left, Right };
+
 template <typename Operation>
-Flow numericBinary(Activation& activation, Operation operation)
+Flow numericBinary(Activation& activation, FirstConverted first, Operation operation)
 {
     Vm& vm = activation.vm();
     const Value rightValue = activation.pop();
     const Value leftValue = activation.pop();
-    // The left operand converts first: its valueOf runs before the right one's.
-    const double left = vm.toNumber(leftValue);
-    const double right = vm.toNumber(rightValue);
+    double left = 0;
+    double right = 0;
+    if (first == FirstConverted::Left) {
+        left = vm.toNumber(leftValue);
+        right = vm.toNumber(rightValue);
+    } else {
+        right = vm.toNumber(rightValue);
+        left = vm.toNumber(leftValue);
+    }
     activation.push(Value(operation(left, right)));
     return Flow::Continue;
 }
 
 Flow actionAdd(Activation& a, ActionRecord&)
 {
-    return numericBinary(a, [](double l, double r) { return l + r; });
+    return numericBinary(a, FirstConverted::Left, [](double l, double r) { return l + r; });
 }
 
 Flow actionSubtract(Activation& a, ActionRecord&)
 {
-    return numericBinary(a, [](double l, double r) { return l - r; });
+    return numericBinary(a, FirstConverted::Right, [](double l, double r) { return l - r; });
 }
 
 Flow actionMultiply(Activation& a, ActionRecord&)
 {
-    return numericBinary(a, [](double l, double r) { return l * r; });
+    return numericBinary(a, FirstConverted::Left, [](double l, double r) { return l * r; });
 }
 
 Flow actionDivide(Activation& activation, ActionRecord&)
@@ -46,8 +57,8 @@ Flow actionDivide(Activation& activation, ActionRecord&)
     Vm& vm = activation.vm();
     const Value rightValue = activation.pop();
     const Value leftValue = activation.pop();
-    const double left = vm.toNumber(leftValue);
     const double right = vm.toNumber(rightValue);
+    const double left = vm.toNumber(leftValue);
     if (right == 0 && activation.swf4Rules())
         activation.push(Value("#ERROR#"));
     else
@@ -57,19 +68,29 @@ Flow actionDivide(Activation& activation, ActionRecord&)
 
 Flow actionModulo(Activation& a, ActionRecord&)
 {
-    return numericBinary(a, [](double l, double r) { return std::fmod(l, r); });
+    return numericBinary(a, FirstConverted::Left, [](double l, double r) { return std::fmod(l, r); });
+}
+
+double numberOfPrimitive(Vm& vm, const Value& primitive)
+{
+    return primitive.isObject() ? std::nan("") : vm.toNumber(primitive);
 }
 
 Flow actionAdd2(Activation& activation, ActionRecord&)
 {
     Vm& vm = activation.vm();
     const Value rightValue = activation.pop();
-    const Value left = vm.toPrimitive(activation.pop());
+    const Value leftValue = activation.pop();
+    const Value left = vm.toPrimitive(leftValue);
     const Value right = vm.toPrimitive(rightValue);
+    // Strings join when either side's primitive is one; a side whose
+    // valueOf gave an object is then asked its own toString. Otherwise both
+    // add as numbers, and such a side is NaN.
     if (left.isString() || right.isString())
-        activation.push(Value(joinedStrings(vm.toString(left), vm.toString(right))));
+        activation.push(Value(joinedStrings(vm.toString(left.isObject() ? leftValue : left),
+                                            vm.toString(right.isObject() ? rightValue : right))));
     else
-        activation.push(Value(vm.toNumber(left) + vm.toNumber(right)));
+        activation.push(Value(numberOfPrimitive(vm, left) + numberOfPrimitive(vm, right)));
     return Flow::Continue;
 }
 
@@ -210,7 +231,7 @@ Flow actionBitURShift(Activation& activation, ActionRecord&)
     const std::uint32_t left = toUint32(vm.toNumber(activation.pop()));
     const std::uint32_t shifted = left >> (vm.toInt32(rightValue) & 31);
     // Players up to SWF 8 read the result back as a signed number.
-    if (activation.swfVersion() <= 8)
+    if (!versionRules::unsignedShiftIsUnsigned(activation.swfVersion()))
         activation.push(Value(static_cast<double>(static_cast<std::int32_t>(shifted))));
     else
         activation.push(Value(static_cast<double>(shifted)));

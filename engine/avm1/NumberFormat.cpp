@@ -1,4 +1,5 @@
 #include "engine/avm1/NumberFormat.h"
+#include "engine/avm1/VersionRules.h"
 
 #include <cmath>
 #include <cstdio>
@@ -160,7 +161,7 @@ double stringToNumber(std::string_view text, int swfVersion)
     text = skipSpace(text);
     if (text.empty())
         return std::numeric_limits<double>::quiet_NaN();
-    if (swfVersion < 6) {
+    if (!versionRules::radixStringsAreNumbers(swfVersion)) {
         const std::size_t length = decimalPrefixLength(text);
         return length != 0 && length == text.size() ? parseDecimal(text)
                                                     : std::numeric_limits<double>::quiet_NaN();

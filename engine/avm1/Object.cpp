@@ -446,7 +446,7 @@ bool Object::hasOwn(Vm& vm, const Name& name)
 
 bool Object::hasOwn(Vm& vm, const Key& key)
 {
-    if (findVisible(vm, key))
+    if (findOwn(key, vm.caseSensitive()))
         return true;
     Value ignored;
     return lookupExtra(vm, key.text, ignored);
@@ -455,7 +455,7 @@ bool Object::hasOwn(Vm& vm, const Key& key)
 bool Object::remove(Vm& vm, std::string_view name)
 {
     Name exact, folded;
-    Property* property = findVisible(vm, keyOf(name, vm.caseSensitive(), exact, folded));
+    Property* property = findOwn(keyOf(name, vm.caseSensitive(), exact, folded), vm.caseSensitive());
     if (!property)
         return removeExtra(vm, name);
     if (property->flags & PropertyFlag::DontDelete)
@@ -482,8 +482,6 @@ std::vector<std::string> Object::enumerableNames(Vm& vm)
         holder->extraNames(vm, own);
         for (auto it = holder->m_properties.rbegin(); it != holder->m_properties.rend(); ++it) {
             if (it->removed)
-                continue;
-            if (!visibleToVersion(it->flags, vm.swfVersion()))
                 continue;
             if (it->flags & PropertyFlag::DontEnum) {
                 seen.insert(key(it->name.text()));

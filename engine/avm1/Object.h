@@ -16,8 +16,10 @@ class Vm;
 class FunctionObject;
 
 // The attribute bits of a property, as ASSetPropFlags takes them. The version
-// bits hide a property from movies older than that version (the built-ins of
-// later players stay invisible to old movies).
+// bits hide a property from the reads of movies older than that version
+// (the built-ins of later players read undefined in old movies); such a
+// property is still owned, listed by for..in, deleted, and replaced by a
+// write, which makes a plain property of it again.
 namespace PropertyFlag {
 constexpr std::uint16_t DontEnum = 1 << 0;
 constexpr std::uint16_t DontDelete = 1 << 1;

@@ -3,6 +3,7 @@
 #include "engine/avm1/CaseInsensitive.h"
 #include "engine/avm1/NumberFormat.h"
 #include "engine/avm1/Vm.h"
+#include "engine/avm1/VersionRules.h"
 
 #include <cmath>
 
@@ -133,7 +134,7 @@ bool StageObject::lookupExtra(Vm& vm, std::string_view name, Value& out)
         out = Value(rootObject());
         return true;
     }
-    if (equalsIgnoringCase(name, "_global") && vm.swfVersion() >= 6) {
+    if (equalsIgnoringCase(name, "_global") && versionRules::hasGlobalAndSuper(vm.swfVersion())) {
         out = Value(vm.global());
         return true;
     }

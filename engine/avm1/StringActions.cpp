@@ -16,9 +16,10 @@ namespace {
 Flow actionStringAdd(Activation& activation, ActionRecord&)
 {
     Vm& vm = activation.vm();
-    const Value rightValue = activation.pop();
+    // The right operand converts first, as in the comparisons below.
+    std::string right = vm.toString(activation.pop());
     std::string left = vm.toString(activation.pop());
-    activation.push(Value(joinedStrings(std::move(left), vm.toString(rightValue))));
+    activation.push(Value(joinedStrings(std::move(left), std::move(right))));
     return Flow::Continue;
 }
 
@@ -26,9 +27,9 @@ template <typename Compare>
 Flow stringCompare(Activation& activation, Compare compare)
 {
     Vm& vm = activation.vm();
-    const Value rightValue = activation.pop();
+    // The right operand's toString runs before the left one's.
+    const std::string right = vm.toString(activation.pop());
     const std::string left = vm.toString(activation.pop());
-    const std::string right = vm.toString(rightValue);
     activation.push(activation.truth(compare(left, right)));
     return Flow::Continue;
 }

@@ -101,10 +101,18 @@ Flow actionGoToLabel(Activation& activation, ActionRecord& record)
     return onTarget(activation, [&](StageObject& clip) { clip.gotoLabel(label, false); });
 }
 
+// A frame operand (goto, call, ifFrameLoaded) that is an object is read by
+// its toString: a label or a number written out.
+Value frameOperand(Activation& activation, Value frame)
+{
+    return frame.isObject() ? Value(activation.vm().toString(frame)) : frame;
+}
+
 // A frame given as a value; "path:frame" names the clip too.
-void gotoFrameValue(Activation& activation, const Value& frame, bool andPlay, std::int32_t bias)
+void gotoFrameValue(Activation& activation, const Value& operand, bool andPlay, std::int32_t bias)
 {
     StageObject* clip = movingClip(activation);
+    const Value frame = frameOperand(activation, operand);
     Value local = frame;
     if (frame.isString()) {
         const std::string& text = frame.asString();
@@ -284,7 +292,7 @@ Flow actionWaitForFrame2(Activation& activation, ActionRecord& record)
 {
     swf::Reader reader = payloadReader(record);
     const std::uint8_t count = reader.readU8();
-    const Value frame = activation.pop();
+    const Value frame = frameOperand(activation, activation.pop());
     std::int32_t index = 0;
     if (StageObject* clip = currentClip(activation); clip && frame.isString()) {
         if (auto labelled = clip->frameOfLabel(frame.asString()))
@@ -318,11 +326,13 @@ Flow actionGetUrl2(Activation& activation, ActionRecord& record)
     const std::string target = vm.toString(targetValue);
     const std::string url = vm.toString(activation.pop());
     const auto method = static_cast<UrlRequest::Method>(std::min(flags & 0x03, 2));
+    // The target's toString has run once; a clip goes by itself.
+    const Value targetOperand = targetValue.isObject() && targetValue.asObject()->isStageObject() ? targetValue : Value(target);
     if (flags & 0x80) {
-        loadVariables(vm, targetFromValue(activation, targetValue), url, method);
+        loadVariables(vm, targetFromValue(activation, targetOperand), url, method);
         return Flow::Continue;
     }
-    if ((flags & 0x40) && loadMovie(vm, targetFromValue(activation, targetValue), url))
+    if ((flags & 0x40) && loadMovie(vm, targetFromValue(activation, targetOperand), url))
         return Flow::Continue;
     // loadMovieNum, unloadMovieNum: a level by its name, there or not yet.
     if (const auto level = targetLevel(nullptr, target); level && loadMovieIntoLevel(vm, *level, url))
@@ -373,7 +383,7 @@ void callNumberedFrame(StageObject& clip, double oneBased)
 
 Flow actionCall(Activation& activation, ActionRecord&)
 {
-    const Value frame = activation.pop();
+    const Value frame = frameOperand(activation, activation.pop());
     StageObject* clip = currentClip(activation);
     std::string_view text;
     std::string holder;

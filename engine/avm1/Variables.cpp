@@ -7,6 +7,7 @@
 #include "engine/avm1/StageObject.h"
 #include "engine/avm1/SuperObject.h"
 #include "engine/avm1/Vm.h"
+#include "engine/avm1/VersionRules.h"
 
 #include <algorithm>
 
@@ -27,7 +28,7 @@ bool lookupSpecialName(Activation& activation, std::string_view name, Value& out
         // A function that suppresses `this` or keeps it in a register sees
         // its timeline under the name, or nothing in a SWF 5 movie.
         if (flags & (Function2Flag::SuppressThis | Function2Flag::PreloadThis))
-            out = activation.target() && activation.swfVersion() >= 6 ? Value(activation.target()) : Value();
+            out = activation.target() && versionRules::hasGlobalAndSuper(activation.swfVersion()) ? Value(activation.target()) : Value();
         else
             out = activation.thisValue();
         return true;
@@ -36,7 +37,7 @@ bool lookupSpecialName(Activation& activation, std::string_view name, Value& out
         out = Value();
         return true;
     }
-    if (is("super") && activation.swfVersion() >= 6 && activation.thisValue().isObject()) {
+    if (is("super") && versionRules::hasGlobalAndSuper(activation.swfVersion()) && activation.thisValue().isObject()) {
         out = Value(vm.heap().make<SuperObject>(activation.thisValue(), activation.homePrototype()));
         return true;
     }
@@ -62,7 +63,7 @@ Value lookupInScopes(Activation& activation, const Name& name)
     // A variable the movie named _global hides the global object.
     const bool isGlobal =
         vm.caseSensitive() ? name.text() == "_global" : equalsIgnoringCase(name.text(), "_global");
-    if (isGlobal && activation.swfVersion() >= 6)
+    if (isGlobal && versionRules::hasGlobalAndSuper(activation.swfVersion()))
         return Value(vm.global());
     return {};
 }
@@ -316,7 +317,9 @@ void defineLocal(Activation& activation, std::string_view name, const Value& val
 
 Object* targetFromValue(Activation& activation, const Value& target)
 {
-    if (Object* object = target.objectOrNull())
+    // A display object is its own target; any other value, an object too,
+    // names a path by its string.
+    if (Object* object = target.objectOrNull(); object && object->isStageObject())
         return object;
     Vm& vm = activation.vm();
     const std::string path = vm.toString(target);

@@ -11,6 +11,7 @@
 #include "engine/avm1/SuperObject.h"
 #include "engine/avm1/Utf8.h"
 #include "engine/avm1/Variables.h"
+#include "engine/avm1/VersionRules.h"
 #include "engine/avm1/VmError.h"
 #include "engine/swf/FormatError.h"
 
@@ -40,7 +41,7 @@ Vm::~Vm()
 
 std::string Vm::textOfActions(std::string bytes) const
 {
-    if (m_swfVersion > 5)
+    if (versionRules::actionsAreUtf8(m_swfVersion))
         return joinSurrogateHalves(std::move(bytes));
     return swf::textOfFile(bytes, m_legacyText);
 }
@@ -296,7 +297,7 @@ Value Vm::call(FunctionObject* function, const Value& thisValue, std::span<const
     Scope* outer = function->scope();
     // SWF 5 functions have no closures: they see their locals, then the
     // timeline they run on (`this` when that is a clip), then _global.
-    if (m_swfVersion < 6) {
+    if (!versionRules::functionsCloseOverScope(m_swfVersion)) {
         if (auto* clip = dynamic_cast<StageObject*>(thisValue.objectOrNull()))
             target = clip;
         outer = target ? m_heap.make<Scope>(Scope::Kind::Target, target, m_globalScope) : m_globalScope;
@@ -381,7 +382,7 @@ Value Vm::construct(FunctionObject* constructor, std::span<const Value> args)
                                                 : m_heap.make<Object>(prototype);
     // The constructor is kept on the instance, hidden, as Flash Player does.
     instance->defineValue("__constructor__", Value(constructor), PropertyFlag::Hidden);
-    if (m_swfVersion < 7)
+    if (versionRules::instancesOwnConstructor(m_swfVersion))
         instance->defineValue("constructor", Value(constructor), PropertyFlag::Hidden);
     if (NativeFunction native = constructor->nativeConstruct()) {
         const Value result = native(*this, instance, args);
@@ -402,14 +403,14 @@ double Vm::toNumber(const Value& value)
     switch (value.type()) {
     case Value::Type::Undefined:
     case Value::Type::Null:
-        return m_swfVersion >= 7 ? std::nan("") : 0.0;
+        return versionRules::undefinedIsNaN(m_swfVersion) ? std::nan("") : 0.0;
     case Value::Type::Boolean:
         return value.asBoolean() ? 1.0 : 0.0;
     case Value::Type::Number:
         return value.asNumber();
     case Value::Type::String:
         // SWF 4 reads the number at the front of a string, and 0 when none.
-        if (m_swfVersion < 5) {
+        if (versionRules::swf4Arithmetic(m_swfVersion)) {
             const double number = parseFloatString(value.asString());
             return std::isnan(number) ? 0.0 : number;
         }
@@ -426,7 +427,7 @@ std::string Vm::toString(const Value& value)
 {
     switch (value.type()) {
     case Value::Type::Undefined:
-        return m_swfVersion >= 7 ? "undefined" : "";
+        return versionRules::undefinedIsNaN(m_swfVersion) ? "undefined" : "";
     case Value::Type::Null:
         return "null";
     case Value::Type::Boolean:
@@ -444,7 +445,8 @@ std::string Vm::toString(const Value& value)
             return answering ? answering->targetPath() : std::string();
         }
         // A toString that gives anything but a string gives the type.
-        if (FunctionObject* method = asFunction(object->get(*this, "toString"))) {
+        Value found;
+        if (FunctionObject* method = object->lookup(*this, "toString", found) ? asFunction(found) : nullptr) {
             const Value result = call(method, value, {}, findHolder(object, "toString"));
             if (result.isString())
                 return result.asString();
@@ -468,7 +470,7 @@ bool Vm::toBoolean(const Value& value) const
         return value.asNumber() != 0 && !std::isnan(value.asNumber());
     case Value::Type::String: {
         // Before SWF 7 a string is true when it reads as a non-zero number.
-        if (m_swfVersion >= 7)
+        if (versionRules::stringTruthIsLength(m_swfVersion))
             return !value.asString().empty();
         const double number = stringToNumber(value.asString(), m_swfVersion);
         return number != 0 && !std::isnan(number);
@@ -484,23 +486,21 @@ Value Vm::toPrimitive(const Value& value, PrimitiveHint hint)
     Object* object = value.objectOrNull();
     if (!object)
         return value;
-    // Dates convert to strings first from SWF 6 on; SWF 5 asks valueOf.
-    const bool stringFirst = hint == PrimitiveHint::String
-                             || (hint == PrimitiveHint::None && object->isDate() && m_swfVersion >= 6);
-    if (stringFirst)
-        return Value(toString(value));
     if (object->isStageObject() && !object->answeringObject())
         return Value(std::string());
-    FunctionObject* valueOf = asFunction(object->get(*this, "valueOf"));
-    // An object without a valueOf method (_global) reads as undefined.
-    if (!valueOf)
+    // One method is asked: toString for a Date without a hint (SWF 6 on),
+    // valueOf otherwise. Its result is taken as it is, an object too, and
+    // an object without the method reads as undefined (_global has none).
+    // Conversions look methods up without __resolve.
+    const std::string_view method =
+        hint == PrimitiveHint::None && object->isDate() && versionRules::datesPreferStrings(m_swfVersion)
+            ? "toString"
+            : "valueOf";
+    Value found;
+    FunctionObject* function = object->lookup(*this, method, found) ? asFunction(found) : nullptr;
+    if (!function)
         return {};
-    const Value result = call(valueOf, value, {}, findHolder(object, "valueOf"));
-    if (!result.isObject())
-        return result;
-    if (hint == PrimitiveHint::Number)
-        return value;
-    return Value(toString(value));
+    return call(function, value, {}, findHolder(object, method));
 }
 
 Object* Vm::toObject(const Value& value)
@@ -536,7 +536,7 @@ bool Vm::looselyEquals(const Value& a, const Value& b)
         if (a.isNumber())
             return a.asNumber() == b.asNumber() || (std::isnan(a.asNumber()) && std::isnan(b.asNumber()));
         // SWF 5 compares two different objects by their values.
-        if (a.isObject() && m_swfVersion <= 5 && a.asObject() != b.asObject()) {
+        if (a.isObject() && versionRules::objectsEqualByValue(m_swfVersion) && a.asObject() != b.asObject()) {
             const Value left = toPrimitive(a, PrimitiveHint::Number);
             const Value right = toPrimitive(b, PrimitiveHint::Number);
             return !left.isObject() && !right.isObject() && looselyEquals(left, right);
@@ -558,6 +558,9 @@ bool Vm::looselyEquals(const Value& a, const Value& b)
         return looselyEquals(Value(toNumber(a)), b);
     if (b.isBoolean())
         return looselyEquals(a, Value(toNumber(b)));
+    // An object against a primitive compares by valueOf alone: one whose
+    // valueOf gives an object (Object's own gives the object) equals no
+    // primitive, and its toString is not asked.
     if (a.isObject() && !b.isObject()) {
         const Value primitive = toPrimitive(a);
         return !primitive.isObject() && looselyEquals(primitive, b);

@@ -10,6 +10,7 @@
 #include "engine/avm1/Object.h"
 #include "engine/avm1/PlayerSettings.h"
 #include "engine/avm1/Value.h"
+#include "engine/avm1/VersionRules.h"
 #include "engine/avm1/VmError.h"
 #include "engine/swf/LegacyText.h"
 
@@ -45,7 +46,7 @@ struct Prototypes {
     FunctionObject* broadcasterBroadcastMessage = nullptr;
 };
 
-enum class PrimitiveHint { None, Number, String };
+enum class PrimitiveHint { None, Number };
 
 // What the player around the VM tells it of the keyboard, the mouse and the
 // stage, for Key, Mouse and Stage.
@@ -103,7 +104,7 @@ public:
 
     // The SWF version of the code running now (the movie's when idle).
     [[nodiscard]] int swfVersion() const { return m_swfVersion; }
-    [[nodiscard]] bool caseSensitive() const { return m_swfVersion >= 7; }
+    [[nodiscard]] bool caseSensitive() const { return versionRules::namesMatchCase(m_swfVersion); }
     [[nodiscard]] int movieSwfVersion() const { return m_movieSwfVersion; }
     // "LNX 32,0,0,0", as $version and System.capabilities.version say.
     [[nodiscard]] std::string playerVersionString() const;

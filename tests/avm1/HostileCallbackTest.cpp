@@ -209,8 +209,8 @@ TEST_F(HostileCallback, CallbacksThatTurnOnTheirCallerLeaveTheVmWhole)
              A thrower;
              thrower.push({"no"}).op(ActionCode::Throw);
              setFunction(s, "o", "toString", thrower);
-             s.push({"x"}).op(ActionCode::GetVariable).push({"o"}).op(ActionCode::GetVariable).op(ActionCode::Add2)
-                 .op(ActionCode::Trace);
+             // A string on the other side, so that o's toString is asked.
+             s.push({"x", "o"}).op(ActionCode::GetVariable).op(ActionCode::Add2).op(ActionCode::Trace);
          },
          {"Warning: Uncaught exception, no"}, "uncaught"},
         {"valueOf that answers its own object",

@@ -102,6 +102,49 @@ Value setterStores(Vm& vm, Object* self, std::span<const Value> args)
     return {};
 }
 
+// The version bits hide a property from reads only: it is still owned,
+// listed, deleted, and a write replaces it with a plain, visible one. An
+// inherited accessor behind the bit is passed over by reads and writes.
+TEST_F(ObjectModel, VersionFlagsHideReadsButNotOwnership)
+{
+    struct Row {
+        int version;
+        std::uint16_t laterBit;
+        std::uint16_t ownBit;
+    };
+    for (const Row& row : {Row{6, PropertyFlag::Version7, PropertyFlag::Version6},
+                           Row{7, PropertyFlag::Version8, PropertyFlag::Version7},
+                           Row{8, PropertyFlag::Version10, PropertyFlag::Version8}}) {
+        SCOPED_TRACE(row.version);
+        makeVm(row.version);
+        Object* object = vm().newObject();
+        object->set(vm(), "prop", Value("first"));
+        callGlobal("ASSetPropFlags", {Value(object), Value("prop"), Value(row.ownBit), Value(0)});
+        EXPECT_EQ(vm().toString(object->get(vm(), "prop")), "first");
+        callGlobal("ASSetPropFlags", {Value(object), Value("prop"), Value(row.laterBit), Value(0)});
+        EXPECT_TRUE(object->get(vm(), "prop").isUndefined());
+        EXPECT_TRUE(vm().toBoolean(vm().callMethod(Value(object), "hasOwnProperty", std::vector<Value>{Value("prop")})));
+        EXPECT_EQ(object->enumerableNames(vm()), (std::vector<std::string>{"prop"}));
+
+        object->set(vm(), "prop", Value("second"));
+        EXPECT_EQ(vm().toString(object->get(vm(), "prop")), "second");
+        callGlobal("ASSetPropFlags", {Value(object), Value("prop"), Value(row.laterBit), Value(0)});
+        EXPECT_TRUE(object->remove(vm(), "prop"));
+        EXPECT_FALSE(object->hasOwn(vm(), "prop"));
+
+        Object* prototype = vm().newObject();
+        vm().callMethod(Value(prototype), "addProperty",
+                        std::vector<Value>{Value("prop"), Value(vm().newNative(&getterTwice)),
+                                           Value(vm().newNative(&setterStores))});
+        object->setPrototype(prototype);
+        callGlobal("ASSetPropFlags", {Value(prototype), Value("prop"), Value(row.laterBit), Value(0)});
+        EXPECT_TRUE(object->get(vm(), "prop").isUndefined());
+        object->set(vm(), "prop", Value(20));
+        EXPECT_EQ(vm().toNumber(object->get(vm(), "prop")), 20);
+        EXPECT_TRUE(object->get(vm(), "_value").isUndefined());
+    }
+}
+
 TEST_F(ObjectModel, AddPropertyRoutesReadsAndWritesThroughTheChain)
 {
     Object* prototype = vm().newObject();

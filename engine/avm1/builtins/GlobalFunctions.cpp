@@ -116,21 +116,21 @@ Value parseFloat(Vm& vm, Object*, std::span<const Value> args)
     return Value(parseFloatString(vm.toString(argument(args, 0))));
 }
 
-// isNaN and isFinite read a missing or undefined argument as NaN whatever
-// the movie's version.
-double numberOrNaN(Vm& vm, const Value& value)
+// isNaN and isFinite read a missing argument as NaN; one that is given
+// converts by the version's rule, so undefined is 0 before SWF 7.
+double numberOrNaN(Vm& vm, std::span<const Value> args)
 {
-    return value.isUndefined() ? std::nan("") : vm.toNumber(value);
+    return args.empty() ? std::nan("") : vm.toNumber(args[0]);
 }
 
 Value isNaN(Vm& vm, Object*, std::span<const Value> args)
 {
-    return Value(std::isnan(numberOrNaN(vm, argument(args, 0))));
+    return Value(std::isnan(numberOrNaN(vm, args)));
 }
 
 Value isFinite(Vm& vm, Object*, std::span<const Value> args)
 {
-    return Value(std::isfinite(numberOrNaN(vm, argument(args, 0))));
+    return Value(std::isfinite(numberOrNaN(vm, args)));
 }
 
 Value escape(Vm& vm, Object*, std::span<const Value> args)

@@ -19,7 +19,7 @@ struct Placeholder {
 };
 
 // Paths name the holder first: "flash.geom.Point" lives on flash.geom.
-constexpr std::array<Placeholder, 47> placeholders{{
+constexpr std::array<Placeholder, 48> placeholders{{
     {"Accessibility", false, 0},
     {"Button", true, 0},
     {"Camera", true, 0},
@@ -67,6 +67,7 @@ constexpr std::array<Placeholder, 47> placeholders{{
     {"flash.geom.Transform", true, PropertyFlag::Version8},
     {"flash.net", false, PropertyFlag::Version8},
     {"flash.text", false, PropertyFlag::Version8},
+    {"flash.text.TextRenderer", true, PropertyFlag::Version8},
 }};
 
 Value reportConstruction(Vm& vm, Object* self, std::span<const Value>)
