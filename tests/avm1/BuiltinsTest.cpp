@@ -107,6 +107,36 @@ TEST_F(Builtins, TextFormatNumbersGoByTheWayInAndTheVersion)
     }
 }
 
+// TextField's properties are accessors of its prototype; those that came
+// with Flash Player 8 (and replaceText, with 7) are hidden from older
+// movies, where a write to an instance makes a plain property of its own.
+TEST_F(Builtins, TextFieldPropertiesArePerVersion)
+{
+    struct Row {
+        const char* name;
+        int since;
+        bool accessor;
+    };
+    const Row rows[] = {{"gridFitType", 8, true}, {"filters", 8, true}, {"sharpness", 8, true},
+                        {"text", 6, true},        {"maxChars", 6, true}, {"replaceText", 7, false}};
+    for (const int version : {6, 7, 8}) {
+        makeVm(version);
+        Object* instance = construct("TextField", {}).asObject();
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::to_string(version) + " " + row.name);
+            const bool visible = version >= row.since;
+            EXPECT_EQ(instance->get(vm(), row.name).isUndefined(), !visible || row.accessor);
+            instance->set(vm(), row.name, Value("test"));
+            // An instance that is no field on the stage keeps nothing through an accessor.
+            const Value read = instance->get(vm(), row.name);
+            if (visible && row.accessor)
+                EXPECT_TRUE(read.isUndefined());
+            else
+                EXPECT_EQ(vm().toString(read), "test");
+        }
+    }
+}
+
 TEST_F(Builtins, ArrayMethods)
 {
     auto numbers = [&](std::initializer_list<Value> values) { return Value(vm().newArray(values)); };

@@ -238,8 +238,11 @@ Value setProperty(Vm& vm, Object* self, std::span<const Value> args)
 template <std::size_t... I>
 void defineProperties(Vm& vm, Object* prototype, std::index_sequence<I...>)
 {
+    // The properties of Flash Player 8's text (the first five) are hidden
+    // from older movies: there a write makes a plain property instead.
     (prototype->defineAccessor(propertyNames[I], vm.newNative(&getProperty<static_cast<Property>(I)>),
-                               vm.newNative(&setProperty<static_cast<Property>(I)>)),
+                               vm.newNative(&setProperty<static_cast<Property>(I)>),
+                               I <= static_cast<std::size_t>(Property::Filters) ? PropertyFlag::Version8 : 0),
      ...);
 }
 
