@@ -3,6 +3,7 @@
 #include "engine/avm1/ButtonScriptObject.h"
 #include "engine/avm1/LeafStageObject.h"
 #include "engine/avm1/ClipObject.h"
+#include "engine/avm1/DisplayBounds.h"
 #include "engine/avm1/ScriptObjects.h"
 #include "engine/avm1/Vm.h"
 #include "engine/avm1/TextFieldObject.h"
@@ -322,9 +323,17 @@ void ButtonDispatch::buttonEvent(core::DisplayObject& object, core::ButtonEvent 
     const EventNames names = namesOf(event);
     core::MovieContext& context = m_stage;
     if (object.kind() == core::DisplayObject::Kind::EditText) {
-        // A press in an input field gives it the keyboard.
-        if (event == core::ButtonEvent::Press)
+        // A press in an input field gives it the keyboard, and the caret
+        // goes where the press was.
+        if (event == core::ButtonEvent::Press) {
             m_focus.setFocus(m_scripts.scriptObject(const_cast<core::DisplayObject&>(object)), FocusBy::Pointer);
+            auto& field = static_cast<core::EditTextObject&>(object);
+            const core::Affine toField = toRoot(field).inverted();
+            const double x = m_vm.input().mouseX * swf::Twips::perPixel;
+            const double y = m_vm.input().mouseY * swf::Twips::perPixel;
+            const std::size_t caret = field.caretIndexAt(toField.mapX(x, y), toField.mapY(x, y));
+            field.setSelection(caret, caret);
+        }
         return;
     }
     if (object.kind() == core::DisplayObject::Kind::Button) {

@@ -309,6 +309,32 @@ void EditTextObject::setSelection(std::size_t begin, std::size_t end)
     m_context.markChanged();
 }
 
+// The line is the one the point is on, counting from the first line
+// shown, the first or the last line past them; within the line the caret
+// goes before the first character whose left half or right of it the
+// point is, or at the line's end before its break.
+std::size_t EditTextObject::caretIndexAt(double x, double y) const
+{
+    const TextLayout& laid = layout();
+    if (laid.lines.empty())
+        return 0;
+    const auto first = std::min(static_cast<std::size_t>(std::max(m_scroll, 1) - 1), laid.lines.size() - 1);
+    const double px = (x - m_bounds.xMin.value) / swf::Twips::perPixel + m_hscroll;
+    const double py = (y - m_bounds.yMin.value) / swf::Twips::perPixel + laid.lines[first].top - TextGutter;
+    std::size_t index = first;
+    while (index + 1 < laid.lines.size() && laid.lines[index + 1].top <= py)
+        ++index;
+    const TextLine& line = laid.lines[index];
+    const std::u16string& all = m_text.text();
+    std::size_t end = line.end;
+    if (end > line.begin && all[end - 1] == u'\r')
+        --end;
+    for (std::size_t i = line.begin; i < end; ++i)
+        if (px < laid.characters[i].x + laid.characters[i].advance / 2)
+            return i;
+    return end;
+}
+
 void EditTextObject::setFocused(bool focused)
 {
     if (m_focused == focused)

@@ -102,6 +102,8 @@ public:
     [[nodiscard]] std::size_t selectionEnd() const { return std::max(m_anchor, m_caret); }
     [[nodiscard]] std::size_t caret() const { return m_caret; }
     void setSelection(std::size_t begin, std::size_t end);
+    // Where a press at (x, y), in the field's own twips, puts the caret.
+    [[nodiscard]] std::size_t caretIndexAt(double x, double y) const;
     // Whether the field has the keyboard focus: it then shows its selection.
     [[nodiscard]] bool focused() const { return m_focused; }
     void setFocused(bool focused);

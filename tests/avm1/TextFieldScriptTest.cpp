@@ -122,6 +122,34 @@ TEST_F(TextFieldScriptTest, TypingGoesToTheFocusedInputFieldAndItsVariable)
     EXPECT_EQ(typedInto.text(), "ac");
 }
 
+TEST_F(TextFieldScriptTest, APressPutsTheCaretWhereItWasThroughTheFieldsTransform)
+{
+    // The plain estimate sets "abcd" 6 pixels a character from the gutter;
+    // at _x 50 and _xscale 200, character i spans 54 + 12i to 66 + 12i on
+    // the stage.
+    struct Row {
+        double x;
+        std::size_t caret;
+    };
+    const Row rows[] = {{55, 0}, {59.9, 0}, {60.1, 1}, {83, 2}, {85, 3}, {240, 4}};
+    ActionAssembler script;
+    createField(script, "");
+    setMember(script, "f", "type", "input");
+    setMember(script, "f", "text", "abcd");
+    setMember(script, "f", "_x", 50);
+    setMember(script, "f", "_xscale", 200);
+    start(script);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.x);
+        running->pointerMoved(QPointF(row.x, 10));
+        running->pointerButton(true, QPointF(row.x, 10));
+        running->pointerButton(false, QPointF(row.x, 10));
+        EXPECT_TRUE(field().focused());
+        EXPECT_EQ(field().selectionBegin(), row.caret);
+        EXPECT_EQ(field().selectionEnd(), row.caret);
+    }
+}
+
 TEST_F(TextFieldScriptTest, LinksCallScriptFunctionsOrGoThroughTheUrlPolicy)
 {
     // _root.hit = function (a) { trace("hit " + a); };

@@ -246,6 +246,39 @@ TEST_F(EditTextTest, ScrollsByLinesThatFitTheBox)
     EXPECT_EQ(text->maxHScroll(), 0);
 }
 
+TEST_F(EditTextTest, ThePressedPointFindsTheCaretOnTheLinesShown)
+{
+    // Characters of the estimate are 6 pixels wide from the 2-pixel gutter;
+    // lines are 13.45 pixels tall. Points are in twips.
+    struct Row {
+        const char* name;
+        int scroll;
+        double x;
+        double y;
+        std::size_t caret;
+    };
+    const Row rows[] = {
+        {"left of the text", 1, 0, 100, 0},
+        {"the left half of a character", 1, 4.9 * 20, 100, 0},
+        {"its right half", 1, 5.1 * 20, 100, 1},
+        {"past the line's end, before its break", 1, 90 * 20, 100, 3},
+        {"the second line", 1, 8.1 * 20, 20 * 20, 5},
+        {"below the last line", 1, 90 * 20, 900 * 20, 6},
+        {"above the box", 1, 90 * 20, -100, 3},
+        {"scrolled: the top line shown", 2, 0, 100, 4},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto text = field(100, 20);
+        EditTextObject::Options options = text->options();
+        options.multiline = true;
+        text->setOptions(options);
+        text->setText("abc\rde");
+        text->setScroll(row.scroll);
+        EXPECT_EQ(text->caretIndexAt(row.x, row.y), row.caret);
+    }
+}
+
 TEST_F(EditTextTest, AutoSizeKeepsTheSideItIsNamedFor)
 {
     struct Row {
