@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/avm1/DecodedActions.h"
 #include "engine/avm1/Value.h"
 
 #include <cstdint>
@@ -15,6 +16,9 @@ namespace vdn::avm1 {
 struct ActionBlock {
     std::vector<std::uint8_t> bytes;
     int swfVersion = 8;
+    // What the interpreter read of the bytes so far. A cache of what the
+    // bytes say, so it may fill while the block is shared as const.
+    mutable DecodedActions decoded;
 };
 
 using ActionBlockPtr = std::shared_ptr<const ActionBlock>;

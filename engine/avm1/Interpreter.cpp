@@ -57,6 +57,7 @@ swf::Reader payloadReader(const ActionRecord& record)
 RunResult Interpreter::run(Activation& activation, std::size_t begin, std::size_t end)
 {
     const std::vector<std::uint8_t>& bytes = activation.block().bytes;
+    DecodedActions& decodedActions = activation.block().decoded;
     const HandlerTable& table = handlers();
     Vm& vm = activation.vm();
     unsigned sinceTimeCheck = 0;
@@ -68,23 +69,20 @@ RunResult Interpreter::run(Activation& activation, std::size_t begin, std::size_
             vm.checkHeapSize();
         }
         ActionRecord record;
-        record.code = bytes[position];
         record.offset = position;
-        if (record.code == 0)
+        if (bytes[position] == 0)
             return {RunResult::Kind::End, 0};
-        if (record.code >= 0x80) {
-            if (bytes.size() - position < 3)
-                throw VmError(VmErrorKind::MalformedActions,
-                              "action at offset " + std::to_string(position) + ": length cut off");
-            const std::size_t length = bytes[position + 1] | (bytes[position + 2] << 8);
-            if (bytes.size() - position - 3 < length)
-                throw VmError(VmErrorKind::MalformedActions,
-                              "action at offset " + std::to_string(position) + ": " + std::to_string(length)
-                                  + " bytes declared, " + std::to_string(bytes.size() - position - 3) + " left");
-            record.payload = std::span(bytes).subspan(position + 3, length);
-            record.next = position + 3 + length;
+        if (const DecodedActions::Record* decoded = decodedActions.at(vm, bytes, position)) {
+            record.code = decoded->bounds.code;
+            record.payload = decoded->bounds.payload;
+            record.next = decoded->bounds.next;
+            if (decoded->isPush)
+                record.pushed = &decoded->pushed;
         } else {
-            record.next = position + 1;
+            const RecordBounds bounds = readRecordBounds(bytes, position);
+            record.code = bounds.code;
+            record.payload = bounds.payload;
+            record.next = bounds.next;
         }
         if (table[record.code](activation, record) == Flow::Return)
             return {RunResult::Kind::Return, 0};

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "engine/avm1/ActionCodes.h"
+#include "engine/avm1/DecodedActions.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace vdn::swf {
 class Reader;
@@ -23,6 +25,9 @@ struct ActionRecord {
     std::size_t offset = 0;
     std::span<const std::uint8_t> payload;
     std::size_t next = 0;
+    // A Push record's values as its block keeps them decoded; null when the
+    // record is to be read as it runs.
+    const std::vector<PushedItem>* pushed = nullptr;
 };
 
 enum class Flow { Continue, Return };
@@ -39,8 +44,9 @@ struct RunResult {
     std::size_t target = 0;
 };
 
-// The action loop: decodes each record at the position it reaches, checks
-// its length against the block, and hands it to its handler. Handlers live
+// The action loop: finds each record at the position it reaches, decoded
+// and checked against the block once (DecodedActions), and hands it to its
+// handler. Handlers live
 // in files by family and register themselves in the table.
 class Interpreter {
 public:

@@ -6,7 +6,6 @@
 #include "engine/avm1/Vm.h"
 #include "engine/swf/Reader.h"
 
-#include <bit>
 #include <cstring>
 
 namespace vdn::avm1 {
@@ -26,50 +25,24 @@ Value constantAt(Activation& activation, std::size_t index)
 
 Flow actionPush(Activation& activation, ActionRecord& record)
 {
-    swf::Reader reader = payloadReader(record);
-    while (!reader.atEnd()) {
-        const std::uint8_t type = reader.readU8();
-        switch (type) {
-        case 0:
-            activation.push(Value(activation.vm().textOfActions(reader.readString())));
+    std::vector<PushedItem> readNow;
+    if (!record.pushed)
+        readNow = decodePush(activation.vm(), record.payload, record.offset + 3);
+    for (const PushedItem& item : record.pushed ? *record.pushed : readNow) {
+        switch (item.kind) {
+        case PushedItem::Kind::Literal:
+            activation.push(item.value);
             break;
-        case 1:
-            activation.push(Value(static_cast<double>(reader.readFloat())));
-            break;
-        case 2:
-            activation.push(Value::null());
-            break;
-        case 3:
-            activation.push(Value());
-            break;
-        case 4: {
-            const Value* reg = activation.registerAt(reader.readU8());
+        case PushedItem::Kind::Register: {
+            const Value* reg = activation.registerAt(item.index);
             activation.push(reg ? *reg : Value());
             break;
         }
-        case 5:
-            activation.push(Value(reader.readU8() != 0));
+        case PushedItem::Kind::Constant:
+            activation.push(constantAt(activation, item.index));
             break;
-        case 6: {
-            // The two 32-bit halves of the double are stored high half first.
-            const std::uint64_t high = reader.readU32();
-            const std::uint64_t low = reader.readU32();
-            activation.push(Value(std::bit_cast<double>((high << 32) | low)));
-            break;
-        }
-        case 7:
-            activation.push(Value(static_cast<double>(reader.readS32())));
-            break;
-        case 8:
-            activation.push(constantAt(activation, reader.readU8()));
-            break;
-        case 9:
-            activation.push(constantAt(activation, reader.readU16()));
-            break;
-        default:
-            // An unknown type leaves the size of its value unknown: the rest
-            // of the record cannot be read.
-            activation.vm().host().diagnostic("push of unknown value type " + std::to_string(type));
+        case PushedItem::Kind::UnknownType:
+            activation.vm().host().diagnostic("push of unknown value type " + std::to_string(item.index));
             return Flow::Continue;
         }
     }

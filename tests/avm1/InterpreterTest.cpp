@@ -228,5 +228,43 @@ TEST_F(Interpreter, NamesIgnoreCaseBeforeSwf7)
     EXPECT_EQ(run(script), (Lines{"undefined"}));
 }
 
+// Records are decoded once and kept with their block: each run of the
+// block, and of a second VM sharing it, must read as the first did.
+TEST_F(Interpreter, KeptRecordsRunAsTheBytesSay)
+{
+    auto runTwiceAndOnAnotherVm = [&](const std::vector<std::uint8_t>& bytes) {
+        auto block = std::make_shared<ActionBlock>();
+        block->bytes = bytes;
+        std::vector<Lines> runs;
+        for (int pass = 0; pass < 2; ++pass) {
+            host.lines.clear();
+            vm().runActions(block, nullptr);
+            runs.push_back(host.lines);
+        }
+        host.lines.clear();
+        Vm other(host, 8);
+        other.runActions(block, nullptr);
+        runs.push_back(host.lines);
+        return runs;
+    };
+    // A pushed constant is the one of the pool in force when the push runs.
+    A pools;
+    pools.setVariable("n", 0).constantPool({"first"}).label("top");
+    pools.push({A::Constant{0}}).op(ActionCode::Trace).constantPool({"second"});
+    pools.push({"n", "n"}).op(ActionCode::GetVariable).op(ActionCode::Increment).op(ActionCode::SetVariable);
+    pools.push({"n"}).op(ActionCode::GetVariable).push({2}).op(ActionCode::Less2).ifTrue("top");
+    for (const Lines& lines : runTwiceAndOnAnotherVm(pools.bytes()))
+        EXPECT_EQ(lines, (Lines{"first", "second"}));
+    // A branch into the middle of a record reads the bytes there as records
+    // of their own: the int32 4C 26 00 00 is PushDuplicate, Trace and End.
+    A inside;
+    inside.push({"hello"});                             // offsets 0 to 9
+    inside.record(0x96, {0x07, 0x4C, 0x26, 0x00, 0x00}); // 10 to 17: push 9804
+    inside.op(ActionCode::Trace);                        // 18
+    inside.record(0x99, {0xF6, 0xFF});                   // 19 to 23: jump -10, to 14
+    for (const Lines& lines : runTwiceAndOnAnotherVm(inside.bytes()))
+        EXPECT_EQ(lines, (Lines{"9804", "hello"}));
+}
+
 } // namespace
 } // namespace vdn::avm1::test
