@@ -12,6 +12,7 @@
 #include "engine/avm1/UrlPolicy.h"
 #include "engine/avm1/Variables.h"
 #include "engine/avm1/Vm.h"
+#include "engine/core/ButtonObject.h"
 #include "engine/core/EditTextObject.h"
 #include "engine/core/MovieClip.h"
 #include "engine/core/MovieContext.h"
@@ -23,13 +24,17 @@ namespace vdn::avm1 {
 
 namespace {
 
-void collectFields(const core::MovieClip& clip, std::vector<core::EditTextObject*>& fields)
+// The fields of a display list, those in the current states of its
+// buttons included.
+void collectFields(const core::MovieClip::DisplayList& list, std::vector<core::EditTextObject*>& fields)
 {
-    for (const auto& [depth, object] : clip.displayList()) {
+    for (const auto& [depth, object] : list) {
         if (object->kind() == core::DisplayObject::Kind::EditText)
             fields.push_back(static_cast<core::EditTextObject*>(object.get()));
         else if (object->kind() == core::DisplayObject::Kind::MovieClip)
-            collectFields(static_cast<const core::MovieClip&>(*object), fields);
+            collectFields(static_cast<const core::MovieClip&>(*object).displayList(), fields);
+        else if (object->kind() == core::DisplayObject::Kind::Button)
+            collectFields(static_cast<const core::ButtonObject&>(*object).displayList(), fields);
     }
 }
 
@@ -128,7 +133,7 @@ std::vector<core::EditTextObject*> TextFields::liveFields() const
     std::vector<core::EditTextObject*> fields;
     if (core::MovieClip* root = m_scripts.root())
         for (const auto& [number, level] : root->context().levels())
-            collectFields(*level, fields);
+            collectFields(level->displayList(), fields);
     return fields;
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/MovieContext.h"
 #include "engine/core/ShapeObject.h"
+#include "engine/core/TextObjects.h"
 
 #include <algorithm>
 
@@ -98,8 +99,12 @@ void ButtonObject::place(const swf::ButtonRecord& record)
         m_children.emplace(record.depth, std::move(clip));
         m_context.clipPlaced(placed);
         placed.enterFirstFrame();
+    } else if (auto text = makeTextObject(m_context, *character, record.depth, placement, parent())) {
+        // A field in a state belongs, like the state's clips, to the clip
+        // that holds the button: its variable is found from there.
+        m_children.emplace(record.depth, std::move(text));
     } else {
-        m_context.reportOnce("a button shows only shapes and clips; other characters in its states are left out");
+        m_context.reportOnce("a button shows shapes, clips and text; other characters in its states are left out");
         return;
     }
     m_context.markChanged();

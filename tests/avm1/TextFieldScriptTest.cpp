@@ -3,12 +3,16 @@
 #include "engine/avm1/ClipObject.h"
 #include "engine/avm1/ScriptRunner.h"
 #include "engine/avm1/TextFields.h"
+#include "engine/core/ButtonObject.h"
 #include "engine/core/EditTextObject.h"
 #include "engine/core/MoviePlayer.h"
 #include "engine/stage/Stage.h"
 #include "engine/swf/Movie.h"
 #include "tests/avm1/ActionAssembler.h"
+#include "tests/engine/TestMovies.h"
+#include "tests/swfwriter/ButtonWriter.h"
 #include "tests/swfwriter/MovieWriter.h"
+#include "tests/swfwriter/TextWriter.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -99,6 +103,76 @@ TEST_F(TextFieldScriptTest, FieldsShowTheirVariableThroughItsPath)
         EXPECT_EQ(field().text(), row.shown);
     }
     EXPECT_EQ(rootMember({"fresh"}), "initial");
+}
+
+// A field in a button's state is bound like one on a timeline, from the
+// clip that holds the button: a variable made there is shown, and a
+// missing one takes the field's text.
+TEST(TextFieldInButtonTest, AFieldInAButtonStateShowsTheVariableOfTheClipHoldingTheButton)
+{
+    struct Row {
+        int version;
+        const char* variable;
+        bool setFirst;
+        const char* shown;
+        const char* variableAfter;
+    };
+    const Row rows[] = {
+        {6, "label", true, "Working", "Working"},   {7, "label", true, "Working", "Working"},
+        {8, "label", false, "Broken", "Broken"},    {6, "_root.holder.label", true, "Working", "Working"},
+        {8, "/holder:label", true, "Working", "Working"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.version) + " " + row.variable);
+        constexpr std::uint16_t square = 1, field = 2, button = 3, sprite = 4;
+        swfwriter::MovieWriter movie(static_cast<std::uint8_t>(row.version), swfwriter::pixelRect(100, 100));
+        vdn::test::defineRectangle(movie, square, {0, 0, 255, 255}, 0, 0, 10, 10);
+        swf::EditText edit;
+        edit.id = field;
+        edit.bounds = {{0}, {2000}, {0}, {400}};
+        edit.variableName = row.variable;
+        edit.initialText = "Broken";
+        movie.tag(swf::TagCode::DefineEditText, swfwriter::defineEditTextBody(edit));
+        swf::Button definition;
+        definition.id = button;
+        definition.version = 2;
+        swf::ButtonRecord hit;
+        hit.states = swf::ButtonState::HitTest;
+        hit.characterId = square;
+        hit.depth = 1;
+        swf::ButtonRecord text;
+        text.states = swf::ButtonState::Up | swf::ButtonState::Over | swf::ButtonState::Down;
+        text.characterId = field;
+        text.depth = 2;
+        definition.records = {hit, text};
+        movie.tag(swf::TagCode::DefineButton2, swfwriter::defineButtonBody(definition));
+        swfwriter::TagWriter timeline;
+        vdn::test::place(timeline, 1, button);
+        timeline.showFrame();
+        vdn::test::defineSprite(movie, sprite, timeline);
+        vdn::test::place(movie, 1, sprite, {}, "holder");
+        ActionAssembler script;
+        if (row.setFirst)
+            setMember(script, "holder", "label", "Working");
+        script.op(ActionCode::Stop);
+        movie.tag(swf::TagCode::DoAction, script.bytes());
+        movie.showFrame();
+        movie.showFrame();
+        stage::Stage running(swf::parseMovie(movie.finish(swf::Compression::None)), stage::StageSetup{});
+        running.beat();
+        running.beat();
+        core::DisplayObject* holder = running.timeline().root().objectAt(1);
+        ASSERT_TRUE(holder && holder->kind() == core::DisplayObject::Kind::MovieClip);
+        core::DisplayObject* placed = static_cast<core::MovieClip*>(holder)->objectAt(1);
+        ASSERT_TRUE(placed && placed->kind() == core::DisplayObject::Kind::Button);
+        const auto& states = static_cast<core::ButtonObject*>(placed)->displayList();
+        ASSERT_TRUE(states.contains(2));
+        ASSERT_EQ(states.at(2)->kind(), core::DisplayObject::Kind::EditText);
+        EXPECT_EQ(static_cast<const core::EditTextObject&>(*states.at(2)).text(), row.shown);
+        Vm& vm = *running.scripts().vm();
+        Object* holderObject = running.scripts().objectFor(*static_cast<core::MovieClip*>(holder));
+        EXPECT_EQ(vm.toString(holderObject->get(vm, "label")), row.variableAfter);
+    }
 }
 
 TEST_F(TextFieldScriptTest, TypingGoesToTheFocusedInputFieldAndItsVariable)
