@@ -151,13 +151,6 @@ Value ClipObject::timelineProperty(Vm&, DisplayProperty property)
     }
 }
 
-void ClipObject::renamed()
-{
-    // Found again by its new path from now on.
-    if (core::MovieClip* clip = this->clip())
-        m_path = pathOf(*clip);
-}
-
 void ClipObject::gotoFrame(std::int32_t frame, bool andPlay)
 {
     core::MovieClip* clip = this->clip();

@@ -61,7 +61,6 @@ public:
 
 protected:
     [[nodiscard]] Value timelineProperty(Vm& vm, DisplayProperty property) override;
-    void renamed() override;
 
 private:
     StageObject* place(core::MovieClip& parent, std::optional<std::uint16_t> spriteId, std::int64_t depth,
@@ -70,7 +69,10 @@ private:
 
     ScriptObjects& m_scripts;
     core::MovieClip* m_clip;
-    // Where the clip was: its level and its path of names below it.
+    // Where the clip was when its object was made: its level and its path
+    // of names below it. A reference to a clip that left the stage answers
+    // through the clip now at that path, even when a rename since gave the
+    // old clip another name.
     int m_level;
     std::string m_path;
 };

@@ -180,7 +180,6 @@ void StageObject::setDisplayProperty(Vm& vm, DisplayProperty property, const Val
         placement.name = vm.toString(value);
         m_instanceName = placement.name;
         changePlacement(*object, std::move(placement));
-        renamed();
         return;
     }
     if (!isWritableNumber(property))

@@ -30,12 +30,20 @@ std::optional<int> levelNumber(std::string_view name, bool caseSensitive)
     const std::string_view prefix = name.substr(0, 6);
     if (caseSensitive ? prefix != "_level" : !equalsIgnoringCase(prefix, "_level"))
         return std::nullopt;
+    // The level is the number the digits after "_level" make; what
+    // follows them is passed over, so "_level0undefined" is _level0.
     int level = 0;
+    std::size_t digits = 0;
     for (char c : name.substr(6)) {
-        if (c < '0' || c > '9' || level > 100000)
+        if (c < '0' || c > '9')
+            break;
+        if (level > 100000)
             return std::nullopt;
         level = level * 10 + (c - '0');
+        ++digits;
     }
+    if (digits == 0)
+        return std::nullopt;
     return level;
 }
 
@@ -72,7 +80,7 @@ StageObject* clipAtPath(Vm& vm, StageObject* start, std::string_view path)
         if (segment == ".." || equalsIgnoringCase(segment, "_parent"))
             clip = clip->parentObject();
         else if (equalsIgnoringCase(segment, "_root"))
-            clip = clip->rootObject();
+            clip = clip->lockedRoot(vm);
         else
             clip = clip->childByName(segment, vm.caseSensitive());
     }
@@ -124,6 +132,16 @@ std::string StageObject::slashPath()
     return above + instanceName();
 }
 
+StageObject* StageObject::lockedRoot(Vm& vm)
+{
+    for (StageObject* object = this; object; object = object->parentObject()) {
+        const Property* lock = object->findOwn("_lockroot", vm.caseSensitive());
+        if (lock && !lock->isAccessor() && vm.toBoolean(lock->value))
+            return object;
+    }
+    return rootObject();
+}
+
 bool StageObject::lookupExtra(Vm& vm, std::string_view name, Value& out)
 {
     if (StageObject* child = childByName(name, vm.caseSensitive())) {
@@ -131,7 +149,7 @@ bool StageObject::lookupExtra(Vm& vm, std::string_view name, Value& out)
         return true;
     }
     if (equalsIgnoringCase(name, "_root")) {
-        out = Value(rootObject());
+        out = Value(lockedRoot(vm));
         return true;
     }
     if (equalsIgnoringCase(name, "_global") && versionRules::hasGlobalAndSuper(vm.swfVersion())) {

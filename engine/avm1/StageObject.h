@@ -93,6 +93,10 @@ public:
     [[nodiscard]] virtual StageObject* childByName(std::string_view name, bool caseSensitive) = 0;
     // _level0, or the level this object's movie was loaded into.
     [[nodiscard]] virtual StageObject* rootObject() = 0;
+    // What `_root` names for this object's scripts: the nearest clip from
+    // this one up whose _lockroot is true (a loaded movie's container, so
+    // that the movie's _root stays its own), else rootObject().
+    [[nodiscard]] StageObject* lockedRoot(Vm& vm);
     [[nodiscard]] virtual StageObject* levelObject(int level) = 0;
     // "_levelN" for the main timeline of level N, "_level0.a.b" below it.
     [[nodiscard]] virtual std::string targetPath();
@@ -171,8 +175,6 @@ protected:
     // _width or _height (pixels in the parent's space, finite) set: the
     // object scales to that size; a text field resizes its box instead.
     virtual void setSize(Axis axis, double pixels);
-    // After _name gave the object a new name.
-    virtual void renamed() {}
 
     // The script's placement replaces the object's, and the movie redraws.
     void changePlacement(core::DisplayObject& object, core::Placement placement);

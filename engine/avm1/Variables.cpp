@@ -83,10 +83,10 @@ bool splitPath(std::string_view full, std::string_view& path, std::string_view& 
     return true;
 }
 
-Object* rootOf(Object* start)
+Object* rootOf(Vm& vm, Object* start)
 {
     if (auto* stage = dynamic_cast<StageObject*>(start))
-        return stage->rootObject();
+        return stage->lockedRoot(vm);
     return start;
 }
 
@@ -99,7 +99,7 @@ Value lookupFirstSegment(Activation& activation, Object* start, std::string_view
 {
     Vm& vm = activation.vm();
     if (equalsIgnoringCase(segment, "_root"))
-        return Value(rootOf(start));
+        return Value(rootOf(vm, start));
     if (equalsIgnoringCase(segment, "this"))
         return Value(start);
     if (equalsIgnoringCase(segment, "_global"))
@@ -132,7 +132,7 @@ Value resolvePath(Activation& activation, Object* start, std::string_view path, 
     std::size_t i = 0;
     bool first = true;
     if (path[0] == '/') {
-        current = Value(rootOf(start));
+        current = Value(rootOf(vm, start));
         i = 1;
         first = false;
     }

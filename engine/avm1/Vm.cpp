@@ -343,7 +343,7 @@ Value Vm::call(FunctionObject* function, const Value& thisValue, std::span<const
                         : Value(m_heap.make<SuperObject>(thisValue, activation.homePrototype())));
         auto* clip = dynamic_cast<StageObject*>(target);
         if (flags & Function2Flag::PreloadRoot)
-            preload(clip ? Value(clip->rootObject()) : Value());
+            preload(clip ? Value(clip->lockedRoot(*this)) : Value());
         // A timeline without a parent (a level's root) preloads no _parent:
         // the registers after it move down one.
         if ((flags & Function2Flag::PreloadParent) && clip && clip->parentObject())

@@ -123,6 +123,12 @@ TEST(ScopeRules, PathsSplitTheVariableAtTheLastSeparatorAndDotsDivideOnlyBeforeA
         {"...", "undefined", "undefined"},
         {"_root/clip.", "undefined", "undefined"},
         {"_root/clip.x:", "undefined", "undefined"},
+        // A level's number is the digits after "_level"; what follows them is passed over.
+        {"_level0undefined:v", "root v", "undefined"},
+        {"_level0undefined", nullptr, "/"},
+        {"_level0.clip:x", "clip x", "undefined"},
+        {"_level0/clip", nullptr, "/clip"},
+        {"_level:v", "undefined", "undefined"},
     };
     ActionAssembler rootScript;
     rootScript.setVariable("v", "root v");
@@ -141,6 +147,67 @@ TEST(ScopeRules, PathsSplitTheVariableAtTheLastSeparatorAndDotsDivideOnlyBeforeA
     for (int version : {5, 6, 8}) {
         SCOPED_TRACE("SWF " + std::to_string(version));
         EXPECT_EQ(runFirstFrame(version, rootScript, clipScript), expected);
+    }
+}
+
+// _root, "/" and a preloaded _root name the nearest clip from the code's
+// own up whose _lockroot is true, and the level's root without one.
+TEST(ScopeRules, RootStopsAtAClipWithLockRoot)
+{
+    ActionAssembler clipScript;
+    clipScript.push({"_root"}).op(ActionCode::GetVariable).op(ActionCode::Trace);
+    clipScript.push({"/"}).op(ActionCode::SetTarget2).push({"", 11}).op(ActionCode::GetProperty).op(ActionCode::Trace);
+    clipScript.push({""}).op(ActionCode::SetTarget2);
+    ActionAssembler body;
+    body.push({ActionAssembler::Register{1}}).op(ActionCode::Trace);
+    clipScript.defineFunction2("f", 2, 0x0040 | 0x0002 | 0x0008 | 0x0020, {}, body);
+    clipScript.push({0, "f"}).op(ActionCode::CallFunction).op(ActionCode::Pop);
+    struct Row {
+        ActionAssembler::Item lock;
+        Lines traced;
+    };
+    const Row rows[] = {
+        {true, {"_level0.clip", "/clip", "_level0.clip"}},
+        {false, {"_level0", "/", "_level0"}},
+        {ActionAssembler::Undefined{}, {"_level0", "/", "_level0"}},
+    };
+    for (int version : {6, 7, 8}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE("SWF " + std::to_string(version));
+            ActionAssembler rootScript;
+            rootScript.push({"clip"}).op(ActionCode::GetVariable).push({"_lockroot", row.lock}).op(ActionCode::SetMember);
+            EXPECT_EQ(runFirstFrame(version, rootScript, clipScript), row.traced);
+        }
+    }
+}
+
+// A reference to a clip that left the stage answers through the clip now
+// at the path the reference's clip had when it was made: a rename since
+// does not move it.
+TEST(ScopeRules, AReferenceToARemovedClipKeepsItsFirstPath)
+{
+    auto create = [](ActionAssembler& script, const char* name, int depth) {
+        script.push({depth, name, 2, "_root"}).op(ActionCode::GetVariable).push({"createEmptyMovieClip"});
+        script.op(ActionCode::CallMethod);
+    };
+    ActionAssembler rootScript;
+    rootScript.push({"c"});
+    create(rootScript, "first", 5);
+    rootScript.op(ActionCode::DefineLocal);
+    rootScript.push({"c"}).op(ActionCode::GetVariable).push({"_name", "renamed"}).op(ActionCode::SetMember);
+    rootScript.push({"c"}).op(ActionCode::GetVariable).op(ActionCode::Trace);
+    rootScript.push({0, "c"}).op(ActionCode::GetVariable).push({"removeMovieClip"}).op(ActionCode::CallMethod);
+    rootScript.op(ActionCode::Pop);
+    create(rootScript, "renamed", 6);
+    rootScript.op(ActionCode::Pop);
+    rootScript.push({"c"}).op(ActionCode::GetVariable).op(ActionCode::Trace);
+    create(rootScript, "first", 7);
+    rootScript.op(ActionCode::Pop);
+    rootScript.push({"c"}).op(ActionCode::GetVariable).op(ActionCode::Trace);
+    for (int version : {6, 8}) {
+        SCOPED_TRACE("SWF " + std::to_string(version));
+        EXPECT_EQ(runFirstFrame(version, rootScript, ActionAssembler()),
+                  (Lines{"_level0.renamed", "", "_level0.first"}));
     }
 }
 
