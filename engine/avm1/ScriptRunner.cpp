@@ -77,9 +77,11 @@ const swf::ClipActions* placedClipActions(const core::MovieClip& clip)
 
 } // namespace
 
-ScriptRunner::ScriptRunner(int playerVersion, std::chrono::milliseconds timeout)
+ScriptRunner::ScriptRunner(int playerVersion, std::chrono::milliseconds timeout,
+                           std::chrono::milliseconds longestTimeout)
     : m_playerVersion(playerVersion)
     , m_timeout(timeout)
+    , m_longestTimeout(longestTimeout)
     , m_callOnLoad(methodCall("onLoad"))
     , m_callOnEnterFrame(methodCall("onEnterFrame"))
     , m_callOnUnload(methodCall("onUnload"))
@@ -104,7 +106,8 @@ void ScriptRunner::start(core::MovieClip& clip)
     limits.timeout = m_timeout;
     if (const auto& own = m_context->definition().scriptLimits) {
         limits.maximumRecursionDepth = own->maxRecursionDepth;
-        limits.timeout = std::chrono::seconds(own->scriptTimeoutSeconds);
+        limits.timeout = std::min<std::chrono::milliseconds>(std::chrono::seconds(own->scriptTimeoutSeconds),
+                                                             m_longestTimeout);
     }
     m_vm->setScriptLimits(limits);
     const auto& attributes = m_context->definition().fileAttributes;

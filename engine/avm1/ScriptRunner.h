@@ -38,8 +38,10 @@ class ScriptRunner : public core::ActionRunner, public ScriptObjects, private Ho
 public:
     // playerVersion: the Flash Player version the movie sees (System,
     // $version, getVersion()). timeout: how long one script may run when the
-    // movie sets no ScriptLimits.
-    explicit ScriptRunner(int playerVersion = 32, std::chrono::milliseconds timeout = ScriptLimits().timeout);
+    // movie sets no ScriptLimits; longestTimeout: the most a movie's
+    // ScriptLimits may ask for.
+    explicit ScriptRunner(int playerVersion = 32, std::chrono::milliseconds timeout = ScriptLimits().timeout,
+                          std::chrono::milliseconds longestTimeout = LongestScriptTimeout);
     ~ScriptRunner() override;
 
     void runActions(core::MovieClip& clip, std::span<const std::uint8_t> actions, int swfVersion) override;
@@ -123,6 +125,7 @@ private:
     ActionBlockPtr blockFor(std::span<const std::uint8_t> actions, int swfVersion);
     int m_playerVersion;
     std::chrono::milliseconds m_timeout;
+    std::chrono::milliseconds m_longestTimeout;
     std::unique_ptr<Vm> m_vm;
     std::unique_ptr<ButtonDispatch> m_buttons;
     core::ShapeHitTest* m_shapeHitTest = nullptr;

@@ -9,6 +9,7 @@
 #include "engine/avm1/NumberFormat.h"
 #include "engine/avm1/Object.h"
 #include "engine/avm1/PlayerSettings.h"
+#include "engine/avm1/ScriptLimits.h"
 #include "engine/avm1/Value.h"
 #include "engine/avm1/VersionRules.h"
 #include "engine/avm1/VmError.h"
@@ -65,13 +66,6 @@ struct PlayerInput {
     double mouseY = 0;
     double stageWidth = 550;
     double stageHeight = 400;
-};
-
-// The limits a movie runs under. Flash Player stops a script after 15 s and
-// at 256 nested calls unless the movie's ScriptLimits tag says otherwise.
-struct ScriptLimits {
-    int maximumRecursionDepth = 256;
-    std::chrono::milliseconds timeout{15000};
 };
 
 // How much of the native stack one script's calls may take. A movie's

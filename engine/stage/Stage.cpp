@@ -62,7 +62,7 @@ struct Stage::Parts {
 Stage::Stage(std::shared_ptr<const swf::MovieDefinition> movie, StageSetup setup)
     : m_movie(std::move(movie)), m_setup(std::move(setup)), m_parts(std::make_unique<Parts>(m_movie, m_setup))
 {
-    auto scripts = std::make_unique<avm1::ScriptRunner>(32, m_setup.scriptTimeout);
+    auto scripts = std::make_unique<avm1::ScriptRunner>(32, m_setup.scriptTimeout, m_setup.longestScriptTimeout);
     m_scripts = scripts.get();
     scripts->setLegacyTextDecoder(m_setup.legacyText ? m_setup.legacyText : legacyTextDecoder());
     scripts->setPlayerServices(m_setup.services);

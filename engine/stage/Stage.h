@@ -2,6 +2,7 @@
 
 #include "engine/avm1/Host.h"
 #include "engine/avm1/HostServices.h"
+#include "engine/avm1/ScriptLimits.h"
 #include "engine/core/MovieContext.h"
 #include "engine/render/Renderer.h"
 #include "engine/swf/LegacyText.h"
@@ -59,8 +60,10 @@ struct StageSetup {
     std::function<void(std::string_view command, std::string_view arguments)> fsCommand;
     // getURL and the links of text fields, once the policy let them through.
     std::function<void(const avm1::UrlRequest& request)> urlRequest;
-    // How long one script may run when the movie sets no ScriptLimits.
+    // How long one script may run when the movie sets no ScriptLimits, and
+    // the most the movie's ScriptLimits may ask for.
     std::chrono::milliseconds scriptTimeout = std::chrono::seconds(15);
+    std::chrono::milliseconds longestScriptTimeout = avm1::LongestScriptTimeout;
     SoundDevice sound = SoundDevice::None;
     // How the strings of SWF 5 and earlier scripts become UTF-8: the code
     // page the movie was read with; the system locale's when none is given.

@@ -96,9 +96,11 @@ int run(const swfrun::RunOptions& options)
         std::fputc('\n', stdout);
     };
     setup.fsCommand = [&quit](std::string_view command, std::string_view) { quit = quit || command == "quit"; };
-    // Headless, a runaway script gets 5 s rather than a player's 15: nobody
-    // is there to answer the player's "abort the script?" question.
+    // Headless, a runaway script gets 5 s rather than a player's 15, even
+    // when the movie asks for longer: nobody is there to answer the
+    // player's "abort the script?" question.
     setup.scriptTimeout = std::chrono::seconds(5);
+    setup.longestScriptTimeout = setup.scriptTimeout;
     // No device: the mixer hears nothing, but time moves through the sounds
     // frame by frame, so their positions and endings are the same each run.
     setup.diagnostic = [](std::string_view message) {

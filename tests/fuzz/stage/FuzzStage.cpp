@@ -116,6 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Short, so a runaway script costs one short stop, not a libFuzzer
     // timeout; the limit's working is what is under test.
     setup.scriptTimeout = std::chrono::milliseconds(10);
+    setup.longestScriptTimeout = setup.scriptTimeout;
     stage::Stage stage(movie, std::move(setup));
     std::minstd_rand random(static_cast<std::uint32_t>(size * 2654435761u) ^ (size ? data[size / 2] : 0));
     QImage picture(40, 30, QImage::Format_ARGB32_Premultiplied);
