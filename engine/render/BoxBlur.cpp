@@ -10,7 +10,6 @@ namespace {
 // Flash Player caps a blur at 255 pixels; the cap also bounds the work a
 // movie can ask for.
 constexpr double maximumBlur = 255;
-constexpr int maximumPasses = 15;
 
 // Flash Player's box is the widest odd number of pixels the blur holds,
 // centred on the pixel: a blur of 5 averages 5 pixels, one of 4 three and
@@ -69,12 +68,12 @@ void blurColumns(Plane& plane, int radius, std::vector<double>& sums, std::vecto
 
 int blurReach(double size, int passes)
 {
-    return radiusOf(size) * std::clamp(passes, 0, maximumPasses);
+    return radiusOf(size) * std::clamp(passes, 0, MaximumBlurPasses);
 }
 
 void boxBlur(Plane& plane, double sizeX, double sizeY, int passes)
 {
-    passes = std::clamp(passes, 0, maximumPasses);
+    passes = std::clamp(passes, 0, MaximumBlurPasses);
     const int radiusX = radiusOf(sizeX);
     const int radiusY = radiusOf(sizeY);
     std::vector<double> sums;

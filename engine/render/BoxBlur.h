@@ -21,6 +21,9 @@ struct Plane {
     }
 };
 
+// The most passes a blur takes: a filter's quality field holds up to 15.
+inline constexpr int MaximumBlurPasses = 15;
+
 // Flash Player blurs with a box, `passes` times over (the filter's quality:
 // 1 low, 2 medium, 3 high, up to 15), which comes close to a Gaussian from
 // the second pass on. `size` is the filter's blur in pixels; a blur below 3

@@ -447,6 +447,25 @@ QMargins filterGrowth(const swf::Filter& filter, double scale)
                       filter);
 }
 
+double filterWork(const swf::Filter& filter, QSize size, double scale)
+{
+    const QSize result = size.grownBy(filterGrowth(filter, scale));
+    const double pixels = double(std::max(result.width(), 0)) * std::max(result.height(), 0);
+    const auto blurSteps = [](int passes) { return std::clamp(passes, 0, MaximumBlurPasses) + 1.0; };
+    return pixels * std::visit(Overloaded{
+                                   [&](const swf::BlurFilter& blur) { return 4 * blurSteps(blur.passes); },
+                                   [](const swf::ColorMatrixFilter&) { return 4.0; },
+                                   [](const swf::ConvolutionFilter& convolution) {
+                                       return 4.0 * convolution.matrixX * convolution.matrixY + 1;
+                                   },
+                                   [&](const auto& shaded) {
+                                       const Effect effect = placedEffect(shaded, scale);
+                                       return (effect.twoSided ? 2 : 1) * blurSteps(effect.blur.passes) + 4;
+                                   },
+                               },
+                               filter);
+}
+
 QImage applyFilter(const QImage& source, const swf::Filter& filter, double scale)
 {
     if (source.isNull())

@@ -24,6 +24,13 @@ namespace vdn::render {
 // limits: 8191 pixels a side and 16,777,215 in all.
 [[nodiscard]] bool withinFilterLimits(QSize size);
 
+// The work of filtering a picture of `size`, counted in pixel-channel
+// steps: each pass of a blur reads every pixel of the grown picture once per
+// channel it blurs (a box costs the same whatever its size), plus one step
+// to put the colour back; a convolution reads its whole matrix per pixel
+// and channel. The renderer budgets its filters by it.
+[[nodiscard]] double filterWork(const swf::Filter& filter, QSize size, double scale = 1);
+
 // The source filtered. The result is larger than the source by
 // filterGrowth(filter, scale): the source's corner sits at
 // (growth.left(), growth.top()) of the result. A result past the limits is

@@ -19,6 +19,17 @@ namespace vdn::render {
 
 namespace {
 
+// Filters cost their pixels times their passes (filterWork), and a movie
+// can ask for 255 filters of 15 passes on a picture of 16.7 M pixels, or
+// hundreds of filtered objects: tens of seconds for one frame. Flash Player
+// sets no cost limit beyond its bitmap limits; this player bounds the work
+// as it bounds bitmaps, drawing past the bounds the object unfiltered, as
+// past the bitmap limits. One object's filters may cost 2^26 steps (some
+// 0.3 s here; a full-HD stage's blur at high quality is half of that), one
+// picture's 2^27 in all, so no frame's filters take more than about 0.6 s.
+constexpr double maximumFilterWorkPerObject = double(1 << 26);
+constexpr double maximumFilterWorkPerPicture = double(1 << 27);
+
 // Morph ratios a movie shows are few (one per frame of a tween); the cache
 // is dropped when a movie keeps finding new ones, so memory stays bounded.
 constexpr std::size_t maximumMorphGeometries = 512;
@@ -236,6 +247,7 @@ void Renderer::renderLevels(QImage& target, std::span<const core::MovieClip* con
 {
     m_quality = quality;
     m_stageScale = std::sqrt(std::abs(stageToDevice.determinant()));
+    m_filterWorkLeft = maximumFilterWorkPerPicture;
     QPainter painter(&target);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(target.rect(), background);
@@ -419,7 +431,8 @@ void Renderer::drawUnmasked(QPainter& painter, const core::DisplayObject& object
     // Past the bitmap limits, Flash Player draws the object unfiltered; the
     // check comes before any picture is made, so filters cannot make one of
     // any size a movie asks for.
-    const bool filtered = withinFilterLimits(layerArea(painter, bounds, growth).marginsAdded(growth).size());
+    const QSize layerSize = layerArea(painter, bounds, growth).marginsAdded(growth).size();
+    const bool filtered = withinFilterLimits(layerSize) && affordFilters(placement.filters, layerSize);
     if (!filtered) {
         if (placement.blendMode == swf::BlendMode::Normal) {
             drawContent(painter, object, state);
@@ -447,6 +460,19 @@ void Renderer::drawUnmasked(QPainter& painter, const core::DisplayObject& object
     } else if (auto* target = dynamic_cast<QImage*>(painter.device())) {
         blendByHand(*target, layer.image, layer.origin, placement.blendMode);
     }
+}
+
+bool Renderer::affordFilters(const std::vector<swf::Filter>& filters, QSize layer)
+{
+    double work = 0;
+    for (const swf::Filter& filter : filters) {
+        work += filterWork(filter, layer, m_stageScale);
+        layer = layer.grownBy(filterGrowth(filter, m_stageScale));
+    }
+    if (work > maximumFilterWorkPerObject || work > m_filterWorkLeft)
+        return false;
+    m_filterWorkLeft -= work;
+    return true;
 }
 
 void Renderer::fillOpaqueBackground(QPainter& painter, const core::DisplayObject& object, const DrawState& state,

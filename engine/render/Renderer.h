@@ -93,6 +93,8 @@ private:
     [[nodiscard]] static QRect layerArea(const QPainter& painter, const QRectF& bounds, const QMargins& reach);
     [[nodiscard]] Layer newLayer(const QPainter& painter, const QRectF& bounds, const QMargins& reach = {}) const;
     void beginPainter(QPainter& painter) const;
+    // Whether the object's filters fit the budget, which then pays for them.
+    [[nodiscard]] bool affordFilters(const std::vector<swf::Filter>& filters, QSize layer);
     [[nodiscard]] const ShapeGeometry& shapeGeometry(const swf::Shape& shape);
     [[nodiscard]] const ShapeGeometry& morphGeometry(const swf::MorphShape& morph, std::uint16_t ratio);
     [[nodiscard]] QImage bitmap(const swf::MovieDefinition& movie, std::uint16_t id, const ColorMatrix& color);
@@ -101,6 +103,7 @@ private:
     TextDrawing m_textDrawing{*m_movie};
     Quality m_quality = Quality::High;
     double m_stageScale = 1; // device pixels per stage pixel
+    double m_filterWorkLeft = 0; // of this picture's budget (filterWork's steps)
     std::unordered_map<const swf::Shape*, ShapeGeometry> m_shapes;
     std::map<std::pair<const swf::MorphShape*, std::uint16_t>, ShapeGeometry> m_morphs;
     // By the movie's serial and the character id.

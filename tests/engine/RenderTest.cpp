@@ -768,5 +768,42 @@ TEST(Render, FiltersDrawOverAndAroundTheObjectAndGiveWayPastTheBitmapLimits)
     }
 }
 
+TEST(Render, FiltersPastTheirWorkBoundsGiveWayAsPastTheBitmapLimits)
+{
+    // A 255 by 255 convolution that leaves nothing: costly for every pixel.
+    swf::ConvolutionFilter erase;
+    erase.matrixX = erase.matrixY = 255;
+    erase.matrix.assign(255 * 255, 0.0f);
+    const struct {
+        const char* name;
+        int squares;
+        int side;
+        std::initializer_list<Probe> probes;
+    } rows[] = {
+        {"one small square: filtered", 1, 13, {{6, 6, White}}},
+        // Each square costs seven eighths of one object's bound: two fit in
+        // a picture's bound, the third draws unfiltered.
+        {"three small squares: the picture's bound", 3, 13, {{6, 6, White}, {36, 6, White}, {66, 6, Red}}},
+        {"one square too costly alone", 1, 40, {{20, 20, Red}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto movie = newMovie();
+        for (int i = 0; i < row.squares; ++i) {
+            const auto id = static_cast<std::uint16_t>(i + 1);
+            defineRectangle(movie, id, {255, 0, 0, 255}, 30 * i, 0, row.side, row.side);
+            place(movie, id, id);
+        }
+        movie.showFrame();
+        MoviePlayer player(finish(movie));
+        for (auto& [depth, object] : player.root().displayList()) {
+            core::Placement placement = object->placement();
+            placement.filters = {erase};
+            object->setPlacement(placement);
+        }
+        expectProbes(draw(player), row.probes);
+    }
+}
+
 } // namespace
 } // namespace vdn
