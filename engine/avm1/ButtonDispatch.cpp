@@ -239,12 +239,6 @@ ButtonScriptObject* ButtonDispatch::objectFor(core::ButtonObject& button)
     return object;
 }
 
-StageObject* ButtonDispatch::childButton(const core::MovieClip& parent, std::string_view name, bool caseSensitive)
-{
-    core::DisplayObject* button = namedChild(parent, core::DisplayObject::Kind::Button, name, caseSensitive);
-    return button ? objectFor(static_cast<core::ButtonObject&>(*button)) : nullptr;
-}
-
 void ButtonDispatch::checkButtons()
 {
     // Every change to a display list counts as a change to the picture.

@@ -52,9 +52,6 @@ public:
     [[nodiscard]] std::string dropTarget(const core::MovieClip& dragged);
 
     [[nodiscard]] ButtonScriptObject* objectFor(core::ButtonObject& button);
-    // The button with this instance name in `parent`, or null.
-    [[nodiscard]] StageObject* childButton(const core::MovieClip& parent, std::string_view name,
-                                           bool caseSensitive);
     // Detaches the objects of buttons that left the stage.
     void checkButtons();
     [[nodiscard]] Vm& vm() { return m_vm; }

@@ -91,34 +91,48 @@ StageObject* ClipObject::parentObject()
 
 StageObject* ClipObject::childByName(std::string_view name, bool caseSensitive)
 {
-    if (name.empty())
-        return nullptr;
     core::MovieClip* clip = this->clip();
-    core::MovieClip* child = clip ? clip->childClip(name) : nullptr;
-    // From SWF 7 on the name must match exactly; the core compares
-    // without letter case, as earlier movies do.
-    if (child && caseSensitive && child->placement().name != name) {
-        child = nullptr;
-        for (const auto& [depth, object] : clip->displayList())
-            if (object->kind() == core::DisplayObject::Kind::MovieClip && object->placement().name == name)
-                child = static_cast<core::MovieClip*>(object.get());
+    if (name.empty() || !clip)
+        return nullptr;
+    // Of the children so named, a clip comes first, then a text field, a
+    // video, a button, and last a shape, which has no script object: its
+    // name reaches the clip it is in. Among the same kind the lowest depth
+    // wins. From SWF 7 on the name must match exactly, before in any letter
+    // case. One pass, as every variable read through a timeline looks here.
+    const auto rankOf = [](core::DisplayObject::Kind kind) {
+        switch (kind) {
+        case core::DisplayObject::Kind::MovieClip:
+            return 0;
+        case core::DisplayObject::Kind::EditText:
+            return 1;
+        case core::DisplayObject::Kind::Video:
+            return 2;
+        case core::DisplayObject::Kind::Button:
+            return 3;
+        case core::DisplayObject::Kind::Shape:
+        case core::DisplayObject::Kind::MorphShape:
+            return 4;
+        default:
+            return 5;
+        }
+    };
+    core::DisplayObject* found = nullptr;
+    int foundRank = 5;
+    for (const auto& [depth, object] : clip->displayList()) {
+        const std::string& own = object->placement().name;
+        if (own.size() != name.size() || !(caseSensitive ? own == name : core::sameName(own, name)))
+            continue;
+        const int rank = rankOf(object->kind());
+        if (rank < foundRank) {
+            found = object.get();
+            foundRank = rank;
+            if (rank == 0)
+                break;
+        }
     }
-    if (child)
-        return m_scripts.objectFor(*child);
-    if (StageObject* field = clip ? m_scripts.childField(*clip, name, caseSensitive) : nullptr)
-        return field;
-    if (StageObject* video = clip ? m_scripts.childVideo(*clip, name, caseSensitive) : nullptr)
-        return video;
-    if (StageObject* button = clip ? m_scripts.childButton(*clip, name, caseSensitive) : nullptr)
-        return button;
-    // A named shape has no script object: its name reaches the clip it is in.
-    if (clip)
-        for (const auto& [depth, object] : clip->displayList())
-            if ((object->kind() == core::DisplayObject::Kind::Shape
-                 || object->kind() == core::DisplayObject::Kind::MorphShape)
-                && (caseSensitive ? object->placement().name == name : core::sameName(object->placement().name, name)))
-                return this;
-    return nullptr;
+    if (!found)
+        return nullptr;
+    return foundRank == 4 ? this : m_scripts.scriptObject(*found);
 }
 
 StageObject* ClipObject::rootObject()

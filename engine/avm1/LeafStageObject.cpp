@@ -10,19 +10,6 @@
 
 namespace vdn::avm1 {
 
-core::DisplayObject* namedChild(const core::MovieClip& clip, core::DisplayObject::Kind kind, std::string_view name,
-                               bool caseSensitive)
-{
-    if (name.empty())
-        return nullptr;
-    for (const auto& [depth, child] : clip.displayList()) {
-        const std::string& own = child->placement().name;
-        if (child->kind() == kind && (caseSensitive ? own == name : core::sameName(own, name)))
-            return child.get();
-    }
-    return nullptr;
-}
-
 LeafStageObject::LeafStageObject(Object* prototype, std::string instanceName, ScriptObjects& scripts)
     : StageObject(prototype, std::move(instanceName)), m_scripts(scripts)
 {

@@ -11,11 +11,6 @@ namespace vdn::avm1 {
 
 class ScriptObjects;
 
-// The child of this kind in the clip's display list with this instance
-// name (from SWF 7 on exactly, before in any letter case), or null.
-[[nodiscard]] core::DisplayObject* namedChild(const core::MovieClip& clip, core::DisplayObject::Kind kind,
-                                              std::string_view name, bool caseSensitive);
-
 // The script object of a display object that has no timeline and holds no
 // children: a button, a text field, a video. The frame and clip operations
 // do nothing, as Flash Player ignores them on these kinds; depth, removal

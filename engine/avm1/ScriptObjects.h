@@ -43,15 +43,6 @@ public:
     // Let go the objects of what left the stage since the last check.
     virtual void checkClips() = 0;
     virtual void checkButtons() = 0;
-    // The button with this instance name among the clip's children, or null.
-    [[nodiscard]] virtual StageObject* childButton(const core::MovieClip& parent, std::string_view name,
-                                                   bool caseSensitive) = 0;
-    // The video with this instance name among the clip's children, or null.
-    [[nodiscard]] virtual StageObject* childVideo(core::MovieClip& parent, std::string_view name,
-                                                  bool caseSensitive) = 0;
-    // The text field with this instance name among the clip's children, or null.
-    [[nodiscard]] virtual StageObject* childField(core::MovieClip& parent, std::string_view name,
-                                                  bool caseSensitive) = 0;
     // _droptarget: the slash path of the clip under the pointer, below the
     // dragged one; "" over nothing.
     [[nodiscard]] virtual std::string dropTarget(const core::MovieClip& dragged) = 0;

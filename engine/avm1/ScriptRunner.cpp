@@ -238,21 +238,6 @@ void ScriptRunner::checkButtons()
         m_buttons->checkButtons();
 }
 
-StageObject* ScriptRunner::childButton(const core::MovieClip& parent, std::string_view name, bool caseSensitive)
-{
-    return m_buttons ? m_buttons->childButton(parent, name, caseSensitive) : nullptr;
-}
-
-StageObject* ScriptRunner::childField(core::MovieClip& parent, std::string_view name, bool caseSensitive)
-{
-    return m_textFields.childField(parent, name, caseSensitive);
-}
-
-StageObject* ScriptRunner::childVideo(core::MovieClip& parent, std::string_view name, bool caseSensitive)
-{
-    return m_videos.childVideo(parent, name, caseSensitive);
-}
-
 std::string ScriptRunner::dropTarget(const core::MovieClip& dragged)
 {
     return m_buttons ? m_buttons->dropTarget(dragged) : std::string();

@@ -87,12 +87,6 @@ public:
     [[nodiscard]] StageObject* levelObject(int level) override;
     void checkClips() override;
     void checkButtons() override;
-    [[nodiscard]] StageObject* childButton(const core::MovieClip& parent, std::string_view name,
-                                           bool caseSensitive) override;
-    [[nodiscard]] StageObject* childField(core::MovieClip& parent, std::string_view name,
-                                          bool caseSensitive) override;
-    [[nodiscard]] StageObject* childVideo(core::MovieClip& parent, std::string_view name,
-                                          bool caseSensitive) override;
     [[nodiscard]] std::string dropTarget(const core::MovieClip& dragged) override;
     void startDrag(const core::MovieClip& clip, bool lockCenter,
                    std::optional<std::array<double, 4>> bounds) override;

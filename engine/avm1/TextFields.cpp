@@ -106,12 +106,6 @@ TextFieldObject* TextFields::objectFor(core::EditTextObject& field)
     return object;
 }
 
-TextFieldObject* TextFields::childField(core::MovieClip& clip, std::string_view name, bool caseSensitive)
-{
-    core::DisplayObject* field = namedChild(clip, core::DisplayObject::Kind::EditText, name, caseSensitive);
-    return field ? objectFor(static_cast<core::EditTextObject&>(*field)) : nullptr;
-}
-
 void TextFields::check()
 {
     std::vector<core::EditTextObject*> fields = liveFields();

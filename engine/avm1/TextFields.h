@@ -28,8 +28,6 @@ public:
     explicit TextFields(ScriptObjects& scripts) : m_scripts(scripts) {}
 
     [[nodiscard]] TextFieldObject* objectFor(core::EditTextObject& field);
-    // The field among the clip's children with this instance name, or null.
-    [[nodiscard]] TextFieldObject* childField(core::MovieClip& clip, std::string_view name, bool caseSensitive);
     // The display lists changed: objects of fields that went are dropped.
     void check();
     void markRoots(Tracer& tracer) const;

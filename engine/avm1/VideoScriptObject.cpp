@@ -55,12 +55,6 @@ VideoScriptObject* VideoScriptObjects::objectFor(core::VideoObject& video)
     return object;
 }
 
-VideoScriptObject* VideoScriptObjects::childVideo(core::MovieClip& clip, std::string_view name, bool caseSensitive)
-{
-    core::DisplayObject* video = namedChild(clip, core::DisplayObject::Kind::Video, name, caseSensitive);
-    return video ? objectFor(static_cast<core::VideoObject&>(*video)) : nullptr;
-}
-
 void VideoScriptObjects::check()
 {
     std::unordered_set<const core::VideoObject*> live;

@@ -35,8 +35,6 @@ public:
     explicit VideoScriptObjects(ScriptObjects& scripts) : m_scripts(scripts) {}
 
     [[nodiscard]] VideoScriptObject* objectFor(core::VideoObject& video);
-    // The video among the clip's children with this instance name, or null.
-    [[nodiscard]] VideoScriptObject* childVideo(core::MovieClip& clip, std::string_view name, bool caseSensitive);
     // The display lists changed: objects of videos that went are let go.
     void check();
     void markRoots(Tracer& tracer) const;
