@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace vdn {
@@ -438,6 +439,10 @@ bool MovieWidget::Impl::keyPress(QKeyEvent* event)
     const std::int16_t code = virtualKeyFor(event->key(), event->modifiers(), event->nativeScanCode());
     const QString text = event->text();
     m_stage->keyDown(code, text.isEmpty() ? 0 : text.front().unicode());
+    // The characters the key typed come after its press, as the system's
+    // text input does.
+    if (!text.isEmpty())
+        m_stage->typeText(text.toStdU16String());
     return true;
 }
 
@@ -460,22 +465,36 @@ void MovieWidget::Impl::mouseMove(QMouseEvent* event)
     pointerHandled();
 }
 
+namespace {
+
+std::optional<stage::PointerButton> pointerButtonOf(Qt::MouseButton button)
+{
+    switch (button) {
+    case Qt::LeftButton: return stage::PointerButton::Primary;
+    case Qt::RightButton: return stage::PointerButton::Secondary;
+    case Qt::MiddleButton: return stage::PointerButton::Middle;
+    default: return std::nullopt;
+    }
+}
+
+} // namespace
+
 void MovieWidget::Impl::mousePress(QMouseEvent* event)
 {
     m_widget.setFocus(Qt::MouseFocusReason);
-    if (!m_stage || event->button() != Qt::LeftButton)
+    const std::optional<stage::PointerButton> button = pointerButtonOf(event->button());
+    if (!m_stage || !button)
         return;
-    const QPointF point = stagePoint(event->position());
-    m_stage->pointerButton(true, point);
+    m_stage->pointerButton(true, stagePoint(event->position()), *button);
     pointerHandled();
 }
 
 void MovieWidget::Impl::mouseRelease(QMouseEvent* event)
 {
-    if (!m_stage || event->button() != Qt::LeftButton)
+    const std::optional<stage::PointerButton> button = pointerButtonOf(event->button());
+    if (!m_stage || !button)
         return;
-    const QPointF point = stagePoint(event->position());
-    m_stage->pointerButton(false, point);
+    m_stage->pointerButton(false, stagePoint(event->position()), *button);
     pointerHandled();
 }
 

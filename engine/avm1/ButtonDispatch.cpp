@@ -61,9 +61,10 @@ constexpr std::uint32_t buttonClipEvents = swf::ClipEvent::Press | swf::ClipEven
 constexpr std::string_view buttonMethods[] = {"onPress",    "onRelease", "onReleaseOutside", "onRollOver",
                                               "onRollOut",  "onDragOver", "onDragOut"};
 
-// The code a key press condition (CondKeyPress) names for a key: 1 to 19
-// for the special keys, by Flash Player's key codes, else the character.
-int keyPressCode(int keyCode, int ascii)
+// The code a key press condition (CondKeyPress) names for a special key:
+// 1 to 19, by Flash Player's key codes; 0 for the other keys, whose
+// conditions name the character typed.
+int specialKeyPressCode(int keyCode)
 {
     switch (keyCode) {
     case 37: return 1;  // left
@@ -80,8 +81,17 @@ int keyPressCode(int keyCode, int ascii)
     case 34: return 17; // page down
     case 9: return 18;  // tab
     case 27: return 19; // escape
-    default: return ascii;
+    default: return 0;
     }
+}
+
+// Drawn: it and every clip it is in are _visible.
+bool shown(const core::DisplayObject& object)
+{
+    for (const core::DisplayObject* at = &object; at; at = at->parent())
+        if (!at->placement().visible)
+            return false;
+    return true;
 }
 
 // A property a script may have set to false; unset means true.
@@ -166,11 +176,13 @@ void ButtonDispatch::frameDone()
 
 bool ButtonDispatch::queueKeyPress(core::DisplayObject& object, int code)
 {
+    // A hidden or disabled button hears no keys.
+    if (!shown(object))
+        return false;
     core::MovieContext& context = m_stage;
     bool matched = false;
     if (object.kind() == core::DisplayObject::Kind::Button) {
         auto& button = static_cast<core::ButtonObject&>(object);
-        // A disabled button hears no keys.
         if (!button.parent() || !wantsMouse(button))
             return false;
         for (const swf::ButtonCondAction& action : button.button().actions)
@@ -190,24 +202,34 @@ bool ButtonDispatch::queueKeyPress(core::DisplayObject& object, int code)
     return matched;
 }
 
-void ButtonDispatch::keyPressed(int keyCode, int ascii)
+bool ButtonDispatch::runKeyPress(int code)
 {
-    // One object takes a key press: the focused one if it has the key,
-    // else the first on the stage that has it.
-    const int code = keyPressCode(keyCode, ascii);
+    // The focused object if it has the key, else the first on the stage
+    // that has it.
     bool consumed = false;
-    if (code > 0) {
-        StageObject* focused = m_focus.focus();
-        if (auto* object = focused ? m_focus.displayObject(focused) : nullptr)
-            consumed = queueKeyPress(*object, code);
-        forEachOnStage(m_stage, [&](core::DisplayObject& object) {
-            if (!consumed)
-                consumed = queueKeyPress(object, code);
-        });
-        m_stage.runQueuedActions();
-    }
+    if (auto* object = m_focus.displayObject(m_focus.focus()))
+        consumed = queueKeyPress(*object, code);
+    forEachOnStage(m_stage, [&](core::DisplayObject& object) {
+        if (!consumed)
+            consumed = queueKeyPress(object, code);
+    });
+    m_stage.runQueuedActions();
+    return consumed;
+}
+
+void ButtonDispatch::keyPressed(int keyCode)
+{
+    const int code = specialKeyPressCode(keyCode);
+    const bool consumed = code > 0 && runKeyPress(code);
     constexpr int shiftKey = 16;
     m_focus.keyPressed(keyCode, m_vm.input().keysDown[shiftKey], consumed);
+}
+
+bool ButtonDispatch::characterTyped(char16_t character)
+{
+    // A condition names a character by a 7-bit code; control characters
+    // come as the special keys' presses instead.
+    return character >= 32 && character < 128 && runKeyPress(character);
 }
 
 std::string ButtonDispatch::dropTarget(const core::MovieClip& dragged)
@@ -269,8 +291,10 @@ void ButtonDispatch::markRoots(Tracer& tracer) const
 
 bool ButtonDispatch::wantsMouse(const core::DisplayObject& object)
 {
+    // A selectable field, input or not, takes presses (and the focus with
+    // them); a field that cannot be selected lets the pointer through.
     if (object.kind() == core::DisplayObject::Kind::EditText)
-        return static_cast<const core::EditTextObject&>(object).acceptsInput();
+        return static_cast<const core::EditTextObject&>(object).options().selectable;
     StageObject* script = m_scripts.scriptObject(const_cast<core::DisplayObject&>(object));
     if (!script)
         return false;
@@ -317,8 +341,8 @@ void ButtonDispatch::buttonEvent(core::DisplayObject& object, core::ButtonEvent 
     const EventNames names = namesOf(event);
     core::MovieContext& context = m_stage;
     if (object.kind() == core::DisplayObject::Kind::EditText) {
-        // A press in an input field gives it the keyboard, and the caret
-        // goes where the press was.
+        // A press in a selectable field gives it the keyboard, and the
+        // caret goes where the press was.
         if (event == core::ButtonEvent::Press) {
             m_focus.setFocus(m_scripts.scriptObject(const_cast<core::DisplayObject&>(object)), FocusBy::Pointer);
             auto& field = static_cast<core::EditTextObject&>(object);

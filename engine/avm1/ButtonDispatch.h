@@ -38,10 +38,13 @@ public:
     // A key goes down or up: the focused object hears it first.
     void keyGoingDown(int keyCode) { m_focus.keyGoingDown(keyCode); }
     void keyGoingUp(int keyCode) { m_focus.keyGoingUp(keyCode); }
-    // After the key's listeners: buttons and clips with an on(keyPress) for
-    // it run it; if none did, Tab moves the focus and Space presses the
-    // focused button.
-    void keyPressed(int keyCode, int ascii);
+    // After the key's listeners: a special key (arrows, Tab, Enter, ...)
+    // goes to the buttons' and clips' on(keyPress) for it; if none took it,
+    // Tab moves the focus and Enter or Space presses the focused button.
+    void keyPressed(int keyCode);
+    // A character typed: the buttons' and clips' on(keyPress) for it, if
+    // any, take it (true) before a focused text field can.
+    bool characterTyped(char16_t character);
     [[nodiscard]] KeyboardFocus& focus() { return m_focus; }
     // A frame went by: what lies under a pointer that stayed may differ.
     void frameDone();
@@ -66,6 +69,8 @@ public:
 private:
     // Queues the object's on(keyPress) actions for the key; whether it had any.
     bool queueKeyPress(core::DisplayObject& object, int code);
+    // One object takes a key press condition; true when one did.
+    bool runKeyPress(int code);
     // The mouse's methods of clips (onMouseDown, onMouseUp, onMouseMove),
     // which every clip hears wherever the pointer is.
     void callOnEveryClip(std::string_view method);

@@ -12,9 +12,20 @@ namespace vdn::avm1 {
 
 namespace {
 
-constexpr int CapsLock = 20;
-constexpr int NumLock = 144;
-constexpr int ScrollLock = 145;
+// Key.isToggled flips for every key the movie sees pressed, as Flash
+// Player reads the system's key state; a key held down repeats its press
+// without flipping it again.
+void pressKey(PlayerInput& input, int keyCode)
+{
+    if (keyCode < 0 || keyCode >= 256)
+        return;
+    const auto index = static_cast<std::size_t>(keyCode);
+    if (!input.keysDown[index])
+        input.keysToggled[index] = !input.keysToggled[index];
+    input.keysDown[index] = true;
+}
+
+bool isHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit < 0xDC00; }
 
 } // namespace
 
@@ -24,16 +35,13 @@ void InputRouter::keyDown(int keyCode, int ascii)
     if (!vm)
         return;
     PlayerInput& input = vm->input();
-    if (keyCode >= 0 && keyCode < 256)
-        input.keysDown[static_cast<std::size_t>(keyCode)] = true;
-    if (keyCode == CapsLock || keyCode == NumLock || keyCode == ScrollLock)
-        input.keysToggled[static_cast<std::size_t>(keyCode)] = !input.keysToggled[static_cast<std::size_t>(keyCode)];
+    pressKey(input, keyCode);
     input.lastKeyCode = keyCode;
     input.lastAscii = ascii;
     m_scripts.buttons()->keyGoingDown(keyCode);
     broadcast(swf::ClipEvent::KeyDown, "Key", "onKeyDown");
-    m_scripts.textFields().keyDown(*vm, keyCode, ascii, input.keysDown[16]);
-    m_scripts.buttons()->keyPressed(keyCode, ascii);
+    m_scripts.textFields().keyDown(*vm, keyCode, input.keysDown[16]);
+    m_scripts.buttons()->keyPressed(keyCode);
 }
 
 void InputRouter::keyUp(int keyCode)
@@ -68,6 +76,11 @@ void InputRouter::pointerButton(bool down, double x, double y)
         return;
     vm->input().mouseX = x;
     vm->input().mouseY = y;
+    constexpr int primaryButtonKey = 1;
+    if (down)
+        pressKey(vm->input(), primaryButtonKey);
+    else
+        vm->input().keysDown[primaryButtonKey] = false;
     if (down)
         broadcast(swf::ClipEvent::MouseDown, "Mouse", "onMouseDown");
     else
@@ -75,10 +88,31 @@ void InputRouter::pointerButton(bool down, double x, double y)
     m_scripts.buttons()->mouseButton(down);
 }
 
+void InputRouter::otherPointerButton(bool down, int keyCode)
+{
+    Vm* vm = m_scripts.vm();
+    if (!vm)
+        return;
+    if (down)
+        pressKey(vm->input(), keyCode);
+    else
+        vm->input().keysDown[static_cast<std::size_t>(keyCode)] = false;
+}
+
 void InputRouter::typeText(std::u16string_view text)
 {
-    if (Vm* vm = m_scripts.vm())
-        m_scripts.textFields().typeText(*vm, text);
+    Vm* vm = m_scripts.vm();
+    if (!vm)
+        return;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = isHighSurrogate(text[at]) && at + 1 < text.size() ? 2 : 1;
+        const std::u16string_view character = text.substr(at, length);
+        at += length;
+        // Control characters arrive as the presses of their keys.
+        if (character[0] < 32 || m_scripts.buttons()->characterTyped(character[0]))
+            continue;
+        m_scripts.textFields().typeText(*vm, character);
+    }
 }
 
 void InputRouter::editCommand(std::string_view command)

@@ -9,22 +9,32 @@ class ScriptRunner;
 
 // Where the player's keys, pointer and text go, in Flash Player's order.
 //
-// A key going down: the keys' state (Key.isDown, getCode, getAscii, and a
-// lock key's Key.isToggled) first;
-// then the focused object's onKeyDown; the onClipEvent(keyDown) handlers of
-// every clip and the Key listeners' onKeyDown, whose actions run at once;
-// the focused input text field takes the key (its editing keys); then the
-// buttons' and clips' on(keyPress) conditions for it, and if none took it,
-// Tab moves the focus and Space presses the focused button. A key going up:
+// A key going down: the keys' state (Key.isDown, getCode, getAscii; every
+// key's Key.isToggled flips with each press, as the system reports it to
+// Flash Player) first; then the focused button's or clip's onKeyDown; the
+// onClipEvent(keyDown) handlers of every clip and the Key listeners'
+// onKeyDown, whose actions run at once; the focused input field takes its
+// editing keys (arrows, Home, End, Backspace, Delete, Enter); then the
+// buttons' and clips' on(keyPress) conditions for a special key (codes 1
+// to 19: arrows, Tab, Enter, Escape, ...), and if none took it, Tab moves
+// the focus and Enter or Space presses the focused button. A key going up:
 // the focused object's onKeyUp, then onClipEvent(keyUp) and Key.onKeyUp.
+//
+// Text typed comes apart from the keys, as the system's text input sends
+// it (a dead key types nothing until the next key makes its character):
+// each character is offered to the on(keyPress) conditions naming it
+// first, and only one no condition took reaches the focused text field.
+// A key's press alone types nothing.
 //
 // The pointer moving: a dragged clip follows it first, then every clip's
 // onClipEvent(mouseMove) and Mouse.onMouseMove run, then the buttons see
 // what lies under the pointer (rollOver, rollOut, dragOut, dragOver). The
 // button going down or up: onClipEvent(mouseDown or mouseUp) and the Mouse
-// listeners, then the buttons (press, release, releaseOutside).
+// listeners, then the buttons (press, release, releaseOutside). Only the
+// primary button does this; the others are keys 2 (secondary) and 4
+// (middle) to Key.isDown and Key.isToggled, as the primary one is key 1.
 //
-// Typed text and editing commands go to the focused text field only.
+// Editing commands go to the focused text field only.
 class InputRouter {
 public:
     explicit InputRouter(ScriptRunner& scripts) : m_scripts(scripts) {}
@@ -32,9 +42,14 @@ public:
     // By Flash Player's key codes (the Windows virtual-key codes).
     void keyDown(int keyCode, int ascii);
     void keyUp(int keyCode);
-    // In stage pixels.
+    // In stage pixels. The primary button is key 1 to Key.isDown.
     void pointerMoved(double x, double y);
     void pointerButton(bool down, double x, double y);
+    // The secondary and middle buttons, by their key codes: Key.isDown and
+    // Key.isToggled see them, nothing else hears them.
+    static constexpr int secondaryButtonKey = 2;
+    static constexpr int middleButtonKey = 4;
+    void otherPointerButton(bool down, int keyCode);
     void typeText(std::u16string_view text);
     void editCommand(std::string_view command);
     // Whether the pointer is over something that shows the hand (a button,

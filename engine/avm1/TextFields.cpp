@@ -210,7 +210,7 @@ void TextFields::followLink(Vm& vm, core::EditTextObject& field, std::size_t ind
     requestUrl(vm, url, format.target.value_or(""), UrlRequest::Method::None, UrlTargetKind::Window);
 }
 
-bool TextFields::keyDown(Vm& vm, int keyCode, int ascii, bool shift)
+bool TextFields::keyDown(Vm& vm, int keyCode, bool shift)
 {
     core::EditTextObject* field = focus();
     if (!field || !field->acceptsInput())
@@ -229,16 +229,11 @@ bool TextFields::keyDown(Vm& vm, int keyCode, int ascii, bool shift)
     case 13: key = Key::Enter; break;
     default: break;
     }
-    if (key) {
-        if (field->editKey(*key, shift))
-            changedByUser(vm, *field);
-        return true;
-    }
-    if (ascii >= 32) {
-        const char16_t typed = static_cast<char16_t>(ascii);
-        return typeText(vm, std::u16string_view(&typed, 1));
-    }
-    return false;
+    if (!key)
+        return false;
+    if (field->editKey(*key, shift))
+        changedByUser(vm, *field);
+    return true;
 }
 
 bool TextFields::typeText(Vm& vm, std::u16string_view text)

@@ -43,9 +43,11 @@ public:
     // For Selection and clicks: the field that gets the keys, or none. The
     // focus events are the caller's to send.
     void setFocus(core::EditTextObject* field);
-    // Keys for the focused field, by Flash Player's key codes; true when a
-    // field took the key. The field's onChanged listeners hear of a change.
-    bool keyDown(Vm& vm, int keyCode, int ascii, bool shift);
+    // The editing keys (arrows, Home, End, Backspace, Delete, Enter) for
+    // the focused field, by Flash Player's key codes; true when a field took
+    // the key. Characters come by typeText only, as the system typed them.
+    // The field's onChanged listeners hear of a change.
+    bool keyDown(Vm& vm, int keyCode, bool shift);
     bool typeText(Vm& vm, std::u16string_view text);
     // An editing command for the focused field: "SelectAll", "Copy", "Cut",
     // "Paste", "Enter", "MoveLeft", "MoveRight". A password field copies

@@ -54,9 +54,9 @@ enum class PrimitiveHint { None, Number };
 struct PlayerInput {
     // By Flash Player's key codes (the Windows virtual-key codes).
     std::array<bool, 256> keysDown{};
-    // The lock keys' states (Key.isToggled): Caps Lock (20), Num Lock (144)
-    // and Scroll Lock (145) start off, as the host tells no state of its
-    // own, and flip with each press the movie sees.
+    // Key.isToggled, as Flash Player reports the system's key state: every
+    // key, the mouse buttons (1, 2 and 4) among them, starts off and flips
+    // with each press the movie sees; the host tells no state of its own.
     std::array<bool, 256> keysToggled{};
     int lastKeyCode = 0;
     int lastAscii = 0;

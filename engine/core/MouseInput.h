@@ -21,7 +21,7 @@ public:
     virtual ~MouseTargets() = default;
     // An enabled button, or an enabled clip with button handlers (onPress,
     // on(release), ...): the pointer stops at it and does not reach inside.
-    // An input text field, which a press gives the keyboard focus to.
+    // A selectable text field, which a press gives the keyboard focus to.
     [[nodiscard]] virtual bool wantsMouse(const DisplayObject& object) = 0;
     // The object a script made a clip's hit area, or null for its own shapes.
     [[nodiscard]] virtual const DisplayObject* hitArea(const DisplayObject& object) = 0;

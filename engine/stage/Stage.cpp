@@ -129,9 +129,13 @@ void Stage::keyUp(int keyCode) { m_input->keyUp(keyCode); }
 
 void Stage::pointerMoved(QPointF stagePoint) { m_input->pointerMoved(stagePoint.x(), stagePoint.y()); }
 
-void Stage::pointerButton(bool down, QPointF stagePoint)
+void Stage::pointerButton(bool down, QPointF stagePoint, PointerButton button)
 {
-    m_input->pointerButton(down, stagePoint.x(), stagePoint.y());
+    if (button == PointerButton::Primary)
+        m_input->pointerButton(down, stagePoint.x(), stagePoint.y());
+    else
+        m_input->otherPointerButton(down, button == PointerButton::Secondary ? avm1::InputRouter::secondaryButtonKey
+                                                                            : avm1::InputRouter::middleButtonKey);
 }
 
 void Stage::typeText(std::u16string_view text) { m_input->typeText(text); }

@@ -48,6 +48,10 @@ namespace vdn::stage {
 // (headless runs, whose results must repeat), or the system's audio device.
 enum class SoundDevice { None, System };
 
+// The buttons of the pointer. Only the primary one acts on buttons and
+// clips; the others are seen only by Key.isDown and Key.isToggled.
+enum class PointerButton { Primary, Secondary, Middle };
+
 // What the host of a stage gives it.
 struct StageSetup {
     // The movie's absolute local path or its URL: loads relative to it, its
@@ -123,7 +127,7 @@ public:
     void keyDown(int keyCode, int ascii);
     void keyUp(int keyCode);
     void pointerMoved(QPointF stagePoint);
-    void pointerButton(bool down, QPointF stagePoint);
+    void pointerButton(bool down, QPointF stagePoint, PointerButton button = PointerButton::Primary);
     // Typing and editing commands for the focused text field; see TextFields.
     void typeText(std::u16string_view text);
     void editCommand(std::string_view command);

@@ -185,14 +185,21 @@ TEST_F(TextFieldScriptTest, TypingGoesToTheFocusedInputFieldAndItsVariable)
     core::EditTextObject& typedInto = field();
     scripts->textFields().setFocus(&typedInto);
     typedInto.setSelection(2, 2);
+    // The key of a character types nothing: the text typed does.
     running->keyDown(67, 'c');
+    EXPECT_EQ(typedInto.text(), "ab");
+    running->typeText(u"c");
     running->keyDown(37, 0); // left
     running->keyDown(8, 0);  // backspace
     EXPECT_EQ(typedInto.text(), "ac");
     EXPECT_EQ(rootMember({"typed"}), "ac");
-    // Without the focus, keys leave the field alone.
+    // Control characters come as their keys' presses, not as text.
+    running->typeText(u"\r\t\b");
+    EXPECT_EQ(typedInto.text(), "ac");
+    // Without the focus, keys and text leave the field alone.
     scripts->textFields().setFocus(nullptr);
     running->keyDown(68, 'd');
+    running->typeText(u"d");
     EXPECT_EQ(typedInto.text(), "ac");
 }
 

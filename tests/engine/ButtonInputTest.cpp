@@ -340,9 +340,9 @@ TEST(KeyboardFocus, APressFocusesAnInputFieldAndAPressElsewhereTakesItAway)
     const std::vector<std::pair<std::vector<std::pair<double, double>>, std::string>> cases{
         {{{50, 20}}, "_level0.field"},
         {{{50, 20}, {50, 90}}, "null"},
-        // A field scripts can only read takes no focus from a press.
-        {{{50, 60}}, "null"},
-        {{{50, 20}, {50, 60}}, "null"},
+        // A field scripts can only read takes the focus too while it is selectable.
+        {{{50, 60}}, "_level0.label"},
+        {{{50, 20}, {50, 60}}, "_level0.label"},
         {{{50, 20}, {50, 20}}, "_level0.field"},
     };
     for (const auto& [presses, focused] : cases) {
@@ -413,11 +413,12 @@ TEST(KeyboardFocus, ATextFieldsTabIndexIsKeptAndOrdersTheFields)
     EXPECT_EQ(run.lines, std::vector<std::string>{"7"});
 }
 
-TEST(KeyInput, ALockKeyIsToggledByEachPressAndNoOtherKeyIs)
+TEST(KeyInput, EveryKeyAndPointerButtonIsToggledByEachPress)
 {
-    // Each key press traces Key.isToggled of Caps Lock, Num Lock and the key.
+    // Each key press traces Key.isToggled of Caps Lock, the letter A and
+    // the primary pointer button (1), then of the key pressed.
     ActionAssembler handler;
-    for (int code : {20, 144})
+    for (int code : {20, 65, 1})
         handler.push({code, 1, "Key"}).op(ActionCode::GetVariable).push({"isToggled"})
             .op(ActionCode::CallMethod).op(ActionCode::Trace);
     handler.push({0, "Key"}).op(ActionCode::GetVariable).push({"getCode"}).op(ActionCode::CallMethod);
@@ -430,13 +431,115 @@ TEST(KeyInput, ALockKeyIsToggledByEachPressAndNoOtherKeyIs)
     script.push({"listener"}).op(ActionCode::GetVariable).push({1, "Key"}).op(ActionCode::GetVariable)
         .push({"addListener"}).op(ActionCode::CallMethod).op(ActionCode::Pop);
     RunningMovie run(inputFieldsMovie(0, script));
-    for (int code : {65, 20, 65, 144, 20})
+    const auto press = [&run](int code) {
         run.stage.keyDown(code, 0);
-    EXPECT_EQ(run.lines, (std::vector<std::string>{"false", "false", "false", // a
-                                                   "true", "false", "true",   // Caps Lock on
-                                                   "true", "false", "false",  // a
-                                                   "true", "true", "true",    // Num Lock on
-                                                   "false", "true", "false"})); // Caps Lock off
+        run.stage.keyUp(code);
+    };
+    press(65);
+    // A key held down repeats its press without flipping again.
+    run.stage.keyDown(20, 0);
+    run.stage.keyDown(20, 0);
+    run.stage.keyUp(20);
+    run.stage.pointerButton(true, {99, 99});
+    run.stage.pointerButton(false, {99, 99});
+    // The other pointer buttons are keys 2 and 4 of their own.
+    run.stage.pointerButton(true, {99, 99}, stage::PointerButton::Middle);
+    press(4);
+    press(65);
+    run.stage.pointerButton(true, {99, 99});
+    press(66);
+    EXPECT_EQ(run.lines, (std::vector<std::string>{"false", "true", "false", "true",  // a
+                                                   "true", "true", "false", "true",   // Caps Lock on
+                                                   "true", "true", "false", "true",   // held, no flip
+                                                   "true", "true", "true", "true",    // key 4: the middle button's, held
+                                                   "true", "false", "true", "false",  // a off
+                                                   "true", "false", "false", "true"})); // pointer pressed again
+}
+
+// An input field "field" that has the focus and traces its text when it
+// changes; a button "keys" taking the character 'a' and the Left key, and
+// a hidden one taking 'b'; a Key listener tracing each key's code.
+std::shared_ptr<const swf::MovieDefinition> keyConditionsMovie()
+{
+    swfwriter::MovieWriter movie = test::newMovie();
+    test::defineRectangle(movie, hitShape, {0, 0, 0, 255}, 0, 50, 20, 20);
+    swf::EditText edit;
+    edit.id = 1;
+    edit.bounds = {{200}, {1800}, {200}, {600}};
+    movie.tag(swf::TagCode::DefineEditText, swfwriter::defineEditTextBody(edit));
+    test::place(movie, 1, 1, {}, "field");
+    const auto keyButton = [&movie](std::uint16_t id, std::uint16_t depth, const char* name,
+                                    std::vector<std::pair<std::uint8_t, const char*>> keys) {
+        swf::Button button;
+        button.id = id;
+        button.version = 2;
+        button.records = {record(swf::ButtonState::Up | swf::ButtonState::HitTest, hitShape)};
+        for (const auto& [code, line] : keys) {
+            swf::ButtonCondAction action = traceOn(0, line);
+            action.keyCode = code;
+            button.actions.push_back(action);
+        }
+        movie.tag(swf::TagCode::DefineButton2, swfwriter::defineButtonBody(button));
+        test::place(movie, depth, id, {}, name);
+    };
+    keyButton(2, 2, "keys", {{'a', "keyPress a"}, {1, "keyPress left"}});
+    keyButton(3, 3, "hidden", {{'b', "keyPress b"}});
+    ActionAssembler script;
+    setOn(script, "hidden", "_visible", false);
+    ActionAssembler changed;
+    changed.push({"changed "}).push({"field"}).op(ActionCode::GetVariable).push({"text"}).op(ActionCode::GetMember)
+        .op(ActionCode::Add2).op(ActionCode::Trace);
+    script.push({"field"}).op(ActionCode::GetVariable).push({"onChanged"}).defineFunction("", {}, changed)
+        .op(ActionCode::SetMember);
+    ActionAssembler traceKey;
+    traceKey.push({"key "}).push({0, "Key"}).op(ActionCode::GetVariable).push({"getCode"})
+        .op(ActionCode::CallMethod).op(ActionCode::Add2).op(ActionCode::Trace);
+    script.push({"listener", 0, "Object"}).op(ActionCode::NewObject).op(ActionCode::DefineLocal);
+    script.push({"listener"}).op(ActionCode::GetVariable).push({"onKeyDown"}).defineFunction("", {}, traceKey)
+        .op(ActionCode::SetMember);
+    script.push({"listener"}).op(ActionCode::GetVariable).push({1, "Key"}).op(ActionCode::GetVariable)
+        .push({"addListener"}).op(ActionCode::CallMethod).op(ActionCode::Pop);
+    script.push({"field"}).op(ActionCode::GetVariable).push({1, "Selection"}).op(ActionCode::GetVariable)
+        .push({"setFocus"}).op(ActionCode::CallMethod).op(ActionCode::Pop);
+    test::doAction(movie, script.body());
+    movie.showFrame();
+    return test::finish(movie);
+}
+
+TEST(KeyInput, TypedCharactersGoToKeyConditionsBeforeTheFocusedField)
+{
+    // A key's press, then the text it typed, if any.
+    struct Typing {
+        int keyCode;
+        std::u16string text;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Typing> keys;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases{
+        {"a character a condition takes does not reach the field", {{65, u"a"}}, {"key 65", "keyPress a"}},
+        {"a character no condition takes is typed", {{67, u"c"}}, {"key 67", "changed c"}},
+        {"a hidden button takes no character", {{66, u"b"}}, {"key 66", "changed b"}},
+        {"the key's press alone types nothing", {{67, u""}}, {"key 67"}},
+        {"text a dead key made is typed when it comes", {{222, u""}, {65, u"\u00e4"}},
+         {"key 222", "key 65", "changed \xc3\xa4"}},
+        {"one text of several characters, each offered in turn", {{0, u"cab"}},
+         {"key 0", "changed c", "keyPress a", "changed cb"}},
+        {"a special key's condition runs on its press", {{37, u""}}, {"key 37", "keyPress left"}},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        RunningMovie run(keyConditionsMovie());
+        for (const Typing& key : row.keys) {
+            run.stage.keyDown(key.keyCode, key.text.empty() ? 0 : key.text[0]);
+            if (!key.text.empty())
+                run.stage.typeText(key.text);
+            run.stage.keyUp(key.keyCode);
+        }
+        EXPECT_EQ(run.lines, row.expected);
+    }
 }
 
 } // namespace

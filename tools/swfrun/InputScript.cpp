@@ -33,7 +33,23 @@ int namedKeyCode(const QString& name)
     return 0;
 }
 
-// A letter's code is its capital; digits and the rest their ASCII code.
+// The key a character is typed with on the US keyboard, by its Windows
+// virtual-key code, as Flash Player reports it: a letter's is its capital,
+// a digit's its own, a punctuation mark's the code of its key (shifted or
+// not: '"' is on the key of the apostrophe, 222); other characters keep their own.
+int characterKeyCode(QChar c)
+{
+    static const QHash<QChar, int> punctuation{
+        {';', 186}, {':', 186}, {'=', 187}, {'+', 187}, {',', 188},  {'<', 188}, {'-', 189}, {'_', 189},
+        {'.', 190}, {'>', 190}, {'/', 191}, {'?', 191}, {'`', 192},  {'~', 192}, {'[', 219}, {'{', 219},
+        {'\\', 220}, {'|', 220}, {']', 221}, {'}', 221}, {'\'', 222}, {'"', 222}, {')', 48},  {'!', 49},
+        {'@', 50},  {'#', 51},  {'$', 52},  {'%', 53},  {'^', 54},  {'&', 55},  {'*', 56},  {'(', 57},
+    };
+    if (auto found = punctuation.find(c); found != punctuation.end())
+        return *found;
+    return c.isLetter() ? c.toUpper().unicode() : c.unicode();
+}
+
 void readKey(const QJsonValue& key, InputEvent& event)
 {
     if (key.isString()) {
@@ -50,7 +66,7 @@ void readKey(const QJsonValue& key, InputEvent& event)
             return;
         const QChar c = text[0];
         event.ascii = c.unicode();
-        event.keyCode = c.isLetter() ? c.toUpper().unicode() : c.unicode();
+        event.keyCode = characterKeyCode(c);
     } else if (object.contains("Numpad")) {
         const QString text = object["Numpad"].toString();
         if (!text.isEmpty() && text[0].isDigit()) {
@@ -87,10 +103,12 @@ std::vector<std::vector<InputEvent>> readInputScript(const QString& path)
             readKey(object["key"], event);
         } else if (type == "MouseMove") {
             event.kind = InputEvent::Kind::MouseMove;
-        } else if (type == "MouseDown") {
-            event.kind = InputEvent::Kind::MouseDown;
-        } else if (type == "MouseUp") {
-            event.kind = InputEvent::Kind::MouseUp;
+        } else if (type == "MouseDown" || type == "MouseUp") {
+            event.kind = type == "MouseDown" ? InputEvent::Kind::MouseDown : InputEvent::Kind::MouseUp;
+            const QString button = object["btn"].toString();
+            event.button = button == "Right" ? stage::PointerButton::Secondary
+                           : button == "Middle" ? stage::PointerButton::Middle
+                                                : stage::PointerButton::Primary;
         } else if (type == "TextInput") {
             event.kind = InputEvent::Kind::TextInput;
             event.text = object["codepoint"].toString();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/stage/Stage.h"
+
 #include <QString>
 
 #include <vector>
@@ -15,6 +17,7 @@ struct InputEvent {
     int ascii = 0;
     double x = 0;
     double y = 0;
+    stage::PointerButton button = stage::PointerButton::Primary;
     // TextInput: the characters typed; TextControl: the editing command
     // ("SelectAll", "Copy", "Paste", "MoveLeft", ...); SetClipboardText: the
     // clipboard's new text.

@@ -140,7 +140,7 @@ int run(const swfrun::RunOptions& options)
                     break;
                 case swfrun::InputEvent::Kind::MouseDown:
                 case swfrun::InputEvent::Kind::MouseUp:
-                    stage.pointerButton(event.kind == swfrun::InputEvent::Kind::MouseDown, at);
+                    stage.pointerButton(event.kind == swfrun::InputEvent::Kind::MouseDown, at, event.button);
                     break;
                 case swfrun::InputEvent::Kind::TextInput:
                     stage.typeText(event.text.toStdU16String());
