@@ -59,19 +59,17 @@ void Activation::truncateStack(std::size_t size)
         m_vm.stack().resize(size);
 }
 
-std::vector<Value> Activation::popArguments(double count)
+ValueBuffer Activation::popArguments(double count)
 {
-    std::vector<Value> args;
     if (!(count > 0))
-        return args;
-    const double available = static_cast<double>(m_vm.stack().size() - m_stackBase);
-    const auto taken = static_cast<std::size_t>(std::min({std::floor(count), MaximumArgumentCount, available}));
-    args.reserve(taken);
-    for (std::size_t i = 0; i < taken; ++i)
-        args.push_back(pop());
-    // Flash Player pops the whole declared count even past the end.
-    for (double i = static_cast<double>(taken); i < std::min(std::floor(count), MaximumArgumentCount); ++i)
-        args.emplace_back();
+        return ValueBuffer(0);
+    const auto declared = static_cast<std::size_t>(std::min(std::floor(count), MaximumArgumentCount));
+    const std::size_t available = m_vm.stack().size() - m_stackBase;
+    // Flash Player pops the whole declared count even past the end: the
+    // values past it are undefined.
+    ValueBuffer args(declared);
+    for (std::size_t i = 0, taken = std::min(declared, available); i < taken; ++i)
+        args[i] = pop();
     return args;
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/avm1/ActionBlock.h"
 #include "engine/avm1/Value.h"
+#include "engine/avm1/ValueBuffer.h"
 #include "engine/avm1/VersionRules.h"
 
 #include <cstddef>
@@ -47,7 +48,7 @@ public:
         return value;
     }
     // Pops `count` values for a call, the first popped first.
-    std::vector<Value> popArguments(double count);
+    ValueBuffer popArguments(double count);
 
     // SWF 4 code has no Boolean type (truth is 1 or 0) and shows a division
     // by zero as an error text. A function body is SWF 5 code whatever the
@@ -103,7 +104,7 @@ private:
     Object* m_home = nullptr;
     std::uint16_t m_functionFlags = 0;
     bool m_inFunction = false;
-    std::vector<Value> m_registers;
+    ValueBuffer m_registers;
     // The VM's stack, which every run shares.
     std::vector<Value>& m_stack;
     std::size_t m_stackBase;

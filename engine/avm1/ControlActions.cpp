@@ -98,7 +98,7 @@ Flow actionCallFunction(Activation& activation, ActionRecord&)
     Vm& vm = activation.vm();
     const Name interned = nameOf(vm, activation.pop());
     const std::string_view name = interned.text();
-    const std::vector<Value> args = activation.popArguments(vm.toNumber(activation.pop()));
+    const ValueBuffer args = activation.popArguments(vm.toNumber(activation.pop()));
     Value thisValue = activation.target() ? Value(activation.target()) : Value();
     Value callee;
     bool found = false;

@@ -41,12 +41,6 @@ const HandlerTable& handlers()
     return table;
 }
 
-// How many records run between two looks at the clock. One record can be
-// costly (a member looked up among thousands of clips, a long string
-// joined), so the clock is read often; reading it costs some tens of
-// nanoseconds.
-constexpr unsigned TimeCheckInterval = 256;
-
 } // namespace
 
 swf::Reader payloadReader(const ActionRecord& record)
@@ -60,14 +54,9 @@ RunResult Interpreter::run(Activation& activation, std::size_t begin, std::size_
     DecodedActions& decodedActions = activation.block().decoded;
     const HandlerTable& table = handlers();
     Vm& vm = activation.vm();
-    unsigned sinceTimeCheck = 0;
     std::size_t position = begin;
     while (position < end) {
-        if (++sinceTimeCheck == TimeCheckInterval) {
-            sinceTimeCheck = 0;
-            vm.checkTimeLimit();
-            vm.checkHeapSize();
-        }
+        vm.countStep();
         ActionRecord record;
         record.offset = position;
         if (bytes[position] == 0)

@@ -42,7 +42,7 @@ bool isEmptyName(const Value& name)
 } // namespace
 
 Value callOnSuper(Activation& activation, SuperObject& super, const Value& nameValue,
-                  const std::vector<Value>& args)
+                  std::span<const Value> args)
 {
     Vm& vm = activation.vm();
     Object* home = super.home();
@@ -69,7 +69,7 @@ Flow actionCallMethod(Activation& activation, ActionRecord&)
     Vm& vm = activation.vm();
     const Value nameValue = activation.pop();
     const Value holderValue = activation.pop();
-    const std::vector<Value> args = activation.popArguments(vm.toNumber(activation.pop()));
+    const ValueBuffer args = activation.popArguments(vm.toNumber(activation.pop()));
     if (auto* super = dynamic_cast<SuperObject*>(holderValue.objectOrNull())) {
         activation.push(callOnSuper(activation, *super, nameValue, args));
         return Flow::Continue;
@@ -99,7 +99,7 @@ Flow actionNewObject(Activation& activation, ActionRecord&)
 {
     Vm& vm = activation.vm();
     const std::string name = vm.toString(activation.pop());
-    const std::vector<Value> args = activation.popArguments(vm.toNumber(activation.pop()));
+    const ValueBuffer args = activation.popArguments(vm.toNumber(activation.pop()));
     FunctionObject* constructor = asFunction(getVariable(activation, name));
     activation.push(constructor ? vm.construct(constructor, args) : Value());
     return Flow::Continue;
@@ -110,7 +110,7 @@ Flow actionNewMethod(Activation& activation, ActionRecord&)
     Vm& vm = activation.vm();
     const Value nameValue = activation.pop();
     const Value holderValue = activation.pop();
-    const std::vector<Value> args = activation.popArguments(vm.toNumber(activation.pop()));
+    const ValueBuffer args = activation.popArguments(vm.toNumber(activation.pop()));
     Value constructorValue = holderValue;
     if (!isEmptyName(nameValue)) {
         Object* holder = vm.toObject(holderValue);
@@ -124,8 +124,8 @@ Flow actionNewMethod(Activation& activation, ActionRecord&)
 Flow actionInitArray(Activation& activation, ActionRecord&)
 {
     Vm& vm = activation.vm();
-    std::vector<Value> elements = activation.popArguments(vm.toNumber(activation.pop()));
-    activation.push(Value(vm.newArray(std::move(elements))));
+    const ValueBuffer elements = activation.popArguments(vm.toNumber(activation.pop()));
+    activation.push(Value(vm.newArray(std::vector<Value>(elements.begin(), elements.end()))));
     return Flow::Continue;
 }
 
@@ -139,7 +139,7 @@ Flow actionInitObject(Activation& activation, ActionRecord&)
         return Flow::Continue;
     }
     Object* object = vm.newObject();
-    const std::vector<Value> pairs = activation.popArguments(count * 2);
+    const ValueBuffer pairs = activation.popArguments(count * 2);
     for (std::size_t i = 0; i + 1 < pairs.size(); i += 2)
         object->set(vm, vm.toString(pairs[i + 1]), pairs[i]);
     activation.push(Value(object));
@@ -205,7 +205,7 @@ Flow actionImplementsOp(Activation& activation, ActionRecord&)
 {
     Vm& vm = activation.vm();
     Object* constructor = activation.pop().objectOrNull();
-    const std::vector<Value> interfaces = activation.popArguments(vm.toNumber(activation.pop()));
+    const ValueBuffer interfaces = activation.popArguments(vm.toNumber(activation.pop()));
     if (!constructor)
         return Flow::Continue;
     Object* prototype = constructor->get(vm, "prototype").objectOrNull();

@@ -2,7 +2,7 @@
 
 #include "engine/avm1/Object.h"
 
-#include <vector>
+#include <span>
 
 namespace vdn::avm1 {
 
@@ -51,6 +51,6 @@ class Activation;
 // A call through super: an empty name calls the superclass constructor
 // (super(...)), any other the method above the running one.
 Value callOnSuper(Activation& activation, SuperObject& super, const Value& nameValue,
-                  const std::vector<Value>& args);
+                  std::span<const Value> args);
 
 } // namespace vdn::avm1

@@ -265,16 +265,16 @@ Object* Vm::findHolder(Object* object, std::string_view name)
 
 Value Vm::call(FunctionObject* function, const Value& thisValue, std::span<const Value> args, Object* home)
 {
-    // Each call's actions are counted afresh, so short calls that call
-    // twice over (f(n) calling f(n - 1) twice, arrays of arrays joined)
-    // would never reach the interpreter's count: calls look at the clock.
-    checkTimeLimit();
+    // A built-in's one call may be long (arrays of arrays joined): each
+    // looks at the clock. A script function's work is counted by its steps.
     if (NativeFunction native = function->native()) {
+        checkTimeLimit();
         // Built-ins that call back (join, toString, sort) can nest without
         // a script level between them: an array holding itself.
         checkStack();
         return native(*this, thisValue.objectOrNull(), args);
     }
+    countStep();
     const FunctionBody* body = function->body();
     if (!body)
         return {};

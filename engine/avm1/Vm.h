@@ -190,6 +190,18 @@ public:
     void leaveVersion(int previous) { m_swfVersion = previous; }
     // Raises VmError(TimeLimit) once the running script is past its limit.
     void checkTimeLimit();
+    // Counts one step of script work (a record run, a script function
+    // called); every TimeCheckInterval steps the clock and the heap's size
+    // are looked at. The count is the VM's, not a run's: work that nests
+    // through many short calls is counted as one loop's would be.
+    void countStep()
+    {
+        if (++m_stepsSinceCheck >= TimeCheckInterval) {
+            m_stepsSinceCheck = 0;
+            checkTimeLimit();
+            checkHeapSize();
+        }
+    }
     // Raises VmError(SizeLimit) once the heap holds more than MaximumHeapCells.
     void checkHeapSize() const;
     [[nodiscard]] Scope* globalScope() const { return m_globalScope; }
@@ -221,6 +233,11 @@ private:
     PlayerSettings m_settings;
     HostServices m_services;
     std::vector<Value> m_stack;
+    // One step can be costly (a member looked up among thousands of clips,
+    // a long string joined), so the clock is read often; reading it costs
+    // some tens of nanoseconds.
+    static constexpr unsigned TimeCheckInterval = 256;
+    unsigned m_stepsSinceCheck = 0;
     int m_callDepth = 0;
     // The script function running now, for arguments.caller.
     FunctionObject* m_currentFunction = nullptr;
