@@ -1,6 +1,8 @@
 // The player's table of its own methods by number.
 #include "tests/avm1/VmFixture.h"
 
+#include <cmath>
+
 namespace vdn::avm1::test {
 namespace {
 
@@ -25,13 +27,17 @@ TEST_F(AsNative, EntriesByNumberAreTheBuiltInsTheyName)
         {"unescape by strings", {Value("100"), Value("1")}, "unescape"},
         {"minor wraps at 32 bits", {Value(100), Value(4294967296.0 + 1)}, "unescape"},
         {"Date's getTime", {Value(103), Value(16)}, "getTime"},
+        {"Math's sin", {Value(200), Value(3)}, "sin"},
+        {"Math's pow", {Value(200), Value(17)}, "pow"},
     };
     Object* datePrototype = global("Date").asObject()->get(vm(), "prototype").asObject();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const Value entry = call("ASnative", row.args);
-        const Value original = std::string_view(row.expected) == "getTime" ? datePrototype->get(vm(), "getTime")
-                                                                           : global(row.expected);
+        const std::string_view name = row.expected;
+        const Value original = name == "getTime"                 ? datePrototype->get(vm(), "getTime")
+                               : name == "sin" || name == "pow" ? global("Math").asObject()->get(vm(), name)
+                                                                 : global(row.expected);
         EXPECT_TRUE(entry.identical(original));
     }
     const Row missing[] = {
@@ -49,6 +55,40 @@ TEST_F(AsNative, EntriesByNumberAreTheBuiltInsTheyName)
     const Value trace = call("ASnative", {Value(100), Value(4)});
     vm().call(asFunction(trace), Value(), std::vector<Value>{Value()});
     EXPECT_EQ(host.lines, Lines{"undefined"});
+}
+
+Value tracedValueOf(Vm& vm, Object* self, std::span<const Value>)
+{
+    vm.host().trace(vm.toString(self->get(vm, "name")));
+    return Value(1);
+}
+
+// Math's numbers without a method are still functions: they convert the
+// first two arguments, in order, and give NaN.
+TEST_F(AsNative, MathNumbersWithoutAMethodConvertTwoArgumentsAndGiveNaN)
+{
+    for (int version : {5, 6, 8}) {
+        SCOPED_TRACE(version);
+        makeVm(version);
+        auto noisy = [&](const char* name) {
+            Object* object = vm().newObject();
+            object->set(vm(), "name", Value(name));
+            object->set(vm(), "valueOf", Value(vm().newNative(&tracedValueOf)));
+            return Value(object);
+        };
+        for (double minor : {18.0, 50.0, 65535.0}) {
+            SCOPED_TRACE(minor);
+            const Value entry = call("ASnative", {Value(200), Value(minor)});
+            ASSERT_TRUE(asFunction(entry));
+            host.lines.clear();
+            const Value result =
+                vm().call(asFunction(entry), Value(), std::vector<Value>{noisy("a"), noisy("b"), noisy("c")});
+            EXPECT_EQ(host.lines, (Lines{"a", "b"}));
+            EXPECT_TRUE(std::isnan(result.asNumber()));
+        }
+        EXPECT_TRUE(call("ASnative", {Value(200), Value(65536)}).isUndefined());
+        EXPECT_TRUE(call("ASnative", {Value(200), Value(-1)}).isUndefined());
+    }
 }
 
 TEST_F(AsNative, SetNativeHangsARunOfEntriesOnAnObject)

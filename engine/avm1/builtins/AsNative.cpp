@@ -2,13 +2,17 @@
 // and ASSetNative(object, major, names, first), which hangs a run of them on
 // an object by name. Flash Player's own class scripts are built that way,
 // and some movies call the table directly. The table here holds the
-// entries whose numbers are known: the global functions (100) and the Date
-// methods (103). An unknown entry is undefined, as in Flash Player.
+// entries whose numbers are known: the global functions (100), the Date
+// methods (103) and Math (200). An unknown entry is undefined, as in Flash
+// Player, except in Math's run: there every number is a function, as all of
+// Math goes through one dispatcher that converts the first two arguments
+// before it looks at the number, and gives NaN for one it has no method for.
 #include "engine/avm1/Builtins.h"
 #include "engine/avm1/FunctionObject.h"
 #include "engine/avm1/NumberFormat.h"
 #include "engine/avm1/Vm.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -20,6 +24,9 @@ namespace {
 // made so a script that replaces a global does not change the table.
 constexpr std::string_view TableName = "__nativeTable";
 
+constexpr int MathMajor = 200;
+constexpr std::string_view MathFallbackKey = "200,other";
+
 struct Run {
     int major;
     // The built-ins in the order of their minor numbers, from 0, each by
@@ -28,15 +35,23 @@ struct Run {
     std::string_view names;
 };
 
-constexpr std::array<Run, 2> Runs{{
+constexpr std::array<Run, 3> Runs{{
     {100, "", "escape,unescape,parseInt,parseFloat,trace"},
     {103, "Date.prototype",
      "getFullYear,getYear,getMonth,getDate,getDay,getHours,getMinutes,getSeconds,getMilliseconds,setFullYear,"
      "setMonth,setDate,setHours,setMinutes,setSeconds,setMilliseconds,getTime,setTime,getTimezoneOffset,toString,"
      "setYear"},
+    {MathMajor, "Math", "abs,min,max,sin,cos,atan2,tan,exp,log,sqrt,round,random,floor,ceil,atan,asin,acos,pow"},
 }};
 
 std::string key(int major, std::int32_t minor) { return std::to_string(major) + "," + std::to_string(minor); }
+
+Value otherMathEntry(Vm& vm, Object*, std::span<const Value> args)
+{
+    for (std::size_t i = 0; i < std::min<std::size_t>(args.size(), 2); ++i)
+        (void)vm.toNumber(args[i]);
+    return Value(std::nan(""));
+}
 
 // The table's trace writes as the action does.
 Value nativeTrace(Vm& vm, Object*, std::span<const Value> args)
@@ -52,8 +67,10 @@ Value lookup(Vm& vm, const Value& major, std::int32_t minor)
         return {};
     const Property* table = vm.global()->findOwn(TableName, true);
     Object* entries = table ? table->value.objectOrNull() : nullptr;
-    const Property* entry =
-        entries ? entries->findOwn(key(static_cast<int>(std::trunc(number)), minor), true) : nullptr;
+    const int majorNumber = static_cast<int>(std::trunc(number));
+    const Property* entry = entries ? entries->findOwn(key(majorNumber, minor), true) : nullptr;
+    if (!entry && entries && majorNumber == MathMajor && minor >= 0 && minor <= 0xFFFF)
+        entry = entries->findOwn(MathFallbackKey, true);
     return entry ? entry->value : Value();
 }
 
@@ -120,6 +137,7 @@ void installAsNative(Vm& vm)
                 entries->defineValue(key(run.major, minor), function);
         }
     }
+    entries->defineValue(MathFallbackKey, Value(vm.newNative(&otherMathEntry)));
     vm.global()->defineValue(TableName, Value(entries), PropertyFlag::Hidden);
     vm.defineMethod(vm.global(), "ASnative", &asNative);
     vm.defineMethod(vm.global(), "ASSetNative", &asSetNative);
