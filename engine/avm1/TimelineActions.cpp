@@ -168,7 +168,7 @@ Flow actionSetTarget(Activation& activation, ActionRecord& record)
         retarget(activation, nullptr);
         return Flow::Continue;
     }
-    retarget(activation, resolveTargetPath(activation, base, path, PathLookup::ClipsFirst).objectOrNull());
+    retarget(activation, resolveTargetPath(activation, base, path, PathLookup::TellTarget).objectOrNull());
     return Flow::Continue;
 }
 
@@ -185,7 +185,7 @@ Flow actionSetTarget2(Activation& activation, ActionRecord&)
     // path by its string (an object's toString runs for it).
     auto* clip = dynamic_cast<StageObject*>(target.objectOrNull());
     const std::string path = clip ? clip->targetPath() : activation.vm().toString(target);
-    retarget(activation, resolveTargetPath(activation, base, path, PathLookup::ClipsFirst).objectOrNull());
+    retarget(activation, resolveTargetPath(activation, base, path, PathLookup::TellTarget).objectOrNull());
     return Flow::Continue;
 }
 

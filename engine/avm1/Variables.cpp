@@ -69,14 +69,12 @@ Value lookupInScopes(Activation& activation, const Name& name)
 }
 
 // Splits "a.b:c" or "a:b.c" into the path and the variable after the last
-// ':' or '.', whichever comes later.
+// ':' or '.', whichever comes later. A dot of ".." counts too: "a/.." reads
+// the variable "" and "../b" the variable "/b" of ".", which no clip has.
 bool splitPath(std::string_view full, std::string_view& path, std::string_view& name)
 {
     const std::size_t split = full.find_last_of(":.");
     if (split == std::string_view::npos)
-        return false;
-    // "a.." or "../a" are paths of their own, not a variable after a dot.
-    if (full[split] == '.' && (split == 0 || full[split - 1] == '.'))
         return false;
     path = full.substr(0, split);
     name = full.substr(split + 1);
@@ -113,7 +111,7 @@ Value lookupFirstSegment(Activation& activation, Object* start, std::string_view
 // before a variable of the same name; a variable path the other way round.
 Value step(Vm& vm, Object* object, std::string_view name, PathLookup lookup)
 {
-    if (lookup == PathLookup::ClipsFirst)
+    if (lookup != PathLookup::Properties)
         if (auto* stage = dynamic_cast<StageObject*>(object))
             if (StageObject* child = stage->childByName(name, vm.caseSensitive()))
                 return Value(child);
@@ -128,6 +126,10 @@ Value resolvePath(Activation& activation, Object* start, std::string_view path, 
         return {};
     if (path.empty())
         return Value(start);
+    // A path may end in one ':' (before a variable name that is empty), not
+    // in two: "a::" names nothing, though empty names elsewhere are passed.
+    if (path.ends_with("::"))
+        return {};
     Value current(start);
     std::size_t i = 0;
     bool first = true;
@@ -164,7 +166,8 @@ Value resolvePath(Activation& activation, Object* start, std::string_view path, 
             end = path.size();
         const std::string_view segment = path.substr(i, end - i);
         if (!segment.empty()) {
-            const bool plain = !equalsIgnoringCase(segment, "_root") && !equalsIgnoringCase(segment, "this")
+            const bool plain = !equalsIgnoringCase(segment, "_root")
+                               && (lookup == PathLookup::TellTarget || !equalsIgnoringCase(segment, "this"))
                                && !equalsIgnoringCase(segment, "_global");
             if (first && (lookup == PathLookup::Properties || !plain))
                 current = lookupFirstSegment(activation, object, segment, dotSyntax, firstName);
@@ -212,8 +215,12 @@ Value getVariable(Activation& activation, const Name& interned, Object** pathHol
     const std::string_view name = interned.text();
     std::string_view path, variable;
     Object* start = activation.target() ? activation.target() : activation.vm().global();
-    if (!splitPath(name, path, variable))
-        return resolveTargetPath(activation, start, name, PathLookup::ClipsFirst);
+    // A slash path without ':' or '.' names a variable of its own first
+    // (SetVariable makes one of such a name), then the clip it leads to.
+    if (!splitPath(name, path, variable)) {
+        const Value own = lookupInScopes(activation, interned);
+        return own.isUndefined() ? resolveTargetPath(activation, start, name, PathLookup::ClipsFirst) : own;
+    }
     if (isScopedDotPath(path) && start == activation.target()) {
         Vm& vm = activation.vm();
         const std::string_view first = path.substr(0, path.find_first_of(".:"));

@@ -31,8 +31,9 @@ void setVariable(Activation& activation, const Name& name, const Value& value);
 void defineLocal(Activation& activation, std::string_view name, const Value& value);
 
 // How a path steps into an object: by its properties (variable paths), or
-// to a child clip of the name first (target paths: tellTarget, clip names).
-enum class PathLookup { Properties, ClipsFirst };
+// to a child clip of the name first (the clips of variable paths, clip
+// names); tellTarget's paths go to clips first too, and know no `this`.
+enum class PathLookup { Properties, ClipsFirst, TellTarget };
 
 // The object a target path reaches from `start` ("" is start itself,
 // "/" the root, "_parent/a", "_root.menu.button"); undefined if none.

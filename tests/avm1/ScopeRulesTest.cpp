@@ -118,8 +118,20 @@ TEST(ScopeRules, PathsSplitTheVariableAtTheLastSeparatorAndDotsDivideOnlyBeforeA
         {"_root:clip", "_level0.clip", "/clip"},
         {"_root/clip", nullptr, "/clip"},
         {"/clip", nullptr, "/clip"},
-        {"../clip", nullptr, "/clip"},
-        {"..", nullptr, "/"},
+        {"../clip", "undefined", "/clip"},
+        {"..", "undefined", "/"},
+        {"_root/clip/..", "undefined", "/"},
+        {"_root:clip/../clip:x", "clip x", "undefined"},
+        {"_root/clip/...v", "root v", "undefined"},
+        // A path may end in one ':', not in two.
+        {"_root:clip::x", "clip x", "undefined"},
+        {"_root:clip:::x", "undefined", "undefined"},
+        {"::_root:::clip::x", "clip x", "undefined"},
+        {"_root/clip:", "undefined", "/clip"},
+        {"_root/clip::", "undefined", "undefined"},
+        // tellTarget knows no `this`; a variable path does.
+        {"this:x", "clip x", "undefined"},
+        {"this/..", "undefined", "undefined"},
         {"...", "undefined", "undefined"},
         {"_root/clip.", "undefined", "undefined"},
         {"_root/clip.x:", "undefined", "undefined"},
@@ -147,6 +159,22 @@ TEST(ScopeRules, PathsSplitTheVariableAtTheLastSeparatorAndDotsDivideOnlyBeforeA
     for (int version : {5, 6, 8}) {
         SCOPED_TRACE("SWF " + std::to_string(version));
         EXPECT_EQ(runFirstFrame(version, rootScript, clipScript), expected);
+    }
+}
+
+// SetVariable of a name with a slash but no ':' or '.' makes a variable of
+// that name, and GetVariable reads it before the clip the name leads to.
+TEST(ScopeRules, ASlashNameIsAVariableOfItsOwnBeforeItIsAPath)
+{
+    ActionAssembler clipScript;
+    clipScript.push({"_root/clip"}).op(ActionCode::GetVariable).op(ActionCode::Trace);
+    clipScript.setVariable("_root/clip", "own");
+    clipScript.push({"_root/clip"}).op(ActionCode::GetVariable).op(ActionCode::Trace);
+    clipScript.push({"_root/clip"}).op(ActionCode::SetTarget2).push({"", 11}).op(ActionCode::GetProperty);
+    clipScript.op(ActionCode::Trace);
+    for (int version : {5, 6, 8}) {
+        SCOPED_TRACE("SWF " + std::to_string(version));
+        EXPECT_EQ(runFirstFrame(version, ActionAssembler(), clipScript), (Lines{"_level0.clip", "own", "/clip"}));
     }
 }
 
