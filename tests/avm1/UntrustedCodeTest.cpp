@@ -1,5 +1,6 @@
 // What a hostile or broken movie must not get: refused URLs, runaway
 // scripts, deep recursion, malformed records.
+#include "engine/avm1/SizeLimits.h"
 #include "tests/avm1/VmFixture.h"
 
 #include <algorithm>
@@ -158,6 +159,53 @@ TEST_F(UntrustedCode, RunawayGrowthStopsAtItsLimit)
         next.trace("next script");
         EXPECT_EQ(run(next), (Lines{"next script"}));
     }
+}
+
+// Objects a script keeps alive stop it at the heap's limit; once they are
+// let go, the next collection frees them and scripts make objects again.
+TEST_F(UntrustedCode, ObjectsAliveAtOnceStopAtTheirLimitAndGoAtTheNextCollection)
+{
+    vm().setScriptLimits({256, std::chrono::seconds(120)}); // the count stops it, not the clock
+    // while (true) o = {next: o, n: n++}; a chain, each object alive
+    // through the one made after it.
+    A filling;
+    filling.setVariable("n", 0);
+    filling.label("top");
+    filling.push({"o", "next", "o"}).op(ActionCode::GetVariable).push({"n", "n"}).op(ActionCode::GetVariable)
+        .push({"n", "n"}).op(ActionCode::GetVariable).op(ActionCode::Increment).op(ActionCode::SetVariable)
+        .push({2}).op(ActionCode::InitObject).op(ActionCode::SetVariable);
+    filling.jump("top");
+    filling.trace("not reached");
+    EXPECT_TRUE(run(filling).empty());
+    EXPECT_TRUE(diagnosed("objects")) << (host.diagnostics.empty() ? "none" : host.diagnostics[0]);
+
+    A count;
+    count.push({"n"}).op(ActionCode::GetVariable).op(ActionCode::Trace);
+    const Lines kept = run(count);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_GT(std::stod(kept[0]), double(MaximumHeapCells) / 2);
+    EXPECT_LE(std::stod(kept[0]), double(MaximumHeapCells));
+
+    A letGo;
+    letGo.setVariable("o", 0);
+    run(letGo);
+    vm().collectGarbage();
+    EXPECT_LT(vm().heap().cellCount(), MaximumHeapCells / 16);
+
+    // A thousand objects kept again, well within the limit.
+    A again;
+    again.push({"o", 0}).op(ActionCode::InitArray).op(ActionCode::SetVariable).setVariable("n", 0);
+    again.label("more");
+    again.push({0}).op(ActionCode::InitObject).push({1, "o"}).op(ActionCode::GetVariable).push({"push"})
+        .op(ActionCode::CallMethod).op(ActionCode::Pop);
+    again.push({"n", "n"}).op(ActionCode::GetVariable).op(ActionCode::Increment).op(ActionCode::SetVariable);
+    again.push({"n"}).op(ActionCode::GetVariable).push({1000}).op(ActionCode::Less2).ifTrue("more");
+    const std::size_t reports = host.diagnostics.size();
+    A length;
+    length.push({"o"}).op(ActionCode::GetVariable).push({"length"}).op(ActionCode::GetMember).op(ActionCode::Trace);
+    EXPECT_EQ(run(again), Lines{});
+    EXPECT_EQ(run(length), (Lines{"1000"}));
+    EXPECT_EQ(host.diagnostics.size(), reports);
 }
 
 // A limit is reported the first time it stops a script, not every frame.
