@@ -18,10 +18,13 @@ namespace vdn::avm1 {
 inline constexpr std::size_t MaximumStringBytes = std::size_t{1} << 26;
 // The own properties of one object, an array's elements among them.
 inline constexpr std::size_t MaximumOwnProperties = std::size_t{1} << 20;
-// Objects and scopes alive at once, some 600 MB. The collector runs only
-// between scripts, so this bounds what one script can make before the
-// next collection; a function call makes two or three.
-inline constexpr std::size_t MaximumHeapCells = std::size_t{1} << 22;
+// Objects and scopes alive at once. The collector runs only between
+// scripts, so this bounds what one script can make before the next
+// collection, garbage included; a function call makes two or three cells.
+// A cell with its property table takes some 200 bytes, a function with its
+// prototype twice that, three times as much again under the address
+// sanitizer: 2^21 cells hold some 400 to 800 MB, where 2^22 passed 2 GB.
+inline constexpr std::size_t MaximumHeapCells = std::size_t{1} << 21;
 
 // Throws VmError(SizeLimit) when a string of `bytes` would pass the limit.
 inline void checkStringSize(std::size_t bytes)
