@@ -4,6 +4,7 @@
 // actions per second and calls/s as script function calls per second.
 
 #include "bench/avm1_interpreter/ScriptLoops.h"
+#include "engine/avm1/ArrayObject.h"
 #include "engine/avm1/FunctionObject.h"
 #include "engine/avm1/Host.h"
 #include "engine/avm1/Vm.h"
@@ -11,6 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -133,6 +136,46 @@ void FunctionCallsHalfMillion(benchmark::State& state)
     runScript(state, bench::functionCallLoop(500000), std::int64_t{500000} * 24);
 }
 
+// A movie holding a million objects (a thousand arrays of a thousand)
+// whose frames each make 20,000 objects it drops: the collector's pauses
+// over 200 frames, as the longest one and as the mean a frame pays.
+void CollectorPausesMillionObjects(benchmark::State& state)
+{
+    constexpr int Arrays = 1000;
+    constexpr int PerArray = 1000;
+    constexpr int Frames = 200;
+    SilentHost host;
+    Vm vm(host, 8);
+    Object* kept = vm.newObject();
+    vm.global()->set(vm, "kept", Value(kept));
+    for (int a = 0; a < Arrays; ++a) {
+        std::vector<Value> objects;
+        objects.reserve(PerArray);
+        for (int i = 0; i < PerArray; ++i)
+            objects.emplace_back(vm.newObject());
+        kept->set(vm, std::to_string(a), Value(vm.newArray(std::move(objects))));
+    }
+    vm.collectGarbage();
+    using Clock = std::chrono::steady_clock;
+    Clock::duration longest{}, total{};
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        for (int frame = 0; frame < Frames; ++frame) {
+            for (int i = 0; i < 20000; ++i)
+                vm.newObject();
+            const auto start = Clock::now();
+            vm.collectGarbageIfDue();
+            const auto pause = Clock::now() - start;
+            longest = std::max(longest, pause);
+            total += pause;
+            ++frames;
+        }
+    }
+    const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    state.counters["longest pause ms"] = ms(longest);
+    state.counters["mean pause ms/frame"] = ms(total) / static_cast<double>(frames);
+}
+
 } // namespace
 
 BENCHMARK(TightLoopVariables)->Unit(benchmark::kMillisecond);
@@ -140,5 +183,6 @@ BENCHMARK(TightLoopRegisters)->Unit(benchmark::kMillisecond);
 BENCHMARK(FunctionCalls)->Unit(benchmark::kMillisecond);
 BENCHMARK(TimelineVariablesTwoMillion)->Unit(benchmark::kMillisecond);
 BENCHMARK(FunctionCallsHalfMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK(CollectorPausesMillionObjects)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -1,6 +1,5 @@
 #include "engine/avm1/Heap.h"
 
-#include <algorithm>
 
 namespace vdn::avm1 {
 
@@ -21,11 +20,20 @@ void Heap::collect(const std::function<void(Tracer&)>& markRoots)
         tracer.m_pending.pop_back();
         cell->trace(tracer);
     }
-    auto dead = std::stable_partition(m_cells.begin(), m_cells.end(),
-                                      [](const std::unique_ptr<GcCell>& cell) { return cell->m_marked; });
-    m_cells.erase(dead, m_cells.end());
-    for (auto& cell : m_cells)
+    // One pass frees the unmarked cells, unmarks the others and closes up
+    // the table in its order.
+    std::size_t kept = 0;
+    for (auto& cell : m_cells) {
+        if (!cell->m_marked) {
+            cell.reset();
+            continue;
+        }
         cell->m_marked = false;
+        if (&m_cells[kept] != &cell)
+            m_cells[kept] = std::move(cell);
+        ++kept;
+    }
+    m_cells.resize(kept);
     m_allocatedSinceCollect = 0;
 }
 

@@ -22,8 +22,20 @@ namespace vdn::avm1 {
 
 namespace {
 
-// A new collection starts once this many cells were made since the last.
+// A new collection starts once this many cells were made since the last,
+// or, for a heap holding more, half as many as the last one kept: a
+// collection's work is in proportion to what it keeps, so tying it to
+// what was made since bounds the collector's time per cell made, and a
+// movie holding a million objects is not traced in full every frame.
+// Near the heap's limit the gap shrinks back, so that cells waiting to be
+// freed never bring a script to the limit sooner than live ones would.
 constexpr std::size_t CollectionThreshold = 20000;
+
+std::size_t collectionGap(std::size_t kept)
+{
+    const std::size_t room = kept < MaximumHeapCells ? (MaximumHeapCells - kept) / 8 : 0;
+    return std::max(CollectionThreshold, std::min(kept / 2, room));
+}
 
 } // namespace
 
@@ -230,7 +242,7 @@ void Vm::runTimers()
 
 void Vm::collectGarbageIfDue()
 {
-    if (m_runDepth == 0 && m_heap.allocatedSinceCollect() >= CollectionThreshold)
+    if (m_runDepth == 0 && m_heap.allocatedSinceCollect() >= collectionGap(m_heap.cellCount() - m_heap.allocatedSinceCollect()))
         collectGarbage();
 }
 

@@ -204,5 +204,32 @@ TEST_F(ObjectModel, CollectorFreesUnreachableObjectsOnly)
     EXPECT_EQ(vm().global()->get(vm(), "kept").asObject(), kept);
 }
 
+// Frames that drop what they make: the cells waiting to be freed stay
+// within half of what the heap keeps (and a small floor), however many
+// frames pass.
+TEST_F(ObjectModel, DroppedObjectsAreFreedWithinAGapInProportionToTheHeap)
+{
+    for (const int liveObjects : {1000, 200000}) {
+        SCOPED_TRACE(liveObjects);
+        makeVm(8);
+        std::vector<Value> objects;
+        for (int i = 0; i < liveObjects; ++i)
+            objects.emplace_back(vm().newObject());
+        vm().global()->set(vm(), "kept", Value(vm().newArray(std::move(objects))));
+        vm().collectGarbage();
+        const std::size_t kept = vm().heap().cellCount();
+        std::size_t most = 0;
+        for (int frame = 0; frame < 40; ++frame) {
+            for (int i = 0; i < 7000; ++i)
+                vm().newObject();
+            most = std::max(most, vm().heap().cellCount());
+            vm().collectGarbageIfDue();
+        }
+        EXPECT_LE(most, kept + std::max<std::size_t>(20000, kept / 2) + 7000);
+        vm().collectGarbage();
+        EXPECT_EQ(vm().heap().cellCount(), kept);
+    }
+}
+
 } // namespace
 } // namespace vdn::avm1::test
