@@ -309,6 +309,22 @@ void EditTextObject::setSelection(std::size_t begin, std::size_t end)
     m_context.markChanged();
 }
 
+EditTextObject::CaretBar EditTextObject::caretBar() const
+{
+    const TextLayout& laid = layout();
+    const std::u16string& all = m_text.text();
+    const std::size_t at = std::min(m_caret, all.size());
+    const TextLine* line = &laid.lines.back();
+    double x = line->x + line->width;
+    if (at < all.size()) {
+        line = &laid.lines[laid.characters[at].line];
+        x = laid.characters[at].x;
+    } else if (at > 0 && all[at - 1] != u'\r') {
+        x = laid.characters[at - 1].x + laid.characters[at - 1].advance;
+    }
+    return {x, line->top, line->ascent + line->descent};
+}
+
 // The line is the one the point is on, counting from the first line
 // shown, the first or the last line past them; within the line the caret
 // goes before the first character whose left half or right of it the

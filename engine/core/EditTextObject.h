@@ -102,6 +102,15 @@ public:
     [[nodiscard]] std::size_t selectionEnd() const { return std::max(m_anchor, m_caret); }
     [[nodiscard]] std::size_t caret() const { return m_caret; }
     void setSelection(std::size_t begin, std::size_t end);
+    // Where the caret stands, in the field's pixels before scrolling: at
+    // the left of the character after it, or at the end of the line it
+    // ends; as tall as that line without its leading.
+    struct CaretBar {
+        double x = 0;
+        double top = 0;
+        double height = 0;
+    };
+    [[nodiscard]] CaretBar caretBar() const;
     // Where a press at (x, y), in the field's own twips, puts the caret.
     [[nodiscard]] std::size_t caretIndexAt(double x, double y) const;
     // Whether the field has the keyboard focus: it then shows its selection.

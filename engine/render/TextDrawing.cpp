@@ -147,6 +147,23 @@ void drawFrame(QPainter& painter, const QRectF& box, const QTransform& transform
     painter.restore();
 }
 
+// An input field with the focus and nothing selected shows its caret: a
+// bar one pixel wide on the whole pixel the caret's position falls in, as
+// tall as its line, in the colour of the text it follows. It does not
+// blink, so that every frame of a movie shows the same.
+void drawCaret(QPainter& painter, const core::EditTextObject& field, const QTransform& pixels,
+                            const ColorMatrix& color)
+{
+    if (!field.focused() || !field.acceptsInput() || field.selectionBegin() != field.selectionEnd())
+        return;
+    const core::EditTextObject::CaretBar bar = field.caretBar();
+    const std::size_t caret = field.caret();
+    const core::TextFormat format =
+        caret > 0 ? field.styledText().formatAt(caret - 1, field.newTextFormat()) : field.newTextFormat();
+    painter.setTransform(pixels);
+    painter.fillRect(QRectF(std::floor(bar.x), bar.top, 1, bar.height), colorOf(format.color.value_or(0), color));
+}
+
 } // namespace
 
 const QPainterPath& TextDrawing::glyphPath(const swf::Font& font, std::size_t index)
@@ -287,6 +304,7 @@ void TextDrawing::drawEditText(QPainter& painter, const core::EditTextObject& fi
         }
         i = end;
     }
+    drawCaret(painter, field, pixels, color);
     painter.restore();
 }
 

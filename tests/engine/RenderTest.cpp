@@ -1,3 +1,4 @@
+#include "engine/core/EditTextObject.h"
 #include "engine/core/LoadedMovie.h"
 #include "engine/core/TextFonts.h"
 #include "engine/render/Renderer.h"
@@ -500,6 +501,53 @@ TEST(Render, ATextFieldMasksWithItsGlyphs)
         if (row.byScript)
             root.displayList().at(2)->setMask(root.displayList().at(1).get());
         expectProbes(draw(player), {{18, 18, Red}, {30, 5, Red}, {40, 18, White}, {18, 60, White}, {80, 80, White}});
+    }
+}
+
+TEST(Render, AFocusedInputFieldShowsItsCaretInTheColourOfTheTextBeforeIt)
+{
+    // Two squares 0.8 em wide at 40 pixels, 40 pixels apart from the
+    // gutter: the caret after them is the pixel column at 82, over the
+    // line's ascent and descent (2..42).
+    swf::Font font;
+    font.id = 20;
+    font.version = 3;
+    font.name = "Square";
+    font.glyphs = {swfwriter::polygon({{{0}, {-16384}}, {{16384}, {-16384}}, {{16384}, {0}}, {{0}, {0}}}, 1, 0)};
+    font.codes = {'A'};
+    font.layout = swf::FontLayout{16384, 4096, 0, {20480}, {{}}, {}};
+    swf::EditText field;
+    field.id = 21;
+    field.bounds = swfwriter::pixelRect(100, 100);
+    field.fontId = font.id;
+    field.fontHeight = swf::Twips{800};
+    field.color = swf::Rgba{0, 0, 255, 255};
+    field.useOutlines = true;
+    field.initialText = "AA";
+    auto movie = newMovie();
+    movie.tag(swf::TagCode::DefineFont3, swfwriter::defineFontBody(font));
+    movie.tag(swf::TagCode::DefineEditText, swfwriter::defineEditTextBody(field));
+    place(movie, 1, field.id);
+    movie.showFrame();
+    MoviePlayer player(finish(movie));
+    auto& text = static_cast<core::EditTextObject&>(*player.root().displayList().at(1));
+    const struct {
+        const char* name;
+        bool focused;
+        std::size_t from;
+        std::size_t to;
+        QRgb atCaret;
+    } rows[] = {
+        {"focused, nothing selected", true, 2, 2, Blue},
+        {"without the focus", false, 2, 2, White},
+        {"with a selection", true, 1, 2, White},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        text.setFocused(row.focused);
+        text.setSelection(row.from, row.to);
+        expectProbes(draw(player), {{82, 3, row.atCaret}, {82, 41, row.atCaret}, {82, 44, White}, {83, 20, White},
+                                    {90, 20, White}});
     }
 }
 

@@ -279,6 +279,36 @@ TEST_F(EditTextTest, ThePressedPointFindsTheCaretOnTheLinesShown)
     }
 }
 
+TEST_F(EditTextTest, TheCaretStandsBeforeItsCharacterOrAtTheEndOfItsLine)
+{
+    struct Row {
+        const char* text;
+        std::size_t caret;
+        double x;
+        double top;
+    };
+    // 6 pixels a character from the gutter; the second line's top is at
+    // 2 + 13.45.
+    const Row rows[] = {
+        {"abc\rde", 0, 2, 2},       {"abc\rde", 1, 8, 2},     {"abc\rde", 3, 20, 2},
+        {"abc\rde", 4, 2, 15.45}, {"abc\rde", 6, 14, 15.45}, {"ab\r", 3, 2, 15.45},
+        {"", 0, 2, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.text) + " at " + std::to_string(row.caret));
+        auto text = field(100, 50);
+        EditTextObject::Options options = text->options();
+        options.multiline = true;
+        text->setOptions(options);
+        text->setText(row.text);
+        text->setSelection(row.caret, row.caret);
+        const EditTextObject::CaretBar bar = text->caretBar();
+        EXPECT_NEAR(bar.x, row.x, 1e-9);
+        EXPECT_NEAR(bar.top, row.top, 1e-9);
+        EXPECT_NEAR(bar.height, 13.45, 1e-9);
+    }
+}
+
 TEST_F(EditTextTest, AutoSizeKeepsTheSideItIsNamedFor)
 {
     struct Row {
