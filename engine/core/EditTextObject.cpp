@@ -18,10 +18,14 @@ TextFormat formatOfDefinition(const swf::MovieDefinition& movie, const swf::Edit
     TextFormat format = TextFormat::fieldDefault();
     if (definition.fontId)
         if (const swf::Character* character = movie.character(*definition.fontId)) {
-            // The font's own bold and italic flags do not make the text
-            // bold or italic, as Flash Player reads such a field.
+            // A plain field's text is as bold and italic as the font the
+            // field names; in an HTML field only the markup says so.
             if (const auto* font = std::get_if<swf::Font>(character)) {
                 format.font = fontName(*font);
+                if (!definition.html) {
+                    format.bold = font->flags.bold;
+                    format.italic = font->flags.italic;
+                }
             } else if (const auto* cff = std::get_if<swf::CffFont>(character)) {
                 format.font = cff->name;
             }

@@ -5,11 +5,13 @@
 #include "engine/core/HtmlText.h"
 #include "engine/core/MovieContext.h"
 #include "engine/core/TextLayout.h"
+#include "tests/swfwriter/Records.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <variant>
 
 namespace vdn::core {
 namespace {
@@ -483,6 +485,27 @@ TEST_F(EmbeddedTextTest, TrailingSpacesHangPastTheMarginOfAlignedLinesFromSwf8)
         text->setText("ab ");
         EXPECT_NEAR(text->textWidth(), row.width, 1e-9);
         EXPECT_NEAR(text->layout().lines[0].x, row.x, 1e-9);
+    }
+}
+
+TEST_F(EmbeddedTextTest, APlainFieldTakesBoldAndItalicFromItsFontAndAnHtmlFieldFromItsMarkup)
+{
+    swf::Font font = std::get<swf::Font>(m_movie->characters.at(3));
+    font.id = 30;
+    font.flags.bold = true;
+    font.flags.italic = true;
+    m_movie->characters.emplace(font.id, font);
+    for (const bool html : {false, true}) {
+        SCOPED_TRACE(html ? "html" : "plain");
+        swf::EditText definition;
+        definition.fontId = font.id;
+        definition.fontHeight = swf::Twips{240};
+        definition.html = html;
+        definition.initialText = "a";
+        EditTextObject text(m_context, &definition, swfwriter::pixelRect(100, 20), 1, Placement{}, nullptr);
+        EXPECT_EQ(text.newTextFormat().bold, !html);
+        EXPECT_EQ(text.newTextFormat().italic, !html);
+        EXPECT_EQ(text.textFormat(0, 1).bold, !html);
     }
 }
 
