@@ -459,10 +459,10 @@ TEST(Render, AScriptsMaskCutsItsClipWhereverTheMaskSitsAndIsNotDrawnItself)
     EXPECT_EQ(clip.mask(), nullptr);
 }
 
-TEST(Render, ATextFieldMasksWithItsGlyphs)
+// A font of one glyph, 'A': a square 0.8 em wide standing on the baseline,
+// advancing a whole em; and a 100-pixel field that sets it at 40 pixels.
+swf::Font squareFont()
 {
-    // A field with one glyph, a square 0.8 em wide standing on the baseline,
-    // at 40 pixels: inside the 2-pixel gutter it covers 2..34 each way.
     swf::Font font;
     font.id = 20;
     font.version = 3;
@@ -470,15 +470,28 @@ TEST(Render, ATextFieldMasksWithItsGlyphs)
     font.glyphs = {swfwriter::polygon({{{0}, {-16384}}, {{16384}, {-16384}}, {{16384}, {0}}, {{0}, {0}}}, 1, 0)};
     font.codes = {'A'};
     font.layout = swf::FontLayout{16384, 4096, 0, {20480}, {{}}, {}};
+    return font;
+}
+
+swf::EditText squareField(const char* text)
+{
     swf::EditText field;
     field.id = 21;
     field.bounds = swfwriter::pixelRect(100, 100);
-    field.fontId = font.id;
+    field.fontId = squareFont().id;
     field.fontHeight = swf::Twips{800};
+    field.useOutlines = true;
+    field.initialText = text;
+    return field;
+}
+
+TEST(Render, ATextFieldMasksWithItsGlyphs)
+{
+    // One square: inside the 2-pixel gutter it covers 2..34 each way.
+    const swf::Font font = squareFont();
+    swf::EditText field = squareField("A");
     field.color = swf::Rgba{0, 0, 255, 0}; // a mask's own colour does not show, nor its alpha hide it
     field.readOnly = true;
-    field.useOutlines = true;
-    field.initialText = "A";
     const struct {
         const char* name;
         bool byScript;
@@ -506,24 +519,11 @@ TEST(Render, ATextFieldMasksWithItsGlyphs)
 
 TEST(Render, AFocusedInputFieldShowsItsCaretInTheColourOfTheTextBeforeIt)
 {
-    // Two squares 0.8 em wide at 40 pixels, 40 pixels apart from the
-    // gutter: the caret after them is the pixel column at 82, over the
-    // line's ascent and descent (2..42).
-    swf::Font font;
-    font.id = 20;
-    font.version = 3;
-    font.name = "Square";
-    font.glyphs = {swfwriter::polygon({{{0}, {-16384}}, {{16384}, {-16384}}, {{16384}, {0}}, {{0}, {0}}}, 1, 0)};
-    font.codes = {'A'};
-    font.layout = swf::FontLayout{16384, 4096, 0, {20480}, {{}}, {}};
-    swf::EditText field;
-    field.id = 21;
-    field.bounds = swfwriter::pixelRect(100, 100);
-    field.fontId = font.id;
-    field.fontHeight = swf::Twips{800};
+    // Two squares, 40 pixels apart from the gutter: the caret after them is
+    // the pixel column at 82, over the line's ascent and descent (2..42).
+    const swf::Font font = squareFont();
+    swf::EditText field = squareField("AA");
     field.color = swf::Rgba{0, 0, 255, 255};
-    field.useOutlines = true;
-    field.initialText = "AA";
     auto movie = newMovie();
     movie.tag(swf::TagCode::DefineFont3, swfwriter::defineFontBody(font));
     movie.tag(swf::TagCode::DefineEditText, swfwriter::defineEditTextBody(field));
