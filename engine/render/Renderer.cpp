@@ -402,15 +402,15 @@ void Renderer::drawUnmasked(QPainter& painter, const core::DisplayObject& object
         state.movie = &static_cast<const core::MovieClip&>(object).movie();
     else if (object.kind() == core::DisplayObject::Kind::Button)
         state.movie = &static_cast<const core::ButtonObject&>(object).movie();
-    // Cached and filtered pictures sit on whole device pixels in Flash
-    // Player: the object's origin goes to the pixel it falls in when it is
-    // filtered, and to the nearest one when it is only cached.
+    // A cached or filtered object is drawn into a picture of its own whose
+    // corner is the corner of its bounds on the device, fractions and all;
+    // the picture then goes to the nearest whole pixel (halves go right and
+    // down). So the content moves by the corner's rounding, not the origin's.
     if (!placement.filters.empty() || placement.cacheAsBitmap) {
-        const QTransform& t = state.transform;
-        const auto snap = [&](double value) {
-            return placement.filters.empty() ? std::round(value) : std::floor(value);
-        };
-        state.transform = QTransform(t.m11(), t.m12(), t.m21(), t.m22(), snap(t.dx()), snap(t.dy()));
+        const QPointF corner = deviceBounds(object, state.transform).topLeft();
+        const QPointF shift(std::floor(corner.x() + 0.5) - corner.x(), std::floor(corner.y() + 0.5) - corner.y());
+        if (std::isfinite(shift.x()) && std::isfinite(shift.y()))
+            state.transform *= QTransform::fromTranslate(shift.x(), shift.y());
     }
     if (placement.opaqueBackground && !state.asMask)
         fillOpaqueBackground(painter, object, state, *placement.opaqueBackground);

@@ -781,6 +781,51 @@ TEST(Render, AScrollRectShowsItsPartOfTheClipAndAnOpaqueBackgroundFillsTheBounds
     expectProbes(draw(player), {{10, 10, White}, {70, 70, White}});
 }
 
+TEST(Render, ACachedOrFilteredPictureMovesItsBoundsCornerToTheNearestPixel)
+{
+    // A clip at (20, 20) whose bounds start half a pixel left of and above
+    // its origin: a marker square from -0.5, and a square from 5.5 to 10.5.
+    auto movie = newMovie();
+    defineRectangle(movie, 1, {0, 0, 0, 255}, -0.5, -0.5, 1, 1);
+    defineRectangle(movie, 2, {255, 0, 0, 255}, 5.5, 5.5, 5, 5);
+    swfwriter::TagWriter content;
+    place(content, 1, 1);
+    place(content, 2, 2);
+    content.showFrame();
+    defineSprite(movie, 3, content);
+    swf::Matrix at20;
+    at20.translateX = at20.translateY = swf::Twips{400};
+    place(movie, 1, 3, at20);
+    movie.showFrame();
+    MoviePlayer player(finish(movie));
+    core::DisplayObject& clip = *player.root().displayList().begin()->second;
+    swf::BlurFilter stillness; // blurs nothing, but makes the clip a filtered picture
+    stillness.blurX = stillness.blurY = 0;
+    stillness.passes = 1;
+    const struct {
+        const char* name;
+        bool cached;
+        std::vector<swf::Filter> filters;
+        int firstRed; // the square's first column and row
+    } rows[] = {
+        {"drawn as it is", false, {}, 25},
+        {"cached: the corner at 19.5 goes to 20", true, {}, 26},
+        {"filtered", false, {stillness}, 26},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        core::Placement placement = clip.placement();
+        placement.cacheAsBitmap = row.cached;
+        placement.filters = row.filters;
+        clip.setPlacement(placement);
+        const QImage image = draw(player, render::Quality::Low);
+        const int last = row.firstRed + 4;
+        expectProbes(image, {{row.firstRed, row.firstRed, Red}, {last, last, Red}, {row.firstRed - 1, 28, White},
+                             {last + 1, 28, White}, {28, row.firstRed - 1, White}, {28, last + 1, White}},
+                     0);
+    }
+}
+
 TEST(Render, FiltersDrawOverAndAroundTheObjectAndGiveWayPastTheBitmapLimits)
 {
     auto movie = newMovie();
