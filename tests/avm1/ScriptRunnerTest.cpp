@@ -232,7 +232,7 @@ TEST_F(ScriptRunnerTest, GradientFillsSpanTheirBoxWithTheStopsAllArraysHave)
     EXPECT_EQ(fill->gradient.records[0].ratio, 0);
     EXPECT_EQ(fill->gradient.records[0].color, (swf::Rgba{255, 0, 0, 255}));
     EXPECT_EQ(fill->gradient.records[1].ratio, 255);
-    EXPECT_EQ(fill->gradient.records[1].color, (swf::Rgba{0, 0, 255, 128}));
+    EXPECT_EQ(fill->gradient.records[1].color, (swf::Rgba{0, 0, 255, 127})); // 50 percent, the fraction cut off
 }
 
 // A dragged clip keeps its offset from the pointer inside its bounds, and

@@ -309,14 +309,15 @@ swf::Point pointOf(Vm& vm, std::span<const Value> args, std::size_t first)
     return {twipsOf(vm, argument(args, first)), twipsOf(vm, argument(args, first + 1))};
 }
 
-// A colour from 0xRRGGBB and an alpha in percent (100 when not given).
+// A colour from 0xRRGGBB and an alpha in percent (100 when not given). The
+// percent becomes a level with its fraction cut off: 50 gives 127 of 255.
 swf::Rgba colorOf(Vm& vm, const Value& rgb, const Value& alpha)
 {
     const auto value = static_cast<std::uint32_t>(vm.toInt32(rgb));
     const double percent = alpha.isUndefined() ? 100 : vm.toNumber(alpha);
     const double opacity = std::isnan(percent) ? 0 : std::clamp(percent, 0.0, 100.0);
     return {static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 8),
-            static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(std::lround(opacity * 255 / 100))};
+            static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(opacity * 255 / 100)};
 }
 
 template <typename Draw>
