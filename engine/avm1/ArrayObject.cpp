@@ -14,6 +14,31 @@ std::string indexName(std::int32_t index)
     return std::to_string(index);
 }
 
+// How a write moves the length: the name, if it is an optional minus and
+// digits only, is read as a whole number in 32 bits, wrapping past 2^32 as
+// the player's reading does; at or past the length, the length becomes one
+// more, wrapping too. So "4294967296" counts as 0 and "-2147483649" as
+// 2^31 - 1, which turns the length to -2^31.
+std::optional<std::int32_t> wrappedIndex(std::string_view name)
+{
+    const bool negative = !name.empty() && name[0] == '-';
+    const std::string_view digits = negative ? name.substr(1) : name;
+    if (digits.empty())
+        return std::nullopt;
+    std::uint32_t value = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + static_cast<std::uint32_t>(c - '0');
+    }
+    return static_cast<std::int32_t>(negative ? 0u - value : value);
+}
+
+std::int32_t oneMore(std::int32_t index)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(index) + 1);
+}
+
 } // namespace
 
 std::optional<std::int32_t> ArrayObject::parseIndex(std::string_view name)
@@ -36,7 +61,7 @@ void ArrayObject::setLength(std::int32_t length)
     if (length < m_length) {
         std::vector<std::string> cut;
         for (const Property& property : ownProperties()) {
-            if (property.removed)
+            if (property.removed || (property.flags & PropertyFlag::DontDelete))
                 continue;
             if (auto index = parseIndex(property.name.text()); index && *index >= std::max(length, 0))
                 cut.push_back(property.name.text());
@@ -47,25 +72,28 @@ void ArrayObject::setLength(std::int32_t length)
     m_length = length;
 }
 
-Value ArrayObject::element(std::int32_t index)
+Value ArrayObject::storedElement(Object& object, std::int32_t index)
 {
-    const Property* property = findOwn(indexName(index), true);
-    return property ? property->value : Value();
+    const Property* property = object.findOwn(indexName(index), true);
+    return property && !property->isAccessor() ? property->value : Value();
 }
 
 void ArrayObject::setElement(std::int32_t index, const Value& value)
 {
     if (index >= m_length)
-        setLength(static_cast<std::int32_t>(static_cast<std::uint32_t>(index) + 1));
-    if (Property* property = findOwn(indexName(index), true))
-        property->value = value;
-    else
+        setLength(oneMore(index));
+    if (Property* property = findOwn(indexName(index), true)) {
+        if (!(property->flags & PropertyFlag::ReadOnly))
+            property->value = value;
+    } else
         defineValue(indexName(index), value);
 }
 
 void ArrayObject::removeElement(std::int32_t index)
 {
-    removeOwn(indexName(index), true);
+    const Property* property = findOwn(indexName(index), true);
+    if (property && !(property->flags & PropertyFlag::DontDelete))
+        removeOwn(indexName(index), true);
 }
 
 void ArrayObject::push(const Value& value)
@@ -107,8 +135,8 @@ bool ArrayObject::assignExtra(Vm& vm, std::string_view name, const Value& value)
     }
     // The length moves first, so a write that wraps it past 2^31 - 1 cuts
     // the elements off before the new one is stored.
-    if (auto index = parseIndex(name); index && *index >= m_length)
-        setLength(static_cast<std::int32_t>(static_cast<std::uint32_t>(*index) + 1));
+    if (auto index = wrappedIndex(name); index && *index >= m_length)
+        setLength(oneMore(*index));
     return false;
 }
 

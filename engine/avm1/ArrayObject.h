@@ -11,8 +11,8 @@ namespace vdn::avm1 {
 // An Array. As in Flash Player, the elements are ordinary properties named
 // "0", "1", ... (so they enumerate, hide and delete like any other); only
 // `length` is the array's own: writing an index at or past it moves it, and
-// lowering it deletes the elements beyond. The length is a signed 32-bit
-// number, as the player keeps it.
+// lowering it deletes the elements beyond (but not DontDelete ones). The
+// length is a signed 32-bit number, as the player keeps it.
 class ArrayObject : public Object {
 public:
     explicit ArrayObject(Object* prototype) : Object(prototype) {}
@@ -21,7 +21,14 @@ public:
     void setLength(std::int32_t length);
     // The element the array itself holds at `index` (its prototype's do not
     // count, as the player's methods see it); undefined for a hole.
-    [[nodiscard]] Value element(std::int32_t index);
+    [[nodiscard]] Value element(std::int32_t index) { return storedElement(*this, index); }
+    // The same for any object the methods work on: its own stored value,
+    // never a getter's or a prototype's, so an object that only inherits
+    // from an array joins as undefineds.
+    [[nodiscard]] static Value storedElement(Object& object, std::int32_t index);
+    // The methods move elements by these, which keep to the elements' flags
+    // as any script's writes and deletes do: a read-only element keeps its
+    // value and a DontDelete one stays where it is in the for..in order.
     void setElement(std::int32_t index, const Value& value);
     void removeElement(std::int32_t index);
     void push(const Value& value);

@@ -194,6 +194,110 @@ TEST_F(Builtins, ArrayLengthGrowsAndCuts)
     EXPECT_EQ(vm().toString(construct("Array", {Value(1), Value(2)})), "1,2");
 }
 
+// A written name moves the length as a 32-bit reading of it does: wrapping
+// past 2^32, negative names included, and the length wrapping past 2^31.
+TEST_F(Builtins, ArrayLengthFollowsWrittenNamesIn32Bits)
+{
+    struct Row {
+        std::int32_t lengthBefore;
+        const char* name;
+        double lengthAfter;
+    };
+    const Row rows[] = {
+        {4, "9", 10},
+        {4, "2", 4},
+        {4, "-5", 4},
+        {4, "2147483648", 4},       // reads as -2^31, below the length
+        {4, "2147483647", -2147483648.0},
+        {-2147483648, "2147483648", -2147483647},
+        {-2, "4294967294", -1},     // -2 is at the length
+        {0, "4294967296", 1},       // wraps to 0
+        {1, "-2147483649", -2147483648.0},
+        {1, "302231454903659441160191", -2147483648.0}, // 2^78 + 2^31 - 1
+        {1, "302231454903657293676544", 1},             // 2^78
+        {4, "1e9", 4},
+        {4, "x7", 4},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Object* array = vm().newArray();
+        array->set(vm(), "length", Value(row.lengthBefore));
+        array->set(vm(), row.name, Value("v"));
+        EXPECT_EQ(vm().toNumber(array->get(vm(), "length")), row.lengthAfter);
+    }
+}
+
+// The methods move elements by writing and deleting them, so an element's
+// flags hold: a read-only one keeps its value, a DontDelete one its place in
+// the for..in order, and neither goes when the length is cut.
+TEST_F(Builtins, ArrayMethodsKeepToElementFlags)
+{
+    const std::uint16_t dontDelete = PropertyFlag::DontDelete, readOnly = PropertyFlag::ReadOnly;
+    struct Row {
+        const char* name;
+        const char* element;
+        std::uint16_t flags;
+        std::function<void(Value&)> change;
+        const char* values;
+        const char* order;
+    };
+    const Row rows[] = {
+        {"reverse, nothing protected", "0", 0, [&](Value& a) { vm().callMethod(a, "reverse", {}); }, "5,4,3,2,1",
+         "3,1,4,0,2"},
+        {"reverse past a DontDelete element", "0", dontDelete, [&](Value& a) { vm().callMethod(a, "reverse", {}); },
+         "5,4,3,2,1", "3,1,4,2,0"},
+        {"reverse over a read-only DontDelete element", "0", dontDelete | readOnly,
+         [&](Value& a) { vm().callMethod(a, "reverse", {}); }, "1,4,3,2,1", "3,1,4,2,0"},
+        {"reverse over a read-only element", "0", readOnly, [&](Value& a) { vm().callMethod(a, "reverse", {}); },
+         "5,4,3,2,1", "3,1,4,0,2"},
+        {"shift leaves a DontDelete last element", "4", dontDelete,
+         [&](Value& a) { vm().callMethod(a, "shift", {}); }, "2,3,4,5", "3,2,1,0,4"},
+        {"a cut length spares DontDelete", "3", dontDelete,
+         [&](Value& a) { a.asObject()->set(vm(), "length", Value(1)); }, "1", "3,0"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Value array(vm().newArray({Value(1), Value(2), Value(3), Value(4), Value(5)}));
+        array.asObject()->findOwn(row.element, true)->flags = row.flags;
+        row.change(array);
+        EXPECT_EQ(vm().toString(array), row.values);
+        std::string order;
+        for (const std::string& name : array.asObject()->enumerableNames(vm()))
+            order += (order.empty() ? "" : ",") + name;
+        EXPECT_EQ(order, row.order);
+    }
+}
+
+TEST_F(Builtins, ArraySpliceCountsAndGenericReceivers)
+{
+    struct Row {
+        const char* name;
+        std::vector<Value> args;
+        const char* result;
+        const char* after;
+    };
+    const Row rows[] = {
+        {"count undefined", {Value(1), Value()}, "undefined", "1,2,3"},
+        {"count negative", {Value(1), Value(-1)}, "undefined", "1,2,3"},
+        {"count cut to a whole number", {Value(1), Value(1.9)}, "2", "1,3"},
+        {"start undefined", {Value()}, "undefined", "1,2,3"},
+        {"start null", {Value::null()}, "1,2,3", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Value array(vm().newArray({Value(1), Value(2), Value(3)}));
+        EXPECT_EQ(callText(array, "splice", row.args), row.result);
+        EXPECT_EQ(vm().toString(array), row.after);
+    }
+    // An object that only inherits from an array joins its own stored values:
+    // none here, neither the prototype's nor a getter's.
+    Object* object = vm().newObject();
+    object->set(vm(), "length", Value(3));
+    object->defineAccessor("2", asFunction(global("String")), nullptr);
+    object->set(vm(), "__proto__", Value(vm().newArray({Value("a"), Value("b")})));
+    EXPECT_EQ(vm().toString(Value(object)), "undefined,undefined,undefined");
+}
+
 TEST_F(Builtins, NumberBooleanAndMath)
 {
     EXPECT_EQ(callText(Value(255), "toString", {Value(16)}), "ff");

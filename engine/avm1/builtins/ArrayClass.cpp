@@ -36,7 +36,7 @@ std::vector<Value> elementsOf(Vm& vm, Object* self)
     std::vector<Value> out;
     const double length = std::min(vm.toInteger(self->get(vm, "length")), MaximumGenericLength);
     for (double i = 0; i < length; ++i)
-        out.push_back(self->get(vm, std::to_string(static_cast<std::uint32_t>(i))));
+        out.push_back(ArrayObject::storedElement(*self, static_cast<std::int32_t>(i)));
     return out;
 }
 
@@ -182,9 +182,13 @@ Value splice(Vm& vm, Object* self, std::span<const Value> args)
     std::vector<Value> items = elementsOf(vm, self);
     const std::size_t start = clampIndex(vm, args[0], items.size(), 0);
     std::size_t count = items.size() - start;
+    // A count that is not a number (undefined, in movies where that makes
+    // NaN) or is negative makes no change and returns nothing.
     if (args.size() > 1) {
-        const double requested = vm.toInteger(args[1]);
-        count = requested < 0 ? 0 : static_cast<std::size_t>(std::min(requested, static_cast<double>(count)));
+        const double requested = vm.toNumber(args[1]);
+        if (std::isnan(requested) || requested < 0)
+            return {};
+        count = static_cast<std::size_t>(std::min(std::trunc(requested), static_cast<double>(count)));
     }
     std::vector<Value> removed(items.begin() + start, items.begin() + start + count);
     items.erase(items.begin() + start, items.begin() + start + count);
