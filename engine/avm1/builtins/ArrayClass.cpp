@@ -4,8 +4,8 @@
 #include "engine/avm1/Builtins.h"
 #include "engine/avm1/CaseInsensitive.h"
 #include "engine/avm1/FunctionObject.h"
-#include "engine/avm1/MergeSort.h"
 #include "engine/avm1/NumberFormat.h"
+#include "engine/avm1/PlayerSort.h"
 #include "engine/avm1/SizeLimits.h"
 #include "engine/avm1/Vm.h"
 
@@ -295,13 +295,14 @@ Value sortBy(Vm& vm, Object* self, const std::vector<Value>& items, int options,
     bool duplicate = false;
     // The items were copied out first: a comparator that changes or empties
     // the array works on the array, not on what is being sorted.
-    const std::vector<std::size_t> indices = mergeSortedOrder(items.size(), [&](std::size_t x, std::size_t y) {
+    const std::vector<std::size_t> indices = playerSortedOrder(items.size(), [&](std::size_t x, std::size_t y) {
+        vm.checkTimeLimit();
         int result = order(items[x], items[y]);
         if (result == 0)
             duplicate = true;
         if (options & SortOption::Descending)
             result = -result;
-        return result < 0;
+        return result > 0;
     });
     if ((options & SortOption::UniqueSort) && duplicate)
         return Value(0);
