@@ -2,6 +2,7 @@
 
 namespace vdn::avm1 {
 
+class Object;
 class Vm;
 
 // Each built-in class puts its constructor, prototype and methods in place.
@@ -25,6 +26,8 @@ void installMouseObject(Vm& vm);
 void installStageObject(Vm& vm);
 void installTextFieldClass(Vm& vm);
 void installTextFormatClass(Vm& vm);
+// TextField.StyleSheet, on the TextField constructor.
+void installStyleSheetClass(Vm& vm, Object* textField);
 void installButtonClass(Vm& vm);
 void installSelectionObject(Vm& vm);
 void installXmlClasses(Vm& vm);

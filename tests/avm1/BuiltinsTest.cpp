@@ -137,6 +137,61 @@ TEST_F(Builtins, TextFieldPropertiesArePerVersion)
     }
 }
 
+TEST_F(Builtins, StyleSheetTransformReadsEachCssPropertyAsFlashPlayerDoes)
+{
+    struct Row {
+        const char* property;
+        Value value;
+        const char* field;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"fontSize", Value("42px"), "size", "42"},
+        {"fontSize", Value(1.9), "size", "1"},
+        {"fontSize", Value(-5), "size", "null"},
+        {"fontSize", Value(0.5), "size", "null"},
+        {"leading", Value("\t-10 "), "leading", "-10"},
+        {"leading", Value("x"), "leading", "0"},
+        {"leading", Value(0), "leading", "null"},
+        {"marginLeft", Value("-10"), "leftMargin", "0"},
+        {"marginRight", Value("10suffix"), "rightMargin", "10"},
+        {"letterSpacing", Value("- 10"), "letterSpacing", "NaN"},
+        {"kerning", Value("true"), "kerning", "true"},
+        {"kerning", Value(true), "kerning", "false"},
+        {"kerning", Value(-1.1), "kerning", "true"},
+        {"kerning", Value(0.5), "kerning", "false"},
+        {"color", Value("#faFAfa"), "color", "16448250"},
+        {"color", Value("#456"), "color", "null"},
+        {"color", Value(" #faFAfa"), "color", "null"},
+        {"fontFamily", Value("  A  ,, B "), "font", "A  ,B "},
+        {"fontFamily", Value(true), "font", "true"},
+        {"fontFamily", Value(0), "font", "null"},
+        {"textAlign", Value("CENTER"), "align", "center"},
+        {"textAlign", Value(" left"), "align", "null"},
+        {"fontWeight", Value("bold"), "bold", "true"},
+        {"fontWeight", Value("Bold"), "bold", "null"},
+        {"fontStyle", Value("normal"), "italic", "false"},
+        {"textDecoration", Value("underline"), "underline", "true"},
+        {"display", Value("none"), "display", "none"},
+        {"display", Value("Inline"), "display", "block"},
+    };
+    const Value styleSheet = asFunction(global("TextField"))->get(vm(), "StyleSheet");
+    ASSERT_TRUE(styleSheet.isObject());
+    const Value sheet = vm().construct(asFunction(styleSheet), {});
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.property) + " = " + vm().toString(row.value));
+        Object* style = vm().newObject();
+        style->set(vm(), row.property, row.value);
+        const std::vector<Value> arguments{Value(style)};
+        const Value format = vm().callMethod(sheet, "transform", arguments);
+        ASSERT_TRUE(format.isObject());
+        EXPECT_EQ(vm().toString(format.asObject()->get(vm(), row.field)), row.expected);
+    }
+    const std::vector<Value> none{Value::null()};
+    EXPECT_TRUE(vm().callMethod(sheet, "transform", none).isNull());
+    EXPECT_TRUE(vm().callMethod(sheet, "transform", {}).isNull());
+}
+
 TEST_F(Builtins, ArrayMethods)
 {
     auto numbers = [&](std::initializer_list<Value> values) { return Value(vm().newArray(values)); };

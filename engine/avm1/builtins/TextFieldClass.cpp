@@ -387,7 +387,7 @@ Value createTextField(Vm& vm, Object* self, std::span<const Value> args)
 void installTextFieldClass(Vm& vm)
 {
     Object* prototype = vm.newObject();
-    vm.defineClass("TextField", prototype, &textFieldConstruct);
+    FunctionObject* textField = vm.defineClass("TextField", prototype, &textFieldConstruct);
     defineProperties(vm, prototype, std::make_index_sequence<propertyNames.size()>());
     vm.defineMethod(prototype, "replaceSel", &replaceSel);
     vm.defineMethod(prototype, "replaceText", &replaceText, PropertyFlag::Hidden | PropertyFlag::Version7);
@@ -400,6 +400,7 @@ void installTextFieldClass(Vm& vm)
     if (Object* movieClip = vm.prototypes().movieClip)
         vm.defineMethod(movieClip, "createTextField", &createTextField);
     installTextSnapshotClass(vm);
+    installStyleSheetClass(vm, textField);
 }
 
 } // namespace vdn::avm1
