@@ -92,7 +92,7 @@ const DecodedActions::Record* DecodedActions::decode(Vm& vm, const std::vector<s
 {
     if (!m_vm) {
         m_vm = &vm;
-        m_indexAt.assign(bytes.size(), 0);
+        m_recordAt.assign(bytes.size(), nullptr);
     }
     if (m_vm != &vm)
         return nullptr;
@@ -106,7 +106,7 @@ const DecodedActions::Record* DecodedActions::decode(Vm& vm, const std::vector<s
         m_chunks.push_back(std::make_unique<Record[]>(ChunkSize));
     Record& kept = record(m_count++);
     kept = std::move(decoded);
-    m_indexAt[offset] = static_cast<std::uint32_t>(m_count);
+    m_recordAt[offset] = &kept;
     return &kept;
 }
 

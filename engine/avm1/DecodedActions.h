@@ -42,7 +42,7 @@ std::vector<PushedItem> decodePush(Vm& vm, std::span<const std::uint8_t> payload
 // reaches its offset and kept with the block, so that a loop reads its
 // records and the values it pushes once. Records are found by their offset,
 // as a branch may land anywhere, even inside another record: a table of
-// one entry per byte of the block (four times the block's own size) holds
+// one pointer per byte of the block (eight times the block's own size) holds
 // where each decoded record is. A record that fails to decode is not kept,
 // so it fails again, at the same point, each time it is reached.
 class DecodedActions {
@@ -57,9 +57,9 @@ public:
     // block first: strings are that VM's, and the caller reads the record.
     const Record* at(Vm& vm, const std::vector<std::uint8_t>& bytes, std::size_t offset)
     {
-        if (m_vm == &vm && offset < m_indexAt.size())
-            if (const std::uint32_t known = m_indexAt[offset])
-                return &record(known - 1);
+        if (m_vm == &vm && offset < m_recordAt.size())
+            if (const Record* known = m_recordAt[offset])
+                return known;
         return decode(vm, bytes, offset);
     }
 
@@ -74,8 +74,8 @@ private:
     }
 
     const Vm* m_vm = nullptr;
-    // 1 + the record's index, or 0 while it is not decoded.
-    std::vector<std::uint32_t> m_indexAt;
+    // The record at each offset, or null while it is not decoded.
+    std::vector<const Record*> m_recordAt;
     // Records in chunks that never move, so a record stays in place while
     // calls and nested blocks decode more of the block.
     std::vector<std::unique_ptr<Record[]>> m_chunks;
