@@ -130,6 +130,8 @@ ButtonDispatch::ButtonDispatch(ScriptObjects& scripts, Vm& vm, core::MovieContex
 {
     if (auto* selection = dynamic_cast<SelectionObject*>(vm.global()->get(vm, "Selection").objectOrNull()))
         selection->focus = &m_focus;
+    for (std::string_view method : buttonMethods)
+        m_buttonMethods.push_back(Name::intern(method));
 }
 
 ButtonDispatch::~ButtonDispatch() = default;
@@ -301,7 +303,7 @@ bool ButtonDispatch::wantsMouse(const core::DisplayObject& object)
     if (object.kind() == core::DisplayObject::Kind::MovieClip) {
         const swf::ClipActions* actions = static_cast<const core::MovieClip&>(object).clipActions();
         bool handles = actions && (actions->allEvents & buttonClipEvents);
-        for (std::string_view method : buttonMethods)
+        for (const Name& method : m_buttonMethods)
             handles = handles || script->has(m_vm, method);
         if (!handles)
             return false;

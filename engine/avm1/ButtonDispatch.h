@@ -1,12 +1,14 @@
 #pragma once
 
 #include "engine/avm1/KeyboardFocus.h"
+#include "engine/avm1/Name.h"
 #include "engine/core/MouseInput.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace vdn::core {
 class ButtonObject;
@@ -82,6 +84,9 @@ private:
     KeyboardFocus m_focus;
     std::unordered_map<const core::ButtonObject*, ButtonScriptObject*> m_objects;
     std::uint64_t m_checkedRevision = ~std::uint64_t{0};
+    // The button methods' names, interned once: every clip under the
+    // pointer is asked for each of them at every pick.
+    std::vector<Name> m_buttonMethods;
 };
 
 } // namespace vdn::avm1
