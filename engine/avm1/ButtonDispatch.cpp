@@ -95,11 +95,23 @@ bool shown(const core::DisplayObject& object)
 }
 
 // A property a script may have set to false; unset means true.
+// The pointer asks the scripts' objects whether they are enabled, what
+// their hit area is and the like whenever it moves or the picture changes,
+// outside any script. A getter a movie put on such a property runs as a
+// script entry of its own, so a getter that throws, recurses without end or
+// runs out of time stops only itself; the property then reads as undefined,
+// as it does once the movie's scripts were stopped.
+Value propertyOf(Vm& vm, Object* object, std::string_view name)
+{
+    Value value;
+    if (object)
+        vm.runGuarded("a pointer property's getter", [&] { value = object->get(vm, name); });
+    return value;
+}
+
 bool flagOf(Vm& vm, Object* object, std::string_view name)
 {
-    if (!object)
-        return true;
-    const Value value = object->get(vm, name);
+    const Value value = propertyOf(vm, object, name);
     return value.isUndefined() || vm.toBoolean(value);
 }
 
@@ -316,14 +328,14 @@ const core::DisplayObject* ButtonDispatch::hitArea(const core::DisplayObject& ob
     if (object.kind() != core::DisplayObject::Kind::MovieClip)
         return nullptr;
     StageObject* script = m_scripts.scriptObject(const_cast<core::DisplayObject&>(object));
-    auto* area = script ? dynamic_cast<ClipObject*>(script->get(m_vm, "hitArea").objectOrNull()) : nullptr;
+    auto* area = dynamic_cast<ClipObject*>(propertyOf(m_vm, script, "hitArea").objectOrNull());
     return area ? area->clip() : nullptr;
 }
 
 bool ButtonDispatch::tracksAsMenu(const core::DisplayObject& object)
 {
     StageObject* script = m_scripts.scriptObject(const_cast<core::DisplayObject&>(object));
-    const Value set = script ? script->get(m_vm, "trackAsMenu") : Value();
+    const Value set = propertyOf(m_vm, script, "trackAsMenu");
     if (!set.isUndefined())
         return m_vm.toBoolean(set);
     // DefineButton2 says so of itself until a script says otherwise.
