@@ -16,6 +16,8 @@ using Twips = std::int64_t;
 constexpr Twips twipsOf(double pixels)
 {
     const double twips = pixels * swf::Twips::perPixel;
+    if (twips != twips)
+        return 0; // a measure a script made NaN (a tab stop, a spacing) is none
     return static_cast<Twips>(std::clamp(twips < 0 ? twips - 0.5 : twips + 0.5, -1e12, 1e12));
 }
 
