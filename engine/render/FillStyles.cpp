@@ -35,11 +35,23 @@ double fromLinear(double channel)
     return std::clamp(channel, 0.0, 1.0);
 }
 
+// In linear RGB the stops are taken to linear light as 0..255 levels with
+// their fractions cut off, mixed there, and brought back: so a dark channel
+// that both stops share comes out darker (20 becomes 13), as the suite's
+// pictures show.
+double linearLevel(int channel)
+{
+    return std::floor(toLinear(channel) * 255);
+}
+
 QColor mix(const QColor& a, const QColor& b, double t, swf::InterpolationMode mode)
 {
     const double alpha = a.alphaF() + (b.alphaF() - a.alphaF()) * t;
     if (mode == swf::InterpolationMode::LinearRgb) {
-        const auto channel = [t](int x, int y) { return fromLinear(toLinear(x) + (toLinear(y) - toLinear(x)) * t); };
+        const auto channel = [t](int x, int y) {
+            const double from = linearLevel(x);
+            return fromLinear((from + (linearLevel(y) - from) * t) / 255);
+        };
         return QColor::fromRgbF(channel(a.red(), b.red()), channel(a.green(), b.green()),
                                 channel(a.blue(), b.blue()), alpha);
     }

@@ -235,6 +235,55 @@ TEST_F(ScriptRunnerTest, GradientFillsSpanTheirBoxWithTheStopsAllArraysHave)
     EXPECT_EQ(fill->gradient.records[1].color, (swf::Rgba{0, 0, 255, 127})); // 50 percent, the fraction cut off
 }
 
+// beginGradientFill gives no fill unless every part of the call is sound.
+TEST_F(ScriptRunnerTest, AGradientFillNeedsItsTypeAnAlphaAndRatioForEachColourRatiosInRangeAndAMatrix)
+{
+    struct Row {
+        const char* name;
+        const char* type;
+        std::vector<ActionAssembler::Item> ratios;
+        bool matrix;
+        int extraArguments;
+        bool filled;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Row rows[] = {
+        {"a sound call", "linear", {0, 255}, true, 0, true},
+        {"ratios cut to whole numbers, not a number as 0", "radial", {nan, 255.9}, true, 0, true},
+        {"the type in capitals", "LINEAR", {0, 255}, true, 0, false},
+        {"fewer ratios than colours", "linear", {255}, true, 0, false},
+        {"a ratio below 0", "linear", {-1, 255}, true, 0, false},
+        {"a ratio past 255", "linear", {0, 256}, true, 0, false},
+        {"no matrix", "linear", {0, 255}, false, 0, false},
+        {"a ninth argument", "linear", {0, 255}, true, 1, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ActionAssembler script;
+        for (int i = 0; i < row.extraArguments; ++i)
+            script.push({i});
+        if (row.extraArguments)
+            script.push({0, "RGB", "pad"});
+        if (row.matrix)
+            script.push({"matrixType", "box", "x", 0, "y", 0, "w", 100, "h", 100, "r", 0, 6})
+                .op(ActionCode::InitObject);
+        else
+            script.push({ActionAssembler::Undefined{}});
+        for (const ActionAssembler::Item& ratio : row.ratios)
+            script.push({ratio});
+        script.push({int(row.ratios.size())}).op(ActionCode::InitArray);
+        script.push({100, 100, 2}).op(ActionCode::InitArray);
+        script.push({0x0000FF, 0xFF0000, 2}).op(ActionCode::InitArray);
+        const int count = 5 + (row.extraArguments ? row.extraArguments + 3 : 0);
+        script.push({row.type, count, "_root"}).op(ActionCode::GetVariable).push({"beginGradientFill"});
+        script.op(ActionCode::CallMethod).op(ActionCode::Pop).op(ActionCode::Stop);
+        start(script);
+        const core::Drawing* drawing = player->root().drawing();
+        const bool filled = drawing && !drawing->shape().styles.fills.empty();
+        EXPECT_EQ(filled, row.filled);
+    }
+}
+
 // A dragged clip keeps its offset from the pointer inside its bounds, and
 // stays where it is once the drag stops.
 TEST_F(ScriptRunnerTest, ADraggedClipFollowsThePointerWithinItsBounds)

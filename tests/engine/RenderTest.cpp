@@ -1,6 +1,7 @@
 #include "engine/core/EditTextObject.h"
 #include "engine/core/LoadedMovie.h"
 #include "engine/core/TextFonts.h"
+#include "engine/render/FillStyles.h"
 #include "engine/render/Renderer.h"
 #include "tests/engine/TestMovies.h"
 #include "tests/swfwriter/BitmapWriter.h"
@@ -189,6 +190,25 @@ TEST(Render, GradientsSpanTheirSquareThroughTheirMatrix)
             {pixelPoint(0, 0), pixelPoint(100, 0), pixelPoint(100, 100), pixelPoint(0, 100)}, 1, 0);
         expectProbes(drawnShape(shape), row.probes, 6);
     }
+}
+
+TEST(Render, ALinearRgbGradientMixesItsStopsAsWholeLevelsOfLinearLight)
+{
+    // Both stops have green 20: as linear light that is 1.78 of 255, cut to
+    // 1, which comes back as 13 all along.
+    swf::GradientFill fill;
+    fill.kind = swf::GradientKind::Linear;
+    fill.gradient.interpolation = swf::InterpolationMode::LinearRgb;
+    fill.gradient.records = {{0, {255, 20, 25, 255}}, {255, {14, 20, 255, 255}}};
+    QImage image(64, 1, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    QBrush brush = render::solidOrGradientBrush(fill, {});
+    brush.setTransform(QTransform::fromScale(1.0 / 512, 1) * QTransform::fromTranslate(32, 0));
+    painter.fillRect(image.rect(), brush);
+    painter.end();
+    for (const int x : {0, 20, 32, 44, 63})
+        EXPECT_EQ(qGreen(image.pixel(x, 0)), 13) << x;
+    EXPECT_GT(qRed(image.pixel(0, 0)), qRed(image.pixel(63, 0)));
 }
 
 TEST(Render, BitmapFillsMapPixelsThroughTheirMatrix)

@@ -433,27 +433,38 @@ swf::Matrix gradientMatrixOf(Vm& vm, Object* given)
 
 // beginGradientFill(type, colors, alphas, ratios, matrix[, spreadMethod,
 // interpolationMethod, focalPointRatio]).
-// The gradient beginGradientFill and lineGradientStyle take; none when the
-// type or a list is missing.
+// The gradient beginGradientFill and lineGradientStyle take. There is none
+// (as the suite's pictures show) when the type is not "linear" or "radial"
+// as written, a list or the matrix is missing, a colour lacks its alpha or
+// its ratio (further alphas and ratios are not used), a ratio cut to a
+// whole number falls outside 0..255 (not a number counts as 0), or more
+// than eight arguments are given.
 std::optional<swf::GradientFill> gradientFillOf(Vm& vm, std::span<const Value> args)
 {
+    constexpr std::size_t mostArguments = 8;
     const std::string type = vm.toString(argument(args, 0));
     Object* colors = argument(args, 1).objectOrNull();
     Object* alphas = argument(args, 2).objectOrNull();
     Object* ratios = argument(args, 3).objectOrNull();
-    if ((type != "linear" && type != "radial") || !colors || !alphas || !ratios)
+    Object* matrix = argument(args, 4).objectOrNull();
+    if ((type != "linear" && type != "radial") || !colors || !alphas || !ratios || !matrix ||
+        args.size() > mostArguments)
+        return std::nullopt;
+    const auto lengthOf = [&](Object* array) { return std::max(vm.toInt32(array->get(vm, "length")), 0); };
+    const int count = lengthOf(colors);
+    if (lengthOf(alphas) < count || lengthOf(ratios) < count)
         return std::nullopt;
     swf::GradientFill fill;
     fill.kind = type == "linear" ? swf::GradientKind::Linear : swf::GradientKind::Radial;
-    fill.matrix = gradientMatrixOf(vm, argument(args, 4).objectOrNull());
-    const auto lengthOf = [&](Object* array) { return std::max(vm.toInt32(array->get(vm, "length")), 0); };
+    fill.matrix = gradientMatrixOf(vm, matrix);
     // The format holds 15 stops (SWF 8 one more); further ones are dropped.
-    const int count = std::min({lengthOf(colors), lengthOf(alphas), lengthOf(ratios), 15});
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < std::min(count, 15); ++i) {
         const std::string index = std::to_string(i);
-        const double ratio = vm.toNumber(ratios->get(vm, index));
+        const double ratio = std::trunc(vm.toNumber(ratios->get(vm, index)));
+        if (ratio < 0 || ratio > 255)
+            return std::nullopt;
         swf::GradientRecord record;
-        record.ratio = static_cast<std::uint8_t>(std::isnan(ratio) ? 0 : std::clamp(ratio, 0.0, 255.0));
+        record.ratio = static_cast<std::uint8_t>(std::isnan(ratio) ? 0 : ratio);
         record.color = colorOf(vm, colors->get(vm, index), alphas->get(vm, index));
         fill.gradient.records.push_back(record);
     }
