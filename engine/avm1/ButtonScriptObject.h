@@ -19,8 +19,8 @@ public:
 
     [[nodiscard]] core::DisplayObject* displayObject() override;
 
-    // A button takes no colour from scripts (Color and transform are a clip's).
-    [[nodiscard]] ScriptColorTransform colorTransform() override { return {}; }
+    // A button shows scripts the colour it was placed with but takes none
+    // from them.
     void setColorTransform(const ScriptColorTransform&) override {}
 
 private:

@@ -135,6 +135,22 @@ StageObject* ClipObject::childByName(std::string_view name, bool caseSensitive)
     return foundRank == 4 ? this : m_scripts.scriptObject(*found);
 }
 
+void ClipObject::extraNames(Vm&, std::vector<std::string>& names)
+{
+    core::MovieClip* clip = this->clip();
+    if (!clip)
+        return;
+    const auto& children = clip->displayList();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        const core::DisplayObject& child = *it->second;
+        const auto kind = child.kind();
+        const bool scripted = kind == core::DisplayObject::Kind::MovieClip || kind == core::DisplayObject::Kind::EditText
+                              || kind == core::DisplayObject::Kind::Video || kind == core::DisplayObject::Kind::Button;
+        if (scripted && !child.placement().name.empty())
+            names.push_back(child.placement().name);
+    }
+}
+
 StageObject* ClipObject::rootObject()
 {
     core::MovieClip* clip = this->clip();

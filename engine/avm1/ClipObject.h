@@ -61,6 +61,9 @@ public:
 
 protected:
     [[nodiscard]] Value timelineProperty(Vm& vm, DisplayProperty property) override;
+    // for..in visits the named children that scripts can reach, the highest
+    // depth first, after the clip's own properties.
+    void extraNames(Vm& vm, std::vector<std::string>& names) override;
 
 private:
     StageObject* place(core::MovieClip& parent, std::optional<std::uint16_t> spriteId, std::int64_t depth,

@@ -345,10 +345,10 @@ void StageObject::setColorTransform(const ScriptColorTransform& transform)
     core::DisplayObject* object = displayObject();
     if (!object)
         return;
-    // The format's fields are 16-bit: 8.8 fixed-point multipliers, offsets.
-    const auto fixed = [](double value) {
-        return static_cast<std::int16_t>(std::clamp(std::trunc(value), -32768.0, 32767.0));
-    };
+    // The player keeps each part in 16 bits, 8.8 fixed-point multipliers and
+    // whole offsets, cut towards zero and wrapped, not clamped: 12800 % is
+    // 32768 / 256 and so reads back as -12800 %, an offset of 65546 as 10.
+    const auto fixed = [](double value) { return static_cast<std::int16_t>(toInt32(value)); };
     core::Placement placement = object->placement();
     swf::ColorTransform& c = placement.colorTransform;
     c.redMultiply = fixed(transform.redPercent * 2.56);

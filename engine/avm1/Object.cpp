@@ -479,7 +479,6 @@ std::vector<std::string> Object::enumerableNames(Vm& vm)
         if (++depth > MaximumPrototypeDepth)
             break;
         std::vector<std::string> own;
-        holder->extraNames(vm, own);
         for (auto it = holder->m_properties.rbegin(); it != holder->m_properties.rend(); ++it) {
             if (it->removed)
                 continue;
@@ -489,6 +488,7 @@ std::vector<std::string> Object::enumerableNames(Vm& vm)
             }
             own.push_back(it->name.text());
         }
+        holder->extraNames(vm, own);
         for (std::string& name : own)
             if (seen.insert(key(name)).second)
                 names.push_back(std::move(name));

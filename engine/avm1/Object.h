@@ -130,7 +130,8 @@ protected:
     virtual bool lookupExtra(Vm& vm, std::string_view name, Value& out);
     virtual bool assignExtra(Vm& vm, std::string_view name, const Value& value);
     virtual bool removeExtra(Vm& vm, std::string_view name);
-    // Enumerable names of the kind's own making, in visiting order.
+    // Enumerable names of the kind's own making, in visiting order, after
+    // the table's.
     virtual void extraNames(Vm& vm, std::vector<std::string>& names);
 
 private:

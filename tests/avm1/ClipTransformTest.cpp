@@ -107,5 +107,74 @@ TEST(ClipTransformTest, DrawingPropertiesKeepWhatScriptsSetAndClearOnNull)
                                                      "(x=1, y=2, w=30, h=40)", "undefined"));
 }
 
+// Color.setTransform reads the parts its object owns, undefined ones too, a
+// part that is no finite number as 0; each part keeps 16 bits and wraps.
+TEST(ClipTransformTest, ColorPartsAreOwnedNumbersKeptIn16Bits)
+{
+    struct Row {
+        const char* part;
+        A::Item value;
+        const char* readBack;
+    };
+    const Row rows[] = {
+        {"ra", "NaN", "0"},
+        {"ga", A::Undefined{}, "0"},
+        {"ba", "0x64", "100"},
+        {"rb", true, "1"},
+        {"gb", "Infinity", "0"},
+        {"aa", 1, "0.78125"},            // 2.56 levels, cut to 2
+        {"ra", 12800, "-12800"},         // 32768 / 256 wraps
+        {"ga", -99999, "2401.171875"},
+        {"rb", 65546, "10"},
+        {"gb", -32832, "32704"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.part);
+        A a;
+        // c = new Color(clip); c.setTransform({ra: -50} then the part); trace(c.getTransform()[part])
+        a.push({"c", "clip"}).op(C::GetVariable).push({1, "Color"}).op(C::NewObject).op(C::DefineLocal);
+        a.push({"o", 0}).op(C::InitObject).op(C::DefineLocal);
+        a.push({"o"}).op(C::GetVariable).push({row.part, -50}).op(C::SetMember);
+        a.push({"o"}).op(C::GetVariable).push({row.part}).push({row.value}).op(C::SetMember);
+        a.push({"o"}).op(C::GetVariable).push({1, "c"}).op(C::GetVariable).push({"setTransform"}).op(C::CallMethod);
+        a.op(C::Pop);
+        a.push({0, "c"}).op(C::GetVariable).push({"getTransform"}).op(C::CallMethod).push({row.part});
+        a.op(C::GetMember).op(C::Trace);
+        EXPECT_THAT(runOnClip(a), ::testing::ElementsAre(row.readBack));
+    }
+    // A part only the prototype has is not taken; getRGB ors the offsets as
+    // they are, negative ones spilling into the higher parts.
+    A a;
+    a.push({"c", "clip"}).op(C::GetVariable).push({1, "Color"}).op(C::NewObject).op(C::DefineLocal);
+    a.push({"Object"}).op(C::GetVariable).push({"prototype"}).op(C::GetMember).push({"ab", -66}).op(C::SetMember);
+    a.push({"o", 0}).op(C::InitObject).op(C::DefineLocal);
+    a.push({"o"}).op(C::GetVariable).push({"rb", -50}).op(C::SetMember);
+    a.push({"o"}).op(C::GetVariable).push({"gb", -25}).op(C::SetMember);
+    a.push({"o"}).op(C::GetVariable).push({"bb", 25}).op(C::SetMember);
+    a.push({"o"}).op(C::GetVariable).push({1, "c"}).op(C::GetVariable).push({"setTransform"}).op(C::CallMethod);
+    a.op(C::Pop);
+    a.push({0, "c"}).op(C::GetVariable).push({"getTransform"}).op(C::CallMethod).push({"ab"}).op(C::GetMember);
+    a.op(C::Trace);
+    a.push({0, "c"}).op(C::GetVariable).push({"getRGB"}).op(C::CallMethod).op(C::Trace);
+    EXPECT_THAT(runOnClip(a), ::testing::ElementsAre("0", "-6375"));
+}
+
+// for..in over a clip visits its own properties, then its named children,
+// the highest depth first.
+TEST(ClipTransformTest, ForInOverAClipVisitsItsNamedChildren)
+{
+    A a;
+    for (const auto& [name, depth] : {std::pair{"low", 1}, std::pair{"high", 2}}) {
+        a.push({depth, name, 2, "clip"}).op(C::GetVariable).push({"createEmptyMovieClip"}).op(C::CallMethod);
+        a.op(C::Pop);
+    }
+    a.push({"clip"}).op(C::GetVariable).push({"foo", 1}).op(C::SetMember);
+    a.push({"clip"}).op(C::GetVariable).op(C::Enumerate2);
+    a.label("next").storeRegister(0).push({A::Null{}}).op(C::Equals2).ifTrue("done");
+    a.push({A::Register{0}}).op(C::Trace).jump("next");
+    a.label("done");
+    EXPECT_THAT(runOnClip(a), ::testing::ElementsAre("foo", "high", "low"));
+}
+
 } // namespace
 } // namespace vdn::avm1::test

@@ -48,8 +48,11 @@ Value getRGB(Vm& vm, Object* self, std::span<const Value>)
     if (!clip)
         return {};
     const ScriptColorTransform t = clip->colorTransform();
-    const auto part = [](double offset) { return static_cast<std::int32_t>(offset) & 0xFF; };
-    return Value((part(t.redOffset) << 16) | (part(t.greenOffset) << 8) | part(t.blueOffset));
+    // The offsets are shifted into place and or-ed as they are, so negative
+    // ones spill into the higher parts, as in the player.
+    const auto part = [](double offset) { return static_cast<std::uint32_t>(static_cast<std::int32_t>(offset)); };
+    return Value(static_cast<std::int32_t>((part(t.redOffset) << 16) | (part(t.greenOffset) << 8)
+                                           | part(t.blueOffset)));
 }
 
 using Field = double ScriptColorTransform::*;
@@ -76,7 +79,8 @@ Value getTransform(Vm& vm, Object* self, std::span<const Value>)
     return Value(out);
 }
 
-// setTransform takes only the parts the object has.
+// setTransform takes the parts the object itself has (not its prototype's),
+// even undefined ones; a part that is no finite number becomes 0.
 Value setTransform(Vm& vm, Object* self, std::span<const Value> args)
 {
     StageObject* clip = targetOf(vm, self);
@@ -85,11 +89,10 @@ Value setTransform(Vm& vm, Object* self, std::span<const Value> args)
         return {};
     ScriptColorTransform transform = clip->colorTransform();
     for (const auto& [name, field] : fields) {
-        if (!parts->has(vm, name))
+        if (!parts->hasOwn(vm, name))
             continue;
         const double value = vm.toNumber(parts->get(vm, name));
-        if (std::isfinite(value))
-            transform.*field = value;
+        transform.*field = std::isfinite(value) ? value : 0;
     }
     clip->setColorTransform(transform);
     return {};
