@@ -1,6 +1,7 @@
 #include "engine/avm1/Amf0.h"
 
 #include "engine/avm1/ArrayObject.h"
+#include "engine/avm1/ClassRegistry.h"
 #include "engine/avm1/FunctionObject.h"
 #include "engine/avm1/Vm.h"
 
@@ -201,16 +202,7 @@ std::string Amf0Writer::aliasOf(Object* object)
         constructor = object->findOwn("__constructor__", true);
     if (!constructor || constructor->isAccessor() || !constructor->value.isObject())
         return {};
-    const Property* registry = m_vm.global()->findOwn("__registeredClasses", true);
-    Object* classes = registry ? registry->value.objectOrNull() : nullptr;
-    if (!classes)
-        return {};
-    // A class registered under several names goes by the last of them.
-    std::string alias;
-    for (const Property& entry : classes->ownProperties())
-        if (!entry.removed && entry.value.identical(constructor->value))
-            alias = entry.name.text();
-    return alias;
+    return linkageNameOf(m_vm, constructor->value);
 }
 
 // --- Reading ---
@@ -298,14 +290,10 @@ Value Amf0Reader::readTypedObject()
     Object* object = m_vm.newObject();
     // An alias registered in this movie gives the object its class back;
     // an unknown one leaves a plain object.
-    const Property* registry = m_vm.global()->findOwn("__registeredClasses", true);
-    if (Object* classes = registry ? registry->value.objectOrNull() : nullptr) {
-        if (const Property* entry = classes->findOwn(alias, true); entry && entry->value.isObject()) {
-            Object* prototype = entry->value.asObject()->get(m_vm, "prototype").objectOrNull();
-            if (prototype)
-                object->setPrototype(prototype);
-            object->defineValue("__constructor__", entry->value, PropertyFlag::Hidden);
-        }
+    if (FunctionObject* linked = linkedClass(m_vm, alias, m_vm.caseSensitive())) {
+        if (Object* prototype = linked->get(m_vm, "prototype").objectOrNull())
+            object->setPrototype(prototype);
+        object->defineValue("__constructor__", Value(linked), PropertyFlag::Hidden);
     }
     if (m_references.size() < MaximumReferences)
         m_references.push_back(object);

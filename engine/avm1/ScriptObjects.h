@@ -1,9 +1,11 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vdn::core {
 class DisplayObject;
@@ -51,6 +53,9 @@ public:
     virtual void startDrag(const core::MovieClip& clip, bool lockCenter,
                            std::optional<std::array<double, 4>> bounds) = 0;
     virtual void stopDrag() = 0;
+    // Runs one of the clip's onClipEvent handlers now, by the version of the
+    // movie that placed it.
+    virtual void runClipActions(core::MovieClip& clip, const std::vector<std::uint8_t>& actions) = 0;
     // The script objects, variable bindings and focus of text fields.
     [[nodiscard]] virtual TextFields& textFields() = 0;
 };

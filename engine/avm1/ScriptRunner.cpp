@@ -2,6 +2,7 @@
 
 #include "engine/avm1/ButtonDispatch.h"
 #include "engine/avm1/ButtonScriptObject.h"
+#include "engine/avm1/ClipConstruction.h"
 #include "engine/avm1/ClipObject.h"
 #include "engine/avm1/SecuritySandbox.h"
 #include "engine/avm1/TextFieldObject.h"
@@ -159,6 +160,23 @@ void ScriptRunner::clipPlaced(core::MovieClip& clip)
     if (!clip.clipActions())
         clip.setClipActions(placedClipActions(clip));
     queueClipEvent(clip, swf::ClipEvent::Load, m_callOnLoad);
+}
+
+void ScriptRunner::constructClip(core::MovieClip& clip)
+{
+    if (!m_vm)
+        start(clip);
+    ClipObject* object = objectFor(clip);
+    // It runs by the rules of the clip's movie, as its handlers do.
+    const int version = m_vm->enterVersion(clip.movie().header.version);
+    m_vm->runGuarded("construction",
+                     [&] { avm1::constructClip(*m_vm, *this, *object, classOfPlacedSymbol(*m_vm, clip), {}); });
+    m_vm->enterVersion(version);
+}
+
+void ScriptRunner::runClipActions(core::MovieClip& clip, const std::vector<std::uint8_t>& actions)
+{
+    runActions(clip, actions, clip.movie().header.version);
 }
 
 void ScriptRunner::beatStarting(core::MovieClip& clip)

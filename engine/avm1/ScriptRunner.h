@@ -50,6 +50,8 @@ public:
     // onLoad or onEnterFrame method.
     void clipPlaced(core::MovieClip& clip) override;
     void beatStarting(core::MovieClip& clip) override;
+    // A clip its timeline placed is built (ClipConstruction.h).
+    void constructClip(core::MovieClip& clip) override;
     // A leaving clip's unload event: its onClipEvent(unload) handlers, then
     // its onUnload method, for it and every clip inside it, parents first.
     bool clipUnloading(core::MovieClip& clip) override;
@@ -92,6 +94,7 @@ public:
                    std::optional<std::array<double, 4>> bounds) override;
     void stopDrag() override { m_drag.stop(); }
     [[nodiscard]] TextFields& textFields() override { return m_textFields; }
+    void runClipActions(core::MovieClip& clip, const std::vector<std::uint8_t>& actions) override;
     // Buttons and the pointer's state machine; null before the first frame.
     [[nodiscard]] ButtonDispatch* buttons() { return m_buttons.get(); }
     [[nodiscard]] Drag& drag() { return m_drag; }

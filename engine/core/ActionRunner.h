@@ -13,6 +13,17 @@ class MovieClip;
 // clip has taken its beat (newest first, the main timeline last), calls
 // runActions once per block, in the order queued.
 //
+// Flash Player keeps three queues and always runs the next entry of the
+// most urgent one that has any, so what an action queues may run before
+// what was waiting:
+// 1. the init actions (DoInitAction) of the frames reached, whichever tag
+//    of the frame they are, so the classes they register exist before
+//    anything of the frame runs;
+// 2. the building of each clip its timeline placed (constructClip), in the
+//    order placed, parents before the clips inside them; the clip and its
+//    first frame's children are already there;
+// 3. frame actions and clip events (load, enterFrame, unload, ...).
+//
 // `clip` is the timeline the block belongs to and the target its actions
 // start with; through it (parent(), child(), root(), gotoFrame(), play(),
 // stop(), ...) the runner reaches every other clip. The bytes are the
@@ -35,6 +46,10 @@ public:
     // A clip was just placed, with its placement set, and its first frame
     // has not run yet.
     virtual void clipPlaced(MovieClip& /*clip*/) {}
+    // A clip its timeline placed (or a button state showed) is built: the
+    // construction queue reached it. Clips placed by scripts are built by
+    // the script before it goes on.
+    virtual void constructClip(MovieClip& /*clip*/) {}
     // A clip's beat starts, before its playhead moves; every clip on the
     // stage gets one per frame, playing or not, newest first.
     virtual void beatStarting(MovieClip& /*clip*/) {}

@@ -372,7 +372,7 @@ void MovieClip::runFrameTags(std::int32_t frame, const TimelineState& state)
     for (const swf::ControlTag& tag : tags.tags) {
         if (const auto* init = std::get_if<swf::DoInitAction>(&tag)) {
             if (m_context.firstInitialisation(movie(), init->spriteId))
-                m_context.queueActions(*this, init->actions);
+                m_context.queueActions(*this, init->actions, nullptr, ActionPriority::Initialisation);
         }
     }
     if (isMovieTimeline())
@@ -407,7 +407,7 @@ void MovieClip::queueLibraryInitActions(std::int32_t frame)
             for (const swf::ControlTag& tag : libraryFrame.tags)
                 if (const auto* init = std::get_if<swf::DoInitAction>(&tag);
                     init && m_context.firstInitialisation(*library, init->spriteId))
-                    m_context.queueActions(*this, init->actions, library);
+                    m_context.queueActions(*this, init->actions, library, ActionPriority::Initialisation);
     }
 }
 

@@ -35,7 +35,10 @@ enum class AtLastFrame { Loop, Stop };
 // the same tag), so their own playheads and state carry on. In the frame
 // reached, actions are queued and new objects placed in the order of the
 // frame's tags; a new clip shows its first frame at once, queueing its
-// actions behind those before it.
+// actions behind those before it. The init actions of the frame, and the
+// building of the clips it placed (constructors of registered classes, the
+// initialize and construct events), come before all of those, from queues
+// of their own (ActionRunner.h).
 //
 // A clip leaving its display list, by its timeline (RemoveObject, a goto
 // that rebuilds without it, another character placed at its depth) or by a

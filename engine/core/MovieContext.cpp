@@ -110,27 +110,45 @@ void MovieContext::librariesSettled()
         runQueuedActions();
 }
 
-void MovieContext::clipPlaced(MovieClip& clip) { m_runner.clipPlaced(clip); }
+void MovieContext::clipPlaced(MovieClip& clip)
+{
+    if (clip.origin() == DisplayObject::Origin::Timeline)
+        queueConstruction(clip);
+    m_runner.clipPlaced(clip);
+}
 
 bool MovieContext::clipUnloading(MovieClip& clip) { return m_runner.clipUnloading(clip); }
 
 void MovieContext::queueActions(MovieClip& clip, const std::vector<std::uint8_t>& actions,
-                                const swf::MovieDefinition* movie)
+                                const swf::MovieDefinition* movie, ActionPriority priority)
 {
-    m_queue.push_back({&clip, &actions, movie});
+    m_queues[static_cast<std::size_t>(priority)].push_back({&clip, &actions, movie});
+}
+
+void MovieContext::queueConstruction(MovieClip& clip)
+{
+    m_queues[static_cast<std::size_t>(ActionPriority::Construction)].push_back({&clip, nullptr, nullptr});
 }
 
 void MovieContext::runQueuedActions()
 {
     std::size_t blocks = 0;
-    while (!m_queue.empty()) {
+    for (;;) {
+        const auto queue = std::ranges::find_if(m_queues, [](const auto& queued) { return !queued.empty(); });
+        if (queue == m_queues.end())
+            break;
         if (++blocks > maximumBlocksPerFrame) {
             reportOnce("actions kept going to other frames; the rest of this frame's actions were dropped");
-            m_queue.clear();
+            for (auto& queued : m_queues)
+                queued.clear();
             break;
         }
-        const QueuedActions next = m_queue.front();
-        m_queue.pop_front();
+        const QueuedActions next = queue->front();
+        queue->pop_front();
+        if (!next.actions) {
+            m_runner.constructClip(*next.clip);
+            continue;
+        }
         const swf::MovieDefinition& movie = next.movie ? *next.movie : next.clip->movie();
         m_runner.runActions(*next.clip, *next.actions, movie.header.version);
     }
@@ -163,7 +181,8 @@ void MovieContext::leaveStage(const MovieClip& clip)
 void MovieContext::forget(const MovieClip& clip)
 {
     std::erase(m_unloading, &clip);
-    std::erase_if(m_queue, [&clip](const QueuedActions& queued) { return queued.clip == &clip; });
+    for (auto& queued : m_queues)
+        std::erase_if(queued, [&clip](const QueuedActions& entry) { return entry.clip == &clip; });
 }
 
 void MovieContext::trace(std::string_view line) const

@@ -26,6 +26,12 @@ class MovieClip;
 class ShapeHitTest;
 class VideoDecoding;
 
+// The three queues of a frame's actions, most urgent first (see
+// ActionRunner): the init actions of sprites (DoInitAction), the building of
+// the clips the timelines placed, then frame actions and clip events.
+enum class ActionPriority { Initialisation, Construction, Frame };
+inline constexpr std::size_t actionPriorities = 3;
+
 // Lines for the trace output: trace() and the debug player's warnings.
 using TraceSink = std::function<void(std::string_view line)>;
 
@@ -83,11 +89,15 @@ public:
     // The block runs on `clip`, by the rules of the SWF version of `movie`,
     // the one it came from; without one, of the movie of the clip.
     void queueActions(MovieClip& clip, const std::vector<std::uint8_t>& actions,
-                      const swf::MovieDefinition* movie = nullptr);
+                      const swf::MovieDefinition* movie = nullptr,
+                      ActionPriority priority = ActionPriority::Frame);
+    // The runner builds a clip its timeline placed (ActionRunner::constructClip)
+    // once the queue reaches it, before the frames' actions.
+    void queueConstruction(MovieClip& clip);
     // Tells the runner a clip was placed (before its first frame runs).
     void clipPlaced(MovieClip& clip);
-    // Runs what is queued, and what those actions queue in turn; then lets
-    // the retired objects go.
+    // Runs what is queued, and what those actions queue in turn, always the
+    // next of the most urgent priority; then lets the retired objects go.
     void runQueuedActions();
     // Whether the DoInitAction of this sprite has yet to run (it runs once
     // per movie); true only the first time it is asked.
@@ -141,7 +151,7 @@ public:
 private:
     struct QueuedActions {
         MovieClip* clip;
-        const std::vector<std::uint8_t>* actions; // owned by the definition
+        const std::vector<std::uint8_t>* actions; // owned by the definition; null to construct the clip
         const swf::MovieDefinition* movie;
     };
 
@@ -154,7 +164,7 @@ private:
     std::shared_ptr<const swf::MovieDefinition> m_definition;
     ActionRunner& m_runner;
     TraceSink m_trace;
-    std::deque<QueuedActions> m_queue;
+    std::array<std::deque<QueuedActions>, actionPriorities> m_queues;
     std::vector<std::unique_ptr<DisplayObject>> m_retired;
     std::vector<MovieClip*> m_unloading;
     // By the order they were placed in; the key is never reused, so a clip

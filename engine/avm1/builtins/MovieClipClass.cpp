@@ -1,5 +1,7 @@
 // MovieClip: the methods a script calls on a clip, over StageObject.
 #include "engine/avm1/Builtins.h"
+#include "engine/avm1/ClassRegistry.h"
+#include "engine/avm1/ClipConstruction.h"
 #include "engine/avm1/ClipObject.h"
 #include "engine/avm1/FunctionObject.h"
 #include "engine/avm1/KeyboardFocus.h"
@@ -85,35 +87,23 @@ Value getDepth(Vm&, Object* self, std::span<const Value>)
     return clip ? Value(clip->depth()) : Value();
 }
 
-// Flash Player's own properties of the init object land on the new clip
-// before its first frame's actions and its load event run.
-void copyInitObject(Vm& vm, StageObject& clip, const Value& init)
-{
-    Object* source = init.objectOrNull();
-    if (!source)
-        return;
-    for (const std::string& name : source->enumerableNames(vm))
-        clip.set(vm, name, source->get(vm, name));
-}
-
 Value placed(StageObject* clip)
 {
     return clip ? Value(clip) : Value();
 }
 
-// The class Object.registerClass linked to this symbol name, if any.
-FunctionObject* registeredClass(Vm& vm, std::string_view exportName)
+// The new clip is built before the call returns (ClipConstruction.h).
+Value built(Vm& vm, StageObject* made, FunctionObject* linkedClass, const Value& initObject)
 {
-    const Property* registry = vm.global()->findOwn("__registeredClasses", true);
-    Object* classes = registry ? registry->value.objectOrNull() : nullptr;
-    const Property* linked = classes ? classes->findOwn(exportName, vm.caseSensitive()) : nullptr;
-    return linked && !linked->removed ? asFunction(linked->value) : nullptr;
+    auto* clip = dynamic_cast<ClipObject*>(made);
+    if (!clip)
+        return placed(made);
+    constructClip(vm, clip->scripts(), *clip, linkedClass, initObject);
+    return placed(made);
 }
 
-// A symbol linked to a class is attached as an instance of it: the clip
-// takes the class's prototype, then the init object's properties, then the
-// constructor runs on it, all before attachMovie returns, so the
-// constructor sees what the init object gave.
+// A symbol attached by a linkage name linked to a class becomes an instance
+// of it; the links of the calling code's kind decide.
 Value attachMovie(Vm& vm, Object* self, std::span<const Value> args)
 {
     StageObject* clip = clipOf(self);
@@ -124,13 +114,7 @@ Value attachMovie(Vm& vm, Object* self, std::span<const Value> args)
     StageObject* made = clip->attachClip(exportName, name, vm.toInt32(args[2]));
     if (!made)
         return {};
-    FunctionObject* linkedClass = registeredClass(vm, exportName);
-    if (Object* prototype = linkedClass ? linkedClass->get(vm, "prototype").objectOrNull() : nullptr)
-        made->setPrototype(prototype);
-    copyInitObject(vm, *made, argument(args, 3));
-    if (linkedClass)
-        vm.call(linkedClass, Value(made), {});
-    return placed(made);
+    return built(vm, made, linkedClass(vm, exportName, vm.caseSensitive()), argument(args, 3));
 }
 
 Value createEmptyMovieClip(Vm& vm, Object* self, std::span<const Value> args)
@@ -139,9 +123,11 @@ Value createEmptyMovieClip(Vm& vm, Object* self, std::span<const Value> args)
     if (!clip || args.size() < 2)
         return {};
     const std::string name = vm.toString(args[0]);
-    return placed(clip->attachClip(std::nullopt, name, vm.toInt32(args[1])));
+    return built(vm, clip->attachClip(std::nullopt, name, vm.toInt32(args[1])), nullptr, {});
 }
 
+// The duplicate is another instance of the original's symbol, with its
+// onClipEvent handlers.
 Value duplicateMovieClip(Vm& vm, Object* self, std::span<const Value> args)
 {
     StageObject* clip = clipOf(self);
@@ -149,10 +135,10 @@ Value duplicateMovieClip(Vm& vm, Object* self, std::span<const Value> args)
         return {};
     // The name converts before the depth, as a script sees from their valueOf and toString.
     const std::string name = vm.toString(args[0]);
-    StageObject* made = clip->duplicate(name, vm.toInt32(args[1]));
-    if (made)
-        copyInitObject(vm, *made, argument(args, 2));
-    return placed(made);
+    auto* made = dynamic_cast<ClipObject*>(clip->duplicate(name, vm.toInt32(args[1])));
+    if (!made || !made->clip())
+        return {};
+    return built(vm, made, classOfPlacedSymbol(vm, *made->clip()), argument(args, 2));
 }
 
 Value removeMovieClip(Vm&, Object* self, std::span<const Value>)

@@ -2,6 +2,7 @@
 // addProperty, and Object.registerClass.
 #include "engine/avm1/ArrayObject.h"
 #include "engine/avm1/Builtins.h"
+#include "engine/avm1/ClassRegistry.h"
 #include "engine/avm1/FunctionObject.h"
 #include "engine/avm1/Vm.h"
 
@@ -100,19 +101,13 @@ Value unwatch(Vm& vm, Object* self, std::span<const Value> args)
     return Value(self && self->removeWatcher(vm.toString(argument(args, 0)), vm.caseSensitive()));
 }
 
-// Symbols linked to classes matter once movie clips are attached; the
-// registry lives on _global where the clip code finds it.
+// The link is made in the registry of the running code's kind (ClassRegistry.h).
 Value registerClass(Vm& vm, Object*, std::span<const Value> args)
 {
     const std::string name = vm.toString(argument(args, 0));
     if (name.empty())
         return Value(false);
-    Object* registry = vm.global()->get(vm, "__registeredClasses").objectOrNull();
-    if (!registry) {
-        registry = vm.heap().make<Object>(nullptr);
-        vm.global()->defineValue("__registeredClasses", Value(registry), PropertyFlag::Hidden);
-    }
-    registry->defineValue(name, argument(args, 1));
+    linkClass(vm, name, argument(args, 1));
     return Value(true);
 }
 
