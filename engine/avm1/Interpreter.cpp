@@ -56,7 +56,6 @@ RunResult Interpreter::run(Activation& activation, std::size_t begin, std::size_
     Vm& vm = activation.vm();
     std::size_t position = begin;
     while (position < end) {
-        vm.countStep();
         ActionRecord record;
         record.offset = position;
         if (bytes[position] == 0)
@@ -73,6 +72,11 @@ RunResult Interpreter::run(Activation& activation, std::size_t begin, std::size_
             record.payload = bounds.payload;
             record.next = bounds.next;
         }
+        // A record's work grows with its payload (a constant pool of 65,535
+        // names interned, a push of thousands of values): it counts a step
+        // for every 64 bytes, so 256 costly records cannot run for seconds
+        // between two looks at the clock.
+        vm.countStep(1 + static_cast<unsigned>(record.payload.size() / 64));
         if (table[record.code](activation, record) == Flow::Return)
             return {RunResult::Kind::Return, 0};
         position = record.next;

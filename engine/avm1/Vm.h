@@ -190,13 +190,14 @@ public:
     void leaveVersion(int previous) { m_swfVersion = previous; }
     // Raises VmError(TimeLimit) once the running script is past its limit.
     void checkTimeLimit();
-    // Counts one step of script work (a record run, a script function
+    // Counts steps of script work (a record run, a script function
     // called); every TimeCheckInterval steps the clock and the heap's size
     // are looked at. The count is the VM's, not a run's: work that nests
     // through many short calls is counted as one loop's would be.
-    void countStep()
+    void countStep(unsigned steps = 1)
     {
-        if (++m_stepsSinceCheck >= TimeCheckInterval) {
+        m_stepsSinceCheck += steps;
+        if (m_stepsSinceCheck >= TimeCheckInterval) {
             m_stepsSinceCheck = 0;
             checkTimeLimit();
             checkHeapSize();
