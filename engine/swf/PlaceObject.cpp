@@ -19,8 +19,10 @@ ClipActions readClipActions(Reader& reader, int swfVersion)
     reader.readU16(); // reserved
     actions.allEvents = readEventFlags(reader, swfVersion);
     // The list ends with a record whose flags are all zero; a list cut by
-    // the end of the tag is read as far as it goes.
-    while (!reader.atEnd()) {
+    // the end of the tag is read as far as it goes, and so is one whose
+    // end flag is cut short (Flash Player plays such tags).
+    const std::size_t flagBytes = swfVersion >= 6 ? 4 : 2;
+    while (reader.remaining() >= flagBytes) {
         const std::uint32_t events = readEventFlags(reader, swfVersion);
         if (events == 0)
             break;

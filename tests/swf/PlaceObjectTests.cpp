@@ -138,6 +138,34 @@ TEST(PlaceObject, UnknownBlendModeReadsAsNormal)
     EXPECT_EQ(std::get<PlaceObject>(movie->frames[0].tags[0]).blendMode, BlendMode::Normal);
 }
 
+TEST(PlaceObject, ClipActionsWhoseEndFlagIsCutShortKeepTheirRecords)
+{
+    PlaceObject place;
+    place.version = 2;
+    place.depth = 1;
+    place.characterId = 2;
+    place.clipActions = std::make_shared<const ClipActions>(ClipActions{
+        ClipEvent::Load | ClipEvent::EnterFrame,
+        {{ClipEvent::Load, std::nullopt, {0x07, 0x00}}, {ClipEvent::EnterFrame, std::nullopt, {0x06, 0x00}}}});
+    for (const int version : {5, 6, 8}) {
+        const std::size_t flagBytes = version >= 6 ? 4 : 2;
+        for (std::size_t cut = 1; cut <= flagBytes; ++cut) {
+            SCOPED_TRACE("SWF " + std::to_string(version) + ", " + std::to_string(cut) + " bytes of the end flag cut");
+            auto body = swfwriter::placeObjectBody(place, version);
+            body.resize(body.size() - cut);
+            const auto movie = parseTags(version, [&](swfwriter::MovieWriter& writer) {
+                writer.tag(TagCode::PlaceObject2, body);
+                writer.showFrame();
+            });
+            ASSERT_EQ(movie->frames.size(), 1u);
+            ASSERT_EQ(movie->frames[0].tags.size(), 1u);
+            const auto& read = std::get<PlaceObject>(movie->frames[0].tags[0]);
+            ASSERT_TRUE(read.clipActions);
+            EXPECT_EQ(*read.clipActions, *place.clipActions);
+        }
+    }
+}
+
 TEST(PlaceObject, MalformedRecordsFailAtTheFaultyField)
 {
     struct Row {
