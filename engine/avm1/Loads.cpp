@@ -2,6 +2,9 @@
 
 #include "engine/avm1/Heap.h"
 #include "engine/avm1/Vm.h"
+#include "engine/core/MovieContext.h"
+
+#include <utility>
 
 namespace vdn::avm1 {
 
@@ -54,8 +57,26 @@ bool Loads::pending(const Object* owner) const
     return false;
 }
 
+void Loads::afterFirstFrames(std::vector<Object*> keep, std::function<void(Vm&)> then)
+{
+    m_afterFirstFrames.push_back({std::move(keep), std::move(then)});
+}
+
+void Loads::firstFramesDue(Vm& vm, core::MovieContext& context)
+{
+    if (m_afterFirstFrames.empty())
+        return;
+    context.runQueuedActions();
+    const std::vector<AfterFirstFrames> due = std::exchange(m_afterFirstFrames, {});
+    for (auto waiting = due.rbegin(); waiting != due.rend(); ++waiting)
+        vm.runGuarded("load", [&] { waiting->then(vm); });
+}
+
 void Loads::markRoots(Tracer& tracer) const
 {
+    for (const AfterFirstFrames& waiting : m_afterFirstFrames)
+        for (Object* kept : waiting.keep)
+            tracer.mark(kept);
     for (const auto& [id, load] : m_pending) {
         tracer.mark(load.owner);
         tracer.mark(load.companion);

@@ -8,6 +8,11 @@
 #include <string>
 #include <memory>
 #include <unordered_map>
+#include <vector>
+
+namespace vdn::core {
+class MovieContext;
+}
 
 namespace vdn::avm1 {
 
@@ -45,6 +50,15 @@ public:
     // Whether the owner still waits for an answer.
     [[nodiscard]] bool pending(const Object* owner) const;
 
+    // What waits until the first frames of the movies that arrived this
+    // frame have run (MovieClipLoader's onLoadInit); `keep` stays alive
+    // until then.
+    void afterFirstFrames(std::vector<Object*> keep, std::function<void(Vm&)> then);
+    // For the runner, once the frame's loads have answered: runs the actions
+    // they queued, then what waits for them, the latest arrival's first, as
+    // Flash Player tells its clips newest first.
+    void firstFramesDue(Vm& vm, core::MovieContext& context);
+
     void markRoots(Tracer& tracer) const;
 
 private:
@@ -54,11 +68,16 @@ private:
         Answer answer;
         std::string target;
     };
+    struct AfterFirstFrames {
+        std::vector<Object*> keep;
+        std::function<void(Vm&)> then;
+    };
     void answer(std::uint64_t id, const core::ResourceResponse& response);
 
     core::ResourceLoader* m_loader = nullptr;
     Vm* m_vm = nullptr;
     std::unordered_map<std::uint64_t, Pending> m_pending;
+    std::vector<AfterFirstFrames> m_afterFirstFrames;
     std::uint64_t m_nextId = 1;
     // Completions outliving this object (a loader that answers after the
     // movie went) find it gone through this.

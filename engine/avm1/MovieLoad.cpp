@@ -100,21 +100,26 @@ void setQueryVariables(Vm& vm, Object* clip, const std::string& url)
         clip->set(vm, name, Value(value));
 }
 
-// What comes with a movie in its place: the URL's variables, the
-// listener's events, and its first frame's actions between the last two.
-void announceArrival(Vm& vm, Object* loaded, Object* listener, const std::string& url,
-                     const core::ResourceResponse& response, core::MovieContext& context)
+// What comes with a movie in its place: the URL's variables and the
+// listener's onLoadStart, onLoadProgress and onLoadComplete at once; its
+// onLoadInit once the first frames of all the movies this frame brought
+// have run (Loads::firstFramesDue).
+void announceArrival(Vm& vm, Object* loaded, Object* listener, const std::string& url, std::size_t bytes,
+                     int httpStatus)
 {
     if (loaded)
         setQueryVariables(vm, loaded, url);
-    const Value size(static_cast<double>(response.bytes.size()));
+    const Value size(static_cast<double>(bytes));
     const std::array<Value, 3> progress{Value(loaded), size, size};
     tell(vm, listener, "onLoadStart", std::span(progress).subspan(0, 1));
     tell(vm, listener, "onLoadProgress", progress);
-    const std::array<Value, 2> complete{Value(loaded), Value(response.httpStatus)};
+    const std::array<Value, 2> complete{Value(loaded), Value(httpStatus)};
     tell(vm, listener, "onLoadComplete", complete);
-    context.runQueuedActions();
-    tell(vm, listener, "onLoadInit", std::span(progress).subspan(0, 1));
+    if (Loads* loads = vm.host().loads())
+        loads->afterFirstFrames({loaded, listener}, [loaded, listener](Vm& vm) {
+            const std::array<Value, 1> init{Value(loaded)};
+            tell(vm, listener, "onLoadInit", init);
+        });
 }
 
 void arrive(Vm& vm, Object* target, Object* listener, const std::string& url, const core::ResourceResponse& response)
@@ -129,18 +134,20 @@ void arrive(Vm& vm, Object* target, Object* listener, const std::string& url, co
     core::ResourceLoader* loader = vm.host().loads() ? vm.host().loads()->loader() : nullptr;
     if (!movie && response.loaded() && room && loader)
         picture = loader->decodePicture(response.bytes);
-    if (!movie && !picture) {
+    if (!response.loaded() || !room) {
         const std::array<Value, 2> details{Value(target), Value("URLNotFound")};
         tell(vm, listener, "onLoadError", details);
         return;
     }
+    // A file that is neither a movie nor a picture leaves the clip empty,
+    // counting no bytes, and is announced as any arrival.
+    const std::size_t bytes = movie || picture ? response.bytes.size() : 0;
     ScriptObjects& scripts = static_cast<ClipObject*>(target)->scripts();
-    core::MovieContext& context = clip->context();
-    core::MovieClip* placed =
-        movie ? core::replaceClipContent(*clip, movie, url) : core::replaceClipWithPicture(*clip, std::move(picture));
+    core::MovieClip* placed = picture ? core::replaceClipWithPicture(*clip, std::move(picture))
+                                      : core::replaceClipContent(*clip, movie, url);
     if (placed)
-        placed->setLoadedBytes(static_cast<std::uint32_t>(response.bytes.size()));
-    announceArrival(vm, placed ? scripts.objectFor(*placed) : target, listener, url, response, context);
+        placed->setLoadedBytes(static_cast<std::uint32_t>(bytes));
+    announceArrival(vm, placed ? scripts.objectFor(*placed) : target, listener, url, bytes, response.httpStatus);
 }
 
 // An empty movie with the stage's header, for a level left with nothing.
@@ -163,7 +170,7 @@ void arriveInLevel(Vm& vm, int level, Object* listener, const std::string& url,
         return;
     }
     stage->loadLevel(level, movie, url).setLoadedBytes(static_cast<std::uint32_t>(response.bytes.size()));
-    announceArrival(vm, vm.host().levelObject(level), listener, url, response, *stage);
+    announceArrival(vm, vm.host().levelObject(level), listener, url, response.bytes.size(), response.httpStatus);
 }
 
 } // namespace

@@ -12,8 +12,10 @@ class Vm;
 // loadMovie into a clip: once the movie has come, it takes the clip's place
 // (core/LoadedMovie.h) and runs from its first frame. `listener`, a
 // MovieClipLoader, hears onLoadStart, onLoadProgress and onLoadComplete
-// when it comes, onLoadInit once its first frame's actions ran, or
-// onLoadError("URLNotFound") when it could not be loaded. An empty URL
+// when it comes, onLoadInit once the first frames' actions of all the
+// movies that came in that frame ran (the latest arrival's first), or
+// onLoadError("URLNotFound") when it could not be loaded. A file that is no
+// movie or picture leaves the clip empty and counts as 0 bytes. An empty URL
 // unloads the clip at once, as unloadMovie does. Returns false when the
 // target is no clip that can take a movie or nothing can be loaded.
 bool loadMovie(Vm& vm, Object* target, const std::string& url, Object* listener = nullptr);

@@ -146,6 +146,8 @@ void ScriptRunner::advanceClock(core::MovieClip& root, double milliseconds)
     if (!m_vm)
         start(root);
     m_clockMs += milliseconds;
+    if (m_context)
+        m_loads.firstFramesDue(*m_vm, *m_context);
     dispatchSoundEvents(*m_vm);
     m_vm->runTimers();
     m_textFields.updateBindings(*m_vm);

@@ -507,5 +507,52 @@ TEST(ClipEventOrderTest, MoviesBeforeAndFromSwf7KeepTheirClassLinksApart)
     }
 }
 
+// A movie of `version` that traces `text` in its first frame.
+std::vector<std::uint8_t> tracingMovie(int version, const char* text)
+{
+    swfwriter::MovieWriter movie(static_cast<std::uint8_t>(version), swfwriter::pixelRect(100, 100), 12 * 256);
+    ActionAssembler script;
+    script.trace(text).op(ActionCode::Stop);
+    test::doAction(movie, script.body());
+    movie.showFrame();
+    return movie.finish(swf::Compression::None);
+}
+
+TEST(ClipEventOrderTest, OnLoadInitWaitsForTheFirstFramesOfEveryMovieThatCameInTheFrame)
+{
+    for (const int version : {6, 8}) {
+        SCOPED_TRACE("SWF " + std::to_string(version));
+        swfwriter::MovieWriter movie(static_cast<std::uint8_t>(version), swfwriter::pixelRect(100, 100), 12 * 256);
+        ActionAssembler script;
+        script.push({"loader", 0, "MovieClipLoader"}).op(ActionCode::NewObject).op(ActionCode::SetVariable);
+        for (const char* event : {"onLoadComplete", "onLoadInit"}) {
+            ActionAssembler handler;
+            handler.push({(std::string(event) + " ").c_str(), "target"}).op(ActionCode::GetVariable);
+            handler.push({"_name"}).op(ActionCode::GetMember).op(ActionCode::Add2).op(ActionCode::Trace);
+            script.push({"loader"}).op(ActionCode::GetVariable).push({event});
+            script.defineFunction("", {"target"}, handler).op(ActionCode::SetMember);
+        }
+        int depth = 1;
+        for (const char* name : {"first", "second", "text"}) {
+            script.push({depth++, name, 2, "_root"}).op(ActionCode::GetVariable).push({"createEmptyMovieClip"});
+            script.op(ActionCode::CallMethod).op(ActionCode::Pop);
+            script.push({name}).op(ActionCode::GetVariable).push({(std::string(name) + ".swf").c_str(), 2, "loader"});
+            script.op(ActionCode::GetVariable).push({"loadClip"}).op(ActionCode::CallMethod).op(ActionCode::Pop);
+        }
+        script.op(ActionCode::Stop);
+        test::doAction(movie, script.body());
+        movie.showFrame();
+        // The last is no movie: it leaves its clip empty and is announced as one.
+        const std::string notAMovie = "plain text";
+        EXPECT_EQ(run(movie.finish(swf::Compression::None), 3,
+                      {{"first.swf", tracingMovie(version, "first frame of first")},
+                       {"second.swf", tracingMovie(8, "first frame of second")},
+                       {"text.swf", std::vector<std::uint8_t>(notAMovie.begin(), notAMovie.end())}}),
+                  (std::vector<std::string>{"onLoadComplete first", "onLoadComplete second", "onLoadComplete text",
+                                            "first frame of first", "first frame of second", "onLoadInit text",
+                                            "onLoadInit second", "onLoadInit first"}));
+    }
+}
+
 } // namespace
 } // namespace vdn

@@ -158,7 +158,10 @@ TEST(LevelTest, ALevelThatCannotBeLoadedStaysEmptyAndTheMoviePlaysOn)
 TEST(LevelTest, AMovieThatLoadsItselfIntoLevelsKeepsOneLoadALevel)
 {
     // Every arrival loads the movie into both levels again: each new load
-    // into a level replaces the one on its way, so the loads stay two.
+    // into a level replaces the one on its way, so the loads stay two a
+    // level. The two movies arriving in one frame both run their first
+    // frames before either is announced as ready, so a frame asks for at
+    // most four, of which the later two replace the earlier.
     ActionAssembler script;
     script.push({"again.swf", "_level1"}).record(0x9A, {0});
     script.push({"again.swf", "_level2"}).record(0x9A, {0});
@@ -167,7 +170,7 @@ TEST(LevelTest, AMovieThatLoadsItselfIntoLevelsKeepsOneLoadALevel)
     run.open(run.loader.files["again.swf"]);
     for (int frame = 0; frame < 10; ++frame)
         run.stage->beat();
-    EXPECT_LE(run.loader.mostAnsweredAtOnce, 2u);
+    EXPECT_LE(run.loader.mostAnsweredAtOnce, 4u);
 }
 
 TEST(LevelTest, AMovieThatLoadsItselfIntoItsClipsStopsGrowing)
