@@ -263,8 +263,9 @@ void fillAliased(QPainter& painter, const QPainterPath& path, const QBrush& brus
     deviceBrush.setTransform(brush.transform() * toDevice);
     painter.save();
     painter.resetTransform();
-    painter.setClipRegion(covered, Qt::IntersectClip);
-    painter.fillRect(covered.boundingRect(), deviceBrush);
+    // Rect by rect: a clip of many rects costs Qt more than the fills.
+    for (const QRect& rect : covered)
+        painter.fillRect(rect, deviceBrush);
     painter.restore();
 }
 
