@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace vdn::avm1 {
 
@@ -277,6 +278,7 @@ Object* Vm::findHolder(Object* object, std::string_view name)
 
 Value Vm::call(FunctionObject* function, const Value& thisValue, std::span<const Value> args, Object* home)
 {
+    const bool constructs = std::exchange(m_nextCallConstructs, false);
     // A built-in's one call may be long (arrays of arrays joined): each
     // looks at the clock. A script function's work is counted by its steps.
     if (NativeFunction native = function->native()) {
@@ -295,15 +297,18 @@ Value Vm::call(FunctionObject* function, const Value& thisValue, std::span<const
         Vm& vm;
         int version;
         FunctionObject* caller;
+        bool callerConstructs;
         ~CallGuard()
         {
             vm.leaveCall();
             vm.leaveVersion(version);
             vm.m_currentFunction = caller;
+            vm.m_currentConstructs = callerConstructs;
         }
-    } guard{*this, enterVersion(body->block->swfVersion), m_currentFunction};
+    } guard{*this, enterVersion(body->block->swfVersion), m_currentFunction, m_currentConstructs};
     FunctionObject* caller = m_currentFunction;
     m_currentFunction = function;
+    m_currentConstructs = constructs;
 
     Object* target = function->baseClip();
     Scope* outer = function->scope();
@@ -404,6 +409,7 @@ Value Vm::construct(FunctionObject* constructor, std::span<const Value> args)
             return {};
         return result.isObject() ? result : Value(instance);
     }
+    m_nextCallConstructs = constructor->body() != nullptr;
     const Value result = call(constructor, Value(instance), args, prototype);
     if (constructor->native() && result.isObject())
         return result;

@@ -136,6 +136,10 @@ public:
     Value callMethod(const Value& object, std::string_view name, std::span<const Value> args);
     // `new constructor(args)`.
     Value construct(FunctionObject* constructor, std::span<const Value> args);
+    // Whether the innermost script function running was called by `new`
+    // (ASnew): built-ins it calls, and apply and call from it, answer for
+    // it; a function it calls plainly answers for itself.
+    [[nodiscard]] bool runningAsConstructor() const { return m_currentConstructs; }
 
     [[nodiscard]] double toNumber(const Value& value);
     [[nodiscard]] std::string toString(const Value& value);
@@ -242,6 +246,9 @@ private:
     int m_callDepth = 0;
     // The script function running now, for arguments.caller.
     FunctionObject* m_currentFunction = nullptr;
+    bool m_currentConstructs = false;
+    // Set by construct for the one call it makes of a script constructor.
+    bool m_nextCallConstructs = false;
     int m_runDepth = 0;
     std::chrono::steady_clock::time_point m_deadline{};
     // Where the outermost running script's frame is on the native stack.

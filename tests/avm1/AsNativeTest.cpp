@@ -91,6 +91,31 @@ TEST_F(AsNative, MathNumbersWithoutAMethodConvertTwoArgumentsAndGiveNaN)
     }
 }
 
+// ASnew answers for the innermost script function: true in one called by
+// `new`, through call and from a built-in it runs, false in a function it
+// calls plainly and outside any.
+TEST_F(AsNative, AsNewTellsWhetherTheRunningFunctionIsAConstructor)
+{
+    for (int version : {5, 6, 8}) {
+        SCOPED_TRACE(version);
+        makeVm(version);
+        vm().global()->set(vm(), "asNew", call("ASnative", {Value(2), Value(0)}));
+        A inner;
+        inner.push({0, "asNew"}).op(ActionCode::CallFunction).op(ActionCode::Trace);
+        A body;
+        body.push({0, "asNew"}).op(ActionCode::CallFunction).op(ActionCode::Trace);
+        body.push({A::Null{}, 1, "asNew"}).op(ActionCode::GetVariable).push({"call"}).op(ActionCode::CallMethod);
+        body.op(ActionCode::Trace);
+        body.push({0, "inner"}).op(ActionCode::CallFunction).op(ActionCode::Pop);
+        A script;
+        script.defineFunction("inner", {}, inner).defineFunction("f", {}, body);
+        script.push({0, "asNew"}).op(ActionCode::CallFunction).op(ActionCode::Trace);
+        script.push({0, "f"}).op(ActionCode::CallFunction).op(ActionCode::Pop);
+        script.push({0, "f"}).op(ActionCode::NewObject).op(ActionCode::Pop);
+        EXPECT_EQ(run(script), (Lines{"false", "false", "false", "false", "true", "true", "false"}));
+    }
+}
+
 TEST_F(AsNative, SetNativeHangsARunOfEntriesOnAnObject)
 {
     Object* target = vm().newObject();

@@ -2,11 +2,12 @@
 // and ASSetNative(object, major, names, first), which hangs a run of them on
 // an object by name. Flash Player's own class scripts are built that way,
 // and some movies call the table directly. The table here holds the
-// entries whose numbers are known: the global functions (100), the Date
-// methods (103) and Math (200). An unknown entry is undefined, as in Flash
-// Player, except in Math's run: there every number is a function, as all of
-// Math goes through one dispatcher that converts the first two arguments
-// before it looks at the number, and gives NaN for one it has no method for.
+// entries whose numbers are known: ASnew (2, 0), the global functions
+// (100), the Date methods (103) and Math (200). An unknown entry is
+// undefined, as in Flash Player, except in Math's run: there every number
+// is a function, as all of Math goes through one dispatcher that converts
+// the first two arguments before it looks at the number, and gives NaN for
+// one it has no method for.
 #include "engine/avm1/Builtins.h"
 #include "engine/avm1/FunctionObject.h"
 #include "engine/avm1/NumberFormat.h"
@@ -45,6 +46,12 @@ constexpr std::array<Run, 3> Runs{{
 }};
 
 std::string key(int major, std::int32_t minor) { return std::to_string(major) + "," + std::to_string(minor); }
+
+// ASnew (2, 0): whether the script function running was called by `new`.
+Value asNew(Vm& vm, Object*, std::span<const Value>)
+{
+    return Value(vm.runningAsConstructor());
+}
 
 Value otherMathEntry(Vm& vm, Object*, std::span<const Value> args)
 {
@@ -138,6 +145,7 @@ void installAsNative(Vm& vm)
         }
     }
     entries->defineValue(MathFallbackKey, Value(vm.newNative(&otherMathEntry)));
+    entries->defineValue(key(2, 0), Value(vm.newNative(&asNew)));
     vm.global()->defineValue(TableName, Value(entries), PropertyFlag::Hidden);
     vm.defineMethod(vm.global(), "ASnative", &asNative);
     vm.defineMethod(vm.global(), "ASSetNative", &asSetNative);
