@@ -155,6 +155,15 @@ void ScriptRunner::advanceClock(core::MovieClip& root, double milliseconds)
     m_vm->collectGarbageIfDue();
 }
 
+void ScriptRunner::fieldPlaced(core::EditTextObject& field)
+{
+    if (!field.parent())
+        return;
+    if (!m_vm)
+        start(field.parent()->root());
+    m_textFields.bind(*m_vm, field);
+}
+
 void ScriptRunner::clipPlaced(core::MovieClip& clip)
 {
     if (!m_vm)

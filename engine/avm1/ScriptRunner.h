@@ -49,6 +49,7 @@ public:
     // queue of the frame's actions: the onClipEvent handlers, then the
     // onLoad or onEnterFrame method.
     void clipPlaced(core::MovieClip& clip) override;
+    void fieldPlaced(core::EditTextObject& field) override;
     void beatStarting(core::MovieClip& clip) override;
     // A clip its timeline placed is built (ClipConstruction.h).
     void constructClip(core::MovieClip& clip) override;

@@ -140,12 +140,16 @@ void TextFields::markRoots(Tracer& tracer) const
 
 void TextFields::updateBindings(Vm& vm)
 {
-    std::vector<core::EditTextObject*> fields = liveFields();
-    for (core::EditTextObject* field : fields)
-        if (!field->options().variable.empty() && field->parent()) {
-            const Value object(objectFor(*field));
-            vm.runHandler(binder(vm), "show", std::span(&object, 1));
-        }
+    for (core::EditTextObject* field : liveFields())
+        bind(vm, *field);
+}
+
+void TextFields::bind(Vm& vm, core::EditTextObject& field)
+{
+    if (field.options().variable.empty() || !field.parent())
+        return;
+    const Value object(objectFor(field));
+    vm.runHandler(binder(vm), "show", std::span(&object, 1));
 }
 
 void TextFields::writeBinding(Vm& vm, core::EditTextObject& field)

@@ -23,6 +23,18 @@ class Vm;
 // The script side of a movie's text fields: one object per field, made on
 // first use and dropped when the field leaves the stage; the fields bound
 // to variables; and the field that has the keyboard focus.
+//
+// Text variables, as Flash Player binds them:
+// - The variable is a path ("score", "_root.data.name", "/:level") read and
+//   written from the clip that holds the field, as that clip's own
+//   GetVariable and SetVariable would; a field in a button's state is held
+//   by the clip that holds the button.
+// - When the field is placed (before the frame's actions run) it shows its
+//   variable; a variable that does not exist yet takes the field's text
+//   then, so the frame's script already reads it.
+// - Once a frame, after the scripts, every field shows its variable again:
+//   a variable made or changed after the field is seen then.
+// - Typing and edits write the field's text back to the variable at once.
 class TextFields {
 public:
     explicit TextFields(ScriptObjects& scripts) : m_scripts(scripts) {}
@@ -35,6 +47,9 @@ public:
     // Once a frame: each field with a variable shows the variable's value.
     // A variable that does not exist yet takes the field's text.
     void updateBindings(Vm& vm);
+    // A field just placed: it shows its variable, or gives its text to a
+    // variable that does not exist yet.
+    void bind(Vm& vm, core::EditTextObject& field);
     // After typing: the field's text goes to its variable.
     void writeBinding(Vm& vm, core::EditTextObject& field);
 

@@ -5,6 +5,7 @@
 
 namespace vdn::core {
 
+class EditTextObject;
 class MovieClip;
 
 // Where the timeline hands over the actions it reaches. The running movie
@@ -50,6 +51,10 @@ public:
     // construction queue reached it. Clips placed by scripts are built by
     // the script before it goes on.
     virtual void constructClip(MovieClip& /*clip*/) {}
+    // A text field was just placed (by a timeline or a button's state); a
+    // runner with variables binds it to its variable now, before the
+    // frame's actions run.
+    virtual void fieldPlaced(EditTextObject& /*field*/) {}
     // A clip's beat starts, before its playhead moves; every clip on the
     // stage gets one per frame, playing or not, newest first.
     virtual void beatStarting(MovieClip& /*clip*/) {}

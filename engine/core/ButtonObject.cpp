@@ -1,5 +1,6 @@
 #include "engine/core/ButtonObject.h"
 
+#include "engine/core/EditTextObject.h"
 #include "engine/core/MovieContext.h"
 #include "engine/core/ShapeObject.h"
 #include "engine/core/TextObjects.h"
@@ -102,7 +103,10 @@ void ButtonObject::place(const swf::ButtonRecord& record)
     } else if (auto text = makeTextObject(m_context, *character, record.depth, placement, parent())) {
         // A field in a state belongs, like the state's clips, to the clip
         // that holds the button: its variable is found from there.
+        DisplayObject* placed = text.get();
         m_children.emplace(record.depth, std::move(text));
+        if (placed->kind() == Kind::EditText)
+            m_context.fieldPlaced(static_cast<EditTextObject&>(*placed));
     } else {
         m_context.reportOnce("a button shows shapes, clips and text; other characters in its states are left out");
         return;

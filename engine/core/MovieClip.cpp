@@ -3,6 +3,7 @@
 #include "engine/core/BitmapObject.h"
 #include "engine/core/VideoObject.h"
 #include "engine/core/ButtonObject.h"
+#include "engine/core/EditTextObject.h"
 #include "engine/core/InstanceName.h"
 #include "engine/core/MovieContext.h"
 #include "engine/core/ShapeObject.h"
@@ -449,8 +450,11 @@ void MovieClip::create(std::int32_t depth, const Placement& placement)
         m_context.reportOnce("a sound or font character placed on a timeline is not drawn");
         return;
     }
+    DisplayObject* placed = object.get();
     m_displayList.emplace(depth, std::move(object));
     m_context.markChanged();
+    if (placed->kind() == DisplayObject::Kind::EditText)
+        m_context.fieldPlaced(static_cast<EditTextObject&>(*placed));
     if (newClip) {
         m_context.clipPlaced(*newClip);
         newClip->enterFirstFrame();

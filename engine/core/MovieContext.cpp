@@ -117,6 +117,8 @@ void MovieContext::clipPlaced(MovieClip& clip)
     m_runner.clipPlaced(clip);
 }
 
+void MovieContext::fieldPlaced(EditTextObject& field) { m_runner.fieldPlaced(field); }
+
 bool MovieContext::clipUnloading(MovieClip& clip) { return m_runner.clipUnloading(clip); }
 
 void MovieContext::queueActions(MovieClip& clip, const std::vector<std::uint8_t>& actions,

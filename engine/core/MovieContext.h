@@ -22,6 +22,7 @@ namespace vdn::core {
 
 class ActionRunner;
 class DisplayObject;
+class EditTextObject;
 class MovieClip;
 class ShapeHitTest;
 class VideoDecoding;
@@ -96,6 +97,7 @@ public:
     void queueConstruction(MovieClip& clip);
     // Tells the runner a clip was placed (before its first frame runs).
     void clipPlaced(MovieClip& clip);
+    void fieldPlaced(EditTextObject& field);
     // Runs what is queued, and what those actions queue in turn, always the
     // next of the most urgent priority; then lets the retired objects go.
     void runQueuedActions();

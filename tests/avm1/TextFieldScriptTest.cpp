@@ -20,6 +20,8 @@
 namespace vdn::avm1::test {
 namespace {
 
+using Lines = std::vector<std::string>;
+
 // _root.createTextField("f", 1, 0, 0, 100, 20); f.variable = variable;
 void createField(ActionAssembler& script, const std::string& variable)
 {
@@ -172,6 +174,63 @@ TEST(TextFieldInButtonTest, AFieldInAButtonStateShowsTheVariableOfTheClipHolding
         Vm& vm = *running.scripts().vm();
         Object* holderObject = running.scripts().objectFor(*static_cast<core::MovieClip*>(holder));
         EXPECT_EQ(vm.toString(holderObject->get(vm, "label")), row.variableAfter);
+    }
+}
+
+// A field placed by the timeline is bound when it is placed, before the
+// frame's actions: a variable that does not exist takes the field's text
+// at once, and one made earlier is shown at once. A variable made after
+// the field is shown once the frame is over.
+TEST(TextFieldPlacementTest, AFieldIsBoundWhenItIsPlaced)
+{
+    struct Row {
+        const char* name;
+        const char* before;  // v set on frame 1, before the field comes on frame 2
+        const char* after;   // v set by frame 2's script, after the field came
+        Lines traced;        // frame 2's script: v, then f.text
+        const char* shownAtEnd;
+    };
+    const Row rows[] = {
+        {"no variable", nullptr, nullptr, {"first", "first"}, "first"},
+        {"made before", "before", nullptr, {"before", "before"}, "before"},
+        {"made after", nullptr, "after", {"first", "first"}, "after"},
+    };
+    for (int version : {6, 7, 8}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::to_string(version) + " " + row.name);
+            swfwriter::MovieWriter movie(static_cast<std::uint8_t>(version), swfwriter::pixelRect(100, 100));
+            swf::EditText edit;
+            edit.id = 1;
+            edit.bounds = {{0}, {2000}, {0}, {400}};
+            edit.variableName = "v";
+            edit.initialText = "first";
+            movie.tag(swf::TagCode::DefineEditText, swfwriter::defineEditTextBody(edit));
+            ActionAssembler first;
+            if (row.before)
+                first.setVariable("v", row.before);
+            movie.tag(swf::TagCode::DoAction, first.bytes());
+            movie.showFrame();
+            vdn::test::place(movie, 1, 1, {}, "f");
+            ActionAssembler second;
+            second.push({"v"}).op(ActionCode::GetVariable).op(ActionCode::Trace);
+            second.push({"f"}).op(ActionCode::GetVariable).push({"text"}).op(ActionCode::GetMember);
+            second.op(ActionCode::Trace);
+            if (row.after)
+                second.setVariable("v", row.after);
+            second.op(ActionCode::Stop);
+            movie.tag(swf::TagCode::DoAction, second.bytes());
+            movie.showFrame();
+            Lines lines;
+            stage::StageSetup setup;
+            setup.trace = [&lines](std::string_view line) { lines.emplace_back(line); };
+            stage::Stage running(swf::parseMovie(movie.finish(swf::Compression::None)), std::move(setup));
+            running.beat();
+            running.beat();
+            EXPECT_EQ(lines, row.traced);
+            core::DisplayObject* field = running.timeline().root().objectAt(1);
+            ASSERT_TRUE(field && field->kind() == core::DisplayObject::Kind::EditText);
+            EXPECT_EQ(static_cast<core::EditTextObject*>(field)->text(), row.shownAtEnd);
+        }
     }
 }
 
