@@ -13,6 +13,7 @@
 
 #include <QColor>
 #include <QDir>
+#include <QFocusEvent>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -65,6 +66,11 @@ public:
     // False when no movie takes the key, which then goes to the widget's parent.
     bool keyPress(QKeyEvent* event);
     bool keyRelease(QKeyEvent* event);
+    void windowFocusLost()
+    {
+        if (m_stage)
+            m_stage->windowFocusLost();
+    }
     void mouseMove(QMouseEvent* event);
     void mousePress(QMouseEvent* event);
     void mouseRelease(QMouseEvent* event);
@@ -142,6 +148,15 @@ void MovieWidget::keyReleaseEvent(QKeyEvent* event)
 {
     if (!m_impl->keyRelease(event))
         QWidget::keyReleaseEvent(event);
+}
+
+void MovieWidget::focusOutEvent(QFocusEvent* event)
+{
+    // The window going to the background, not a menu or dialog of the
+    // player's own, is what takes the movie's focus.
+    if (event->reason() == Qt::ActiveWindowFocusReason)
+        m_impl->windowFocusLost();
+    QWidget::focusOutEvent(event);
 }
 
 void MovieWidget::mouseMoveEvent(QMouseEvent* event) { m_impl->mouseMove(event); }

@@ -138,7 +138,7 @@ void forEachOnStage(core::MovieContext& stage, Visit visit)
 } // namespace
 
 ButtonDispatch::ButtonDispatch(ScriptObjects& scripts, Vm& vm, core::MovieContext& stage)
-    : m_scripts(scripts), m_vm(vm), m_stage(stage), m_mouse(stage, *this), m_focus(*this, scripts, vm, stage)
+    : m_scripts(scripts), m_vm(vm), m_stage(stage), m_mouse(stage, *this), m_focus(*this, m_mouse, scripts, vm, stage)
 {
     if (auto* selection = dynamic_cast<SelectionObject*>(vm.global()->get(vm, "Selection").objectOrNull()))
         selection->focus = &m_focus;
@@ -150,12 +150,15 @@ ButtonDispatch::~ButtonDispatch() = default;
 
 void ButtonDispatch::mouseMoved(double x, double y)
 {
+    m_focus.showScriptsFocus();
     callOnEveryClip("onMouseMove");
+    m_focus.pointerMoved();
     m_mouse.moveTo(x, y);
 }
 
 void ButtonDispatch::mouseButton(bool down)
 {
+    m_focus.showScriptsFocus();
     callOnEveryClip(down ? "onMouseDown" : "onMouseUp");
     if (down) {
         m_focus.pointerPressed(m_mouse.pick());
@@ -184,8 +187,27 @@ void ButtonDispatch::callOnEveryClip(std::string_view method)
 
 void ButtonDispatch::frameDone()
 {
+    m_focus.showScriptsFocus();
     m_mouse.recheck();
     m_focus.showRectangle();
+}
+
+void ButtonDispatch::keyGoingDown(int keyCode)
+{
+    m_focus.showScriptsFocus();
+    m_focus.keyGoingDown(keyCode);
+}
+
+void ButtonDispatch::keyGoingUp(int keyCode)
+{
+    m_focus.showScriptsFocus();
+    m_focus.keyGoingUp(keyCode);
+}
+
+void ButtonDispatch::windowDeactivated()
+{
+    m_focus.showScriptsFocus();
+    m_focus.windowDeactivated();
 }
 
 bool ButtonDispatch::queueKeyPress(core::DisplayObject& object, int code)
@@ -309,18 +331,32 @@ bool ButtonDispatch::wantsMouse(const core::DisplayObject& object)
     // them); a field that cannot be selected lets the pointer through.
     if (object.kind() == core::DisplayObject::Kind::EditText)
         return static_cast<const core::EditTextObject&>(object).options().selectable;
-    StageObject* script = m_scripts.scriptObject(const_cast<core::DisplayObject&>(object));
-    if (!script)
+    StageObject* script = buttonLike(object);
+    return script && flagOf(m_vm, script, "enabled");
+}
+
+bool ButtonDispatch::disabled(const core::DisplayObject& object)
+{
+    if (object.kind() == core::DisplayObject::Kind::EditText)
         return false;
-    if (object.kind() == core::DisplayObject::Kind::MovieClip) {
-        const swf::ClipActions* actions = static_cast<const core::MovieClip&>(object).clipActions();
-        bool handles = actions && (actions->allEvents & buttonClipEvents);
-        for (const Name& method : m_buttonMethods)
-            handles = handles || script->has(m_vm, method);
-        if (!handles)
-            return false;
-    }
-    return flagOf(m_vm, script, "enabled");
+    StageObject* script = buttonLike(object);
+    return script && !flagOf(m_vm, script, "enabled");
+}
+
+StageObject* ButtonDispatch::buttonLike(const core::DisplayObject& object)
+{
+    StageObject* script = m_scripts.scriptObject(const_cast<core::DisplayObject&>(object));
+    if (!script || object.kind() == core::DisplayObject::Kind::Button)
+        return script;
+    if (object.kind() != core::DisplayObject::Kind::MovieClip)
+        return nullptr;
+    const swf::ClipActions* actions = static_cast<const core::MovieClip&>(object).clipActions();
+    if (actions && (actions->allEvents & buttonClipEvents))
+        return script;
+    for (const Name& method : m_buttonMethods)
+        if (script->has(m_vm, method))
+            return script;
+    return nullptr;
 }
 
 const core::DisplayObject* ButtonDispatch::hitArea(const core::DisplayObject& object)

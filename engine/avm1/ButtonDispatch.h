@@ -38,8 +38,8 @@ public:
     void mouseMoved(double x, double y);
     void mouseButton(bool down);
     // A key goes down or up: the focused object hears it first.
-    void keyGoingDown(int keyCode) { m_focus.keyGoingDown(keyCode); }
-    void keyGoingUp(int keyCode) { m_focus.keyGoingUp(keyCode); }
+    void keyGoingDown(int keyCode);
+    void keyGoingUp(int keyCode);
     // After the key's listeners: a special key (arrows, Tab, Enter, ...)
     // goes to the buttons' and clips' on(keyPress) for it; if none took it,
     // Tab moves the focus and Enter or Space presses the focused button.
@@ -50,6 +50,10 @@ public:
     [[nodiscard]] KeyboardFocus& focus() { return m_focus; }
     // A frame went by: what lies under a pointer that stayed may differ.
     void frameDone();
+    // The object has left its display list, or a script hid it.
+    void objectWithdrawn(const core::DisplayObject& object) { m_focus.objectWithdrawn(object); }
+    // The player's window lost the system's focus.
+    void windowDeactivated();
     [[nodiscard]] bool showsHand() { return m_mouse.showsHand(); }
 
     // _droptarget: the slash path of the clip under the pointer, below the
@@ -63,6 +67,7 @@ public:
     void markRoots(Tracer& tracer) const;
 
     bool wantsMouse(const core::DisplayObject& object) override;
+    bool disabled(const core::DisplayObject& object) override;
     const core::DisplayObject* hitArea(const core::DisplayObject& object) override;
     bool tracksAsMenu(const core::DisplayObject& object) override;
     bool showsHand(const core::DisplayObject& object) override;
@@ -73,6 +78,9 @@ private:
     bool queueKeyPress(core::DisplayObject& object, int code);
     // One object takes a key press condition; true when one did.
     bool runKeyPress(int code);
+    // The script object of a button, or of a clip with button handlers;
+    // null for anything else.
+    [[nodiscard]] StageObject* buttonLike(const core::DisplayObject& object);
     // The mouse's methods of clips (onMouseDown, onMouseUp, onMouseMove),
     // which every clip hears wherever the pointer is.
     void callOnEveryClip(std::string_view method);

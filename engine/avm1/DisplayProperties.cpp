@@ -214,7 +214,10 @@ void StageObject::setDisplayProperty(Vm& vm, DisplayProperty property, const Val
         break;
     case DisplayProperty::Visible:
         placement.visible = number != 0;
-        break;
+        changePlacement(*object, std::move(placement));
+        if (!object->placement().visible)
+            movieOf(*object).objectWithdrawn(*object);
+        return;
     default:
         return;
     }

@@ -115,6 +115,12 @@ void InputRouter::typeText(std::u16string_view text)
     }
 }
 
+void InputRouter::windowFocusLost()
+{
+    if (ButtonDispatch* buttons = m_scripts.buttons())
+        buttons->windowDeactivated();
+}
+
 void InputRouter::editCommand(std::string_view command)
 {
     if (Vm* vm = m_scripts.vm())

@@ -11,14 +11,16 @@ class ScriptRunner;
 //
 // A key going down: the keys' state (Key.isDown, getCode, getAscii; every
 // key's Key.isToggled flips with each press, as the system reports it to
-// Flash Player) first; then the focused button's or clip's onKeyDown; the
+// Flash Player) first; then the focused button's or clip's onKeyDown
+// while the focus is shown (see KeyboardFocus); the
 // onClipEvent(keyDown) handlers of every clip and the Key listeners'
 // onKeyDown, whose actions run at once; the focused input field takes its
 // editing keys (arrows, Home, End, Backspace, Delete, Enter); then the
 // buttons' and clips' on(keyPress) conditions for a special key (codes 1
 // to 19: arrows, Tab, Enter, Escape, ...), and if none took it, Tab moves
 // the focus and Enter or Space presses the focused button. A key going up:
-// the focused object's onKeyUp, then onClipEvent(keyUp) and Key.onKeyUp.
+// the focused object's onKeyUp (the focus shown), then onClipEvent(keyUp)
+// and Key.onKeyUp.
 //
 // Text typed comes apart from the keys, as the system's text input sends
 // it (a dead key types nothing until the next key makes its character):
@@ -34,7 +36,8 @@ class ScriptRunner;
 // primary button does this; the others are keys 2 (secondary) and 4
 // (middle) to Key.isDown and Key.isToggled, as the primary one is key 1.
 //
-// Editing commands go to the focused text field only.
+// Editing commands go to the focused text field only. The player's window
+// losing the system's focus takes the movie's focus to nothing.
 class InputRouter {
 public:
     explicit InputRouter(ScriptRunner& scripts) : m_scripts(scripts) {}
@@ -51,6 +54,7 @@ public:
     static constexpr int middleButtonKey = 4;
     void otherPointerButton(bool down, int keyCode);
     void typeText(std::u16string_view text);
+    void windowFocusLost();
     void editCommand(std::string_view command);
     // Whether the pointer is over something that shows the hand (a button,
     // a clip with button handlers, unless useHandCursor is off).

@@ -4,13 +4,13 @@
 #include "engine/avm1/ClipObject.h"
 #include "engine/avm1/MergeSort.h"
 #include "engine/avm1/ScriptObjects.h"
-#include "engine/core/MouseInput.h"
 #include "engine/avm1/TextFieldObject.h"
 #include "engine/avm1/TextFields.h"
 #include "engine/avm1/Vm.h"
 #include "engine/core/ButtonObject.h"
 #include "engine/core/EditTextObject.h"
 #include "engine/core/HitTest.h"
+#include "engine/core/MouseInput.h"
 #include "engine/core/MovieClip.h"
 #include "engine/core/MovieContext.h"
 
@@ -22,7 +22,10 @@ namespace vdn::avm1 {
 namespace {
 
 constexpr int tabKey = 9;
+constexpr int enterKey = 13;
 constexpr int spaceKey = 32;
+// The tabIndex Flash Player keeps for an object without one.
+constexpr double noTabIndex = -1;
 
 // true, false, or unset for a property a script may set.
 std::optional<bool> flagOf(Vm& vm, Object* object, std::string_view name)
@@ -39,10 +42,31 @@ void setButtonState(core::DisplayObject* object, core::ButtonObject::State state
         static_cast<core::ButtonObject*>(object)->setState(state);
 }
 
+bool hasTabIndex(Vm& vm, StageObject* object)
+{
+    const Value index = object->get(vm, "tabIndex");
+    return index.isNumber() && vm.toNumber(index) != noTabIndex;
+}
+
+// Whether `inner` is `outer` or inside it; `inner` is only compared, as
+// it may be gone.
+bool contains(const core::DisplayObject& outer, const core::DisplayObject* inner)
+{
+    if (&outer == inner)
+        return true;
+    if (outer.kind() != core::DisplayObject::Kind::MovieClip)
+        return false;
+    for (const auto& [depth, child] : static_cast<const core::MovieClip&>(outer).displayList())
+        if (contains(*child, inner))
+            return true;
+    return false;
+}
+
 } // namespace
 
-KeyboardFocus::KeyboardFocus(core::MouseTargets& buttons, ScriptObjects& scripts, Vm& vm, core::MovieContext& stage)
-    : m_buttons(buttons), m_scripts(scripts), m_vm(vm), m_stage(stage)
+KeyboardFocus::KeyboardFocus(core::MouseTargets& buttons, core::MouseInput& pointer, ScriptObjects& scripts, Vm& vm,
+                             core::MovieContext& stage)
+    : m_buttons(buttons), m_pointer(pointer), m_scripts(scripts), m_vm(vm), m_stage(stage)
 {
 }
 
@@ -66,28 +90,31 @@ core::DisplayObject* KeyboardFocus::displayObject(StageObject* object)
 
 bool KeyboardFocus::setFocus(StageObject* object, FocusBy by)
 {
-    if (object && !displayObject(object))
+    core::DisplayObject* newDisplay = displayObject(object);
+    // A level's main timeline never takes the focus.
+    if (object && (!newDisplay || !newDisplay->parent()))
         return false;
     StageObject* old = focus();
-    m_byKeyboard = by == FocusBy::Keyboard && object;
-    if (old == object)
+    if (old == object) {
+        m_shown = by != FocusBy::Pointer && object && !dynamic_cast<TextFieldObject*>(object);
         return true;
-    core::DisplayObject* oldDisplay = displayObject(old);
-    core::DisplayObject* newDisplay = displayObject(object);
-    if (by == FocusBy::Keyboard) {
-        // Keyboard navigation shows the focus as the pointer would.
-        if (oldDisplay && m_buttons.wantsMouse(*oldDisplay)) {
-            setButtonState(oldDisplay, core::ButtonObject::State::Up);
-            m_buttons.buttonEvent(*oldDisplay, core::ButtonEvent::RollOut);
-        }
-        if (newDisplay && m_buttons.wantsMouse(*newDisplay)) {
-            setButtonState(newDisplay, core::ButtonObject::State::Over);
-            m_buttons.buttonEvent(*newDisplay, core::ButtonEvent::RollOver);
-        }
     }
+    moveFocus(old, object, by);
+    return true;
+}
+
+void KeyboardFocus::moveFocus(StageObject* old, StageObject* object, FocusBy by)
+{
+    core::DisplayObject* newDisplay = displayObject(object);
+    const bool field = dynamic_cast<TextFieldObject*>(object) != nullptr;
+    m_shown = by != FocusBy::Pointer && object && !field;
+    if (by == FocusBy::Keyboard)
+        m_pointer.highlight(m_shown ? newDisplay : nullptr);
+    else if (by == FocusBy::Script)
+        m_scriptsFocus.push_back(m_shown ? object : nullptr);
     m_focus = object;
-    auto* field = dynamic_cast<TextFieldObject*>(object);
-    m_scripts.textFields().setFocus(field ? field->field() : nullptr);
+    m_focusDisplay = newDisplay;
+    m_scripts.textFields().setFocus(field ? static_cast<core::EditTextObject*>(newDisplay) : nullptr);
     const Value oldValue = old ? Value(old) : Value::null();
     const Value newValue = object ? Value(object) : Value::null();
     m_vm.runHandler(old, "onKillFocus", std::span(&newValue, 1));
@@ -95,7 +122,15 @@ bool KeyboardFocus::setFocus(StageObject* object, FocusBy by)
     const std::array<Value, 3> message{Value("onSetFocus"), oldValue, newValue};
     m_vm.runHandler(m_vm.global()->get(m_vm, "Selection").objectOrNull(), "broadcastMessage", message);
     showRectangle();
-    return true;
+}
+
+void KeyboardFocus::showScriptsFocus()
+{
+    for (StageObject* object : std::exchange(m_scriptsFocus, {})) {
+        core::DisplayObject* display = displayObject(object);
+        if (!object || display)
+            m_pointer.highlight(display);
+    }
 }
 
 void KeyboardFocus::showRectangle()
@@ -103,14 +138,23 @@ void KeyboardFocus::showRectangle()
     m_stage.setFocusRectangle(rectangle());
 }
 
+bool KeyboardFocus::allowsRectangle(StageObject* object)
+{
+    // The object's _focusrect, where a script set one, else the player's.
+    // It is read outside any script (each frame), so a getter a movie put
+    // there runs as a script entry of its own.
+    bool allowed = true;
+    m_vm.runGuarded("_focusrect", [&] {
+        const Value own = object->get(m_vm, "_focusrect");
+        allowed = own.isNullish() || m_vm.toBoolean(own);
+    });
+    return allowed;
+}
+
 std::optional<std::array<double, 4>> KeyboardFocus::rectangle()
 {
     StageObject* object = focus();
-    if (!object || !m_byKeyboard)
-        return std::nullopt;
-    // _focusrect false: the object draws its own sign of the focus.
-    const Value shown = object->get(m_vm, "_focusrect");
-    if (!shown.isUndefined() && !m_vm.toBoolean(shown))
+    if (!object || !m_shown || !allowsRectangle(object))
         return std::nullopt;
     // A button's frame goes round its hit area.
     if (core::DisplayObject* display = displayObject(object); display && display->kind() == core::DisplayObject::Kind::Button)
@@ -118,23 +162,45 @@ std::optional<std::array<double, 4>> KeyboardFocus::rectangle()
     return object->bounds(stageRoot());
 }
 
+void KeyboardFocus::pointerMoved()
+{
+    m_shown = false;
+    showRectangle();
+}
+
 void KeyboardFocus::pointerPressed(core::DisplayObject* target)
 {
-    m_byKeyboard = false;
-    showRectangle();
+    pointerMoved();
     StageObject* focused = focus();
     if (dynamic_cast<TextFieldObject*>(focused) && displayObject(focused) != target)
         setFocus(nullptr, FocusBy::Pointer);
 }
 
+void KeyboardFocus::objectWithdrawn(const core::DisplayObject& object)
+{
+    // The object's script object may have let go of it already; it still
+    // hears that it lost the focus.
+    if (m_focus && contains(object, m_focusDisplay))
+        moveFocus(m_focus, nullptr, FocusBy::Script);
+}
+
+void KeyboardFocus::windowDeactivated()
+{
+    setFocus(nullptr, FocusBy::Keyboard);
+}
+
 void KeyboardFocus::keyGoingDown(int keyCode)
 {
+    if (!m_shown)
+        return;
     const Value code(keyCode);
     m_vm.runHandler(focus(), "onKeyDown", std::span(&code, 1));
 }
 
 void KeyboardFocus::keyGoingUp(int keyCode)
 {
+    if (!m_shown)
+        return;
     const Value code(keyCode);
     m_vm.runHandler(focus(), "onKeyUp", std::span(&code, 1));
 }
@@ -149,8 +215,10 @@ void KeyboardFocus::keyPressed(int keyCode, bool shift, bool consumed)
         m_vm.runGuarded("Tab", [&] { navigate(shift); });
         return;
     }
-    core::DisplayObject* focused = displayObject(focus());
-    if (keyCode != spaceKey || !focused || !m_buttons.wantsMouse(*focused))
+    StageObject* object = focus();
+    core::DisplayObject* focused = displayObject(object);
+    if ((keyCode != spaceKey && keyCode != enterKey) || !m_shown || !focused || !m_buttons.wantsMouse(*focused)
+        || !allowsRectangle(object))
         return;
     setButtonState(focused, core::ButtonObject::State::Down);
     m_buttons.buttonEvent(*focused, core::ButtonEvent::Press);
@@ -185,11 +253,10 @@ std::vector<StageObject*> KeyboardFocus::tabOrder()
 {
     std::vector<StageObject*> objects;
     for (const auto& [number, level] : m_stage.levels())
-        for (const auto& [depth, child] : level->displayList())
-            collectTabbable(*child, objects);
+        collectTabbable(*level, objects);
     std::vector<StageObject*> custom;
     std::copy_if(objects.begin(), objects.end(), std::back_inserter(custom),
-                 [this](StageObject* object) { return object->get(m_vm, "tabIndex").isNumber(); });
+                 [this](StageObject* object) { return hasTabIndex(m_vm, object); });
     if (!custom.empty()) {
         // Each tabIndex is read once, as a getter may answer differently
         // each time; the merge sort stays safe with NaN, which orders with
@@ -223,13 +290,15 @@ void KeyboardFocus::collectTabbable(core::DisplayObject& object, std::vector<Sta
     if (!script)
         return;
     const std::optional<bool> enabled = flagOf(m_vm, script, "tabEnabled");
-    bool tabbable = enabled.value_or(false);
-    if (!enabled) {
-        if (object.kind() == core::DisplayObject::Kind::EditText)
-            tabbable = static_cast<core::EditTextObject&>(object).acceptsInput();
-        else
-            tabbable = m_buttons.wantsMouse(object) || script->get(m_vm, "tabIndex").isNumber();
-    }
+    bool tabbable = false;
+    if (!object.parent())
+        tabbable = false; // a level's main timeline
+    else if (object.kind() == core::DisplayObject::Kind::EditText)
+        tabbable = static_cast<core::EditTextObject&>(object).acceptsInput() && enabled.value_or(true);
+    else if (enabled)
+        tabbable = *enabled;
+    else
+        tabbable = m_buttons.wantsMouse(object) || hasTabIndex(m_vm, script);
     if (tabbable)
         into.push_back(script);
     if (object.kind() != core::DisplayObject::Kind::MovieClip || flagOf(m_vm, script, "tabChildren") == false)
@@ -242,6 +311,9 @@ void KeyboardFocus::markRoots(Tracer& tracer) const
 {
     if (m_focus)
         tracer.mark(m_focus);
+    for (StageObject* object : m_scriptsFocus)
+        if (object)
+            tracer.mark(object);
 }
 
 } // namespace vdn::avm1

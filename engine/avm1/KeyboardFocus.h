@@ -8,6 +8,7 @@
 
 namespace vdn::core {
 class DisplayObject;
+class MouseInput;
 class MovieClip;
 class MovieContext;
 class MouseTargets;
@@ -20,41 +21,73 @@ class StageObject;
 class Tracer;
 class Vm;
 
-// How the focus moved: keyboard navigation shows the focused object as if
-// the pointer were over it (rollOver, rollOut) and draws the focus
-// rectangle; a script's or the pointer's move does neither.
+// Who moved the focus: the keyboard (Tab), a script (Selection.setFocus,
+// or the focused object leaving), or a press of the pointer.
 enum class FocusBy { Script, Keyboard, Pointer };
 
 // The keyboard focus of one movie: the button, clip or text field that
 // hears the keys first, Selection's view of it, and Tab and Shift+Tab
-// moving it in Flash Player's order: by tabIndex where any object has
-// one, else by position, row by row. What takes the focus by Tab: buttons,
-// clips with button handlers and input text fields, unless tabEnabled is
-// false; a clip's children unless its tabChildren is false; nothing
-// hidden. Space on a focused button presses and releases it.
+// moving it, by Flash Player's rules:
+//
+// - What takes the focus: a button, a clip or a text field on the stage;
+//   never a level's main timeline. A focused object that leaves its
+//   display list (or is in a clip that does), or that a script hides,
+//   loses it: the focus goes to nothing, with the events of any change.
+// - A change: the old object hears onKillFocus(new), the new one
+//   onSetFocus(old), then Selection's listeners onSetFocus(old, new).
+// - The focus shown: Tab or a script moving the focus to a button or clip
+//   shows it there, as if the pointer were over it. The object the
+//   pointer was over rolls out and the focused one rolls over (from Tab at
+//   once, from a script after the script, in order); focus moved to a text
+//   field or nothing rolls the last one out. While the focus is shown the
+//   focused object hears onKeyDown and onKeyUp, Enter and Space press it
+//   (where its _focusrect allows the frame), and the frame is drawn round
+//   it. The pointer moving, or pressed, ends it; a text field never hears
+//   the keys' events.
+// - A press of the pointer focuses the selectable text field under it; a
+//   press elsewhere takes the focus from a text field. Nothing else takes
+//   the focus from the pointer. The player's window losing the system's
+//   focus takes the movie's focus to nothing.
+// - Tab's order: by tabIndex where any object has one (-1 counts as none),
+//   those without left out; else by position, row by row. Visited: buttons
+//   and clips with button handlers unless tabEnabled is false, clips with
+//   tabEnabled true, input text fields unless tabEnabled is false; inside a
+//   clip (a level's main timeline too) unless its tabChildren is false;
+//   nothing hidden.
 class KeyboardFocus {
 public:
-    KeyboardFocus(core::MouseTargets& buttons, ScriptObjects& scripts, Vm& vm, core::MovieContext& stage);
+    KeyboardFocus(core::MouseTargets& buttons, core::MouseInput& pointer, ScriptObjects& scripts, Vm& vm,
+                  core::MovieContext& stage);
 
     // The focused object, or null (none, or it left the stage).
     [[nodiscard]] StageObject* focus();
-    // Moves the focus to `object` (null: nowhere). The old object hears
-    // onKillFocus(new), the new one onSetFocus(old), then Selection's
-    // listeners onSetFocus(old, new). False when it cannot take the focus.
+    // Moves the focus to `object` (null: nowhere); see above. False when
+    // it cannot take the focus.
     bool setFocus(StageObject* object, FocusBy by);
-    // The frame around the object Tab gave the focus to follows it; a
-    // press of the mouse button takes it away.
+    // Whether the focus is shown: see above.
+    [[nodiscard]] bool shown() const { return m_shown; }
+    // The object the pointer is over follows the focus a script moved, now
+    // that its script has run. Each entry into the movie (input, a frame)
+    // calls it first.
+    void showScriptsFocus();
+    // The frame drawn round the focus follows it.
     void showRectangle();
-    // The mouse button went down over `target` (null: nothing that takes
-    // the pointer): a press away from the focused text field takes its focus.
+    // The pointer moved to another place; its button went down over
+    // `target` (null: nothing that takes the pointer).
+    void pointerMoved();
     void pointerPressed(core::DisplayObject* target);
+    // The object has left its display list, or a script hid it.
+    void objectWithdrawn(const core::DisplayObject& object);
+    // The player's window lost the system's focus.
+    void windowDeactivated();
 
     // A key went down or up: the focused object's onKeyDown or onKeyUp,
     // before the key's listeners.
     void keyGoingDown(int keyCode);
     void keyGoingUp(int keyCode);
     // After the key's listeners and key press actions (`consumed` when one
-    // took the key): Tab moves the focus, Space presses the focused button.
+    // took the key): Tab moves the focus, Enter and Space press the focused
+    // button.
     void keyPressed(int keyCode, bool shift, bool consumed);
 
     // The main timeline's object, where paths start.
@@ -66,17 +99,29 @@ public:
     [[nodiscard]] static core::DisplayObject* displayObject(StageObject* object);
 
 private:
+    // Moves the focus from `old` to `object`, which differ, with the
+    // events of the change.
+    void moveFocus(StageObject* old, StageObject* object, FocusBy by);
     void collectTabbable(core::DisplayObject& object, std::vector<StageObject*>& into);
     void navigate(bool backwards);
+    // Whether the frame may be drawn round the object: its _focusrect, or
+    // the player's where it has none.
+    [[nodiscard]] bool allowsRectangle(StageObject* object);
     // The frame to show, in the main timeline's pixels.
     [[nodiscard]] std::optional<std::array<double, 4>> rectangle();
 
     core::MouseTargets& m_buttons;
+    core::MouseInput& m_pointer;
     ScriptObjects& m_scripts;
     Vm& m_vm;
     core::MovieContext& m_stage;
     StageObject* m_focus = nullptr;
-    bool m_byKeyboard = false;
+    // Its display object, to tell when that leaves; compared, never read.
+    const core::DisplayObject* m_focusDisplay = nullptr;
+    bool m_shown = false;
+    // Where scripts moved the focus, in order, for the pointer's object to
+    // follow once they have run; null for nothing.
+    std::vector<StageObject*> m_scriptsFocus;
 };
 
 // The Selection object scripts see. The movie's focus ties itself to it

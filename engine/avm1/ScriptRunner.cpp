@@ -218,6 +218,12 @@ bool ScriptRunner::clipUnloading(core::MovieClip& clip)
     return queued;
 }
 
+void ScriptRunner::objectWithdrawn(const core::DisplayObject& object)
+{
+    if (m_vm && m_buttons)
+        m_buttons->objectWithdrawn(object);
+}
+
 bool ScriptRunner::clipHasMethod(const core::MovieClip& clip, std::string_view name) const
 {
     const auto found = m_objects.find(&clip);

@@ -56,6 +56,7 @@ public:
     // A leaving clip's unload event: its onClipEvent(unload) handlers, then
     // its onUnload method, for it and every clip inside it, parents first.
     bool clipUnloading(core::MovieClip& clip) override;
+    void objectWithdrawn(const core::DisplayObject& object) override;
     // One frame of the movie's clock went by: intervals that are due run,
     // then unreachable script objects may be freed.
     void advanceClock(core::MovieClip& root, double milliseconds);

@@ -5,6 +5,7 @@
 
 namespace vdn::core {
 
+class DisplayObject;
 class EditTextObject;
 class MovieClip;
 
@@ -63,6 +64,10 @@ public:
     // the clips inside it, parents first; true when it queued any: the clip
     // then stays until the frame's actions have run (see MovieClip).
     virtual bool clipUnloading(MovieClip& /*clip*/) { return false; }
+    // An object is leaving its display list (its clip's too, maybe), or a
+    // script hid it: the keyboard's focus on it or inside it goes. It is
+    // still in its place; scripts may run.
+    virtual void objectWithdrawn(const DisplayObject& /*object*/) {}
 };
 
 } // namespace vdn::core

@@ -46,21 +46,42 @@ MouseInput::MouseInput(MovieContext& stage, MouseTargets& targets) : m_stage(sta
 {
 }
 
-void MouseInput::moveTo(double x, double y)
+bool MouseInput::moveTo(double x, double y)
 {
-    m_x = x * swf::Twips::perPixel;
-    m_y = y * swf::Twips::perPixel;
+    x *= swf::Twips::perPixel;
+    y *= swf::Twips::perPixel;
+    if (x == m_x && y == m_y)
+        return false;
+    m_x = x;
+    m_y = y;
+    m_highlighted = false;
     recheck();
+    return true;
+}
+
+void MouseInput::highlight(DisplayObject* object)
+{
+    forgetRemoved();
+    m_highlighted = true;
+    DisplayObject* left = m_hovered.object;
+    m_hovered.set(object);
+    if (left)
+        send(*left, ButtonEvent::RollOut);
+    forgetRemoved();
+    if (m_hovered.object)
+        send(*m_hovered.object, ButtonEvent::RollOver);
 }
 
 void MouseInput::recheck()
 {
     forgetRemoved();
-    track(pick());
+    if (!m_highlighted)
+        track(pick());
 }
 
 void MouseInput::press()
 {
+    m_highlighted = false;
     recheck();
     m_down = true;
     if (!m_hovered.object)
@@ -106,6 +127,8 @@ void MouseInput::track(DisplayObject* underPointer)
     if (underPointer == m_hovered.object)
         return;
     DisplayObject* left = m_hovered.object;
+    if (left && m_targets.disabled(*left) && pick(true) == left)
+        return;
     m_hovered.set(underPointer);
     if (left)
         send(*left, ButtonEvent::RollOut);
@@ -116,6 +139,8 @@ void MouseInput::track(DisplayObject* underPointer)
 
 void MouseInput::send(DisplayObject& object, ButtonEvent event)
 {
+    if (!m_targets.wantsMouse(object))
+        return;
     if (object.kind() == DisplayObject::Kind::Button)
         static_cast<ButtonObject&>(object).setState(stateAfter(event));
     m_targets.buttonEvent(object, event);
@@ -169,24 +194,27 @@ bool MouseInput::onStage(const DisplayObject* object) const
     return false;
 }
 
-DisplayObject* MouseInput::pick() const
+DisplayObject* MouseInput::pick() const { return pick(false); }
+
+DisplayObject* MouseInput::pick(bool withDisabled) const
 {
     const auto& levels = m_stage.levels();
     for (auto it = levels.rbegin(); it != levels.rend(); ++it)
-        if (DisplayObject* found = pickIn(*it->second, m_x, m_y))
+        if (DisplayObject* found = pickIn(*it->second, m_x, m_y, withDisabled))
             return found;
     return nullptr;
 }
 
-DisplayObject* MouseInput::pickIn(DisplayObject& object, double x, double y) const
+DisplayObject* MouseInput::pickIn(DisplayObject& object, double x, double y, bool withDisabled) const
 {
     if (!object.placement().visible)
         return nullptr;
+    const bool target = m_targets.wantsMouse(object) || (withDisabled && m_targets.disabled(object));
     if (object.kind() == DisplayObject::Kind::Button || object.kind() == DisplayObject::Kind::EditText)
-        return m_targets.wantsMouse(object) && ownHit(object, x, y) ? &object : nullptr;
+        return target && ownHit(object, x, y) ? &object : nullptr;
     if (object.kind() != DisplayObject::Kind::MovieClip)
         return nullptr;
-    if (m_targets.wantsMouse(object))
+    if (target)
         return ownHit(object, x, y) ? &object : nullptr;
     const Affine toClip = affineOf(object.placement().matrix).inverted();
     const double cx = toClip.mapX(x, y);
@@ -207,7 +235,7 @@ DisplayObject* MouseInput::pickIn(DisplayObject& object, double x, double y) con
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         if (it->second && !coversPoint(*it->second, cx, cy, shapes(), HiddenObjects::Count))
             continue;
-        if (DisplayObject* found = pickIn(*it->first, cx, cy))
+        if (DisplayObject* found = pickIn(*it->first, cx, cy, withDisabled))
             return found;
     }
     return nullptr;

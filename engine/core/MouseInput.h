@@ -28,6 +28,9 @@ public:
     // A menu item (trackAsMenu): a press that began on another object
     // moves to it when the pointer does.
     [[nodiscard]] virtual bool tracksAsMenu(const DisplayObject& object) = 0;
+    // Whether it would want the mouse were it enabled: a button, or a clip
+    // with button handlers, that a script disabled.
+    [[nodiscard]] virtual bool disabled(const DisplayObject& object) = 0;
     // Whether the pointer shows a hand over it (useHandCursor).
     [[nodiscard]] virtual bool showsHand(const DisplayObject& object) = 0;
     // Queues the object's handlers for the event; the button's new state is
@@ -48,13 +51,27 @@ public:
 // button is let go. A held press, wherever it began, moves to a menu item
 // (trackAsMenu) the pointer comes to, which hears dragOver, and release
 // when let go there.
+//
+// What lies under the pointer is looked at again when the pointer moves to
+// another place, is pressed or let go, and after each frame (a clip that
+// moved, hid or showed itself). An object hidden under the pointer rolls
+// out (or, held, drags out and is released outside). A disabled object
+// hears nothing: one the pointer was over stays its object, silently,
+// until the pointer leaves it, and the pointer comes to no disabled one.
+// The keyboard showing the focus makes the focused object the pointer's
+// (see highlight), until the pointer moves to another place.
 class MouseInput {
 public:
     // Shapes are tested through the movie's ShapeHitTest when it has one.
     // Over every level of the running movie, the highest first.
     MouseInput(MovieContext& stage, MouseTargets& targets);
 
-    void moveTo(double x, double y);
+    // False when the pointer was there already: nothing is looked at again.
+    bool moveTo(double x, double y);
+    // The keyboard shows the focus on `object` (null: on nothing) as the
+    // pointer would: the object the pointer was over rolls out, even when
+    // it is `object`, and `object` rolls over.
+    void highlight(DisplayObject* object);
     void press();
     void release();
     // The display may have changed under a pointer that stayed: a frame
@@ -72,7 +89,9 @@ private:
     void send(DisplayObject& object, ButtonEvent event);
     // Drops the remembered objects that are no longer on the stage.
     void forgetRemoved();
-    [[nodiscard]] DisplayObject* pickIn(DisplayObject& object, double x, double y) const;
+    // `withDisabled`: a disabled object counts as one that wants the mouse.
+    [[nodiscard]] DisplayObject* pick(bool withDisabled) const;
+    [[nodiscard]] DisplayObject* pickIn(DisplayObject& object, double x, double y, bool withDisabled) const;
     [[nodiscard]] bool ownHit(DisplayObject& object, double x, double y) const;
     [[nodiscard]] ShapeHitTest* shapes() const;
 
@@ -81,6 +100,8 @@ private:
     double m_x = -1e9; // twips of the stage
     double m_y = -1e9;
     bool m_down = false;
+    // The keyboard's highlight holds the object under the pointer.
+    bool m_highlighted = false;
     // An object the timeline took away and placed again (a loop back to the
     // frame that places it) is the same button to the pointer, as in Flash
     // Player: found again by its parent, depth and character.

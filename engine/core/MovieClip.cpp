@@ -278,8 +278,7 @@ MovieClip* MovieClip::placeClipByScript(std::optional<std::uint16_t> spriteId, s
     placed->setClipActions(clipActions);
     if (drawing)
         placed->m_drawing = std::make_unique<Drawing>(*drawing);
-    m_displayList[depth] = std::move(clip);
-    m_context.markChanged();
+    placeInEmptied(depth, std::move(clip));
     m_context.clipPlaced(*placed);
     placed->enterFirstFrame();
     return placed;
@@ -289,7 +288,15 @@ void MovieClip::placeObjectByScript(std::unique_ptr<DisplayObject> object)
 {
     const std::int32_t depth = object->depth();
     removeByScript(depth);
-    m_displayList[depth] = std::move(object);
+    placeInEmptied(depth, std::move(object));
+}
+
+void MovieClip::placeInEmptied(std::int32_t depth, std::unique_ptr<DisplayObject> object)
+{
+    std::unique_ptr<DisplayObject>& at = m_displayList[depth];
+    if (at)
+        m_context.retire(std::move(at));
+    at = std::move(object);
     m_context.markChanged();
 }
 
@@ -302,22 +309,30 @@ void MovieClip::removeByScript(std::int32_t depth)
 
 MovieClip::DisplayList::iterator MovieClip::takeOff(DisplayList::iterator at)
 {
+    const std::int32_t depth = at->first;
+    // The runner hears of it while the object is still where it was (its
+    // path still leads to it), and its scripts may change this list: the
+    // object is looked for again, and one they took off is left alone.
+    const DisplayObject* leaving = at->second.get();
+    m_context.objectWithdrawn(*leaving);
+    at = m_displayList.find(depth);
+    if (at == m_displayList.end() || at->second.get() != leaving)
+        return m_displayList.upper_bound(depth);
     m_context.markChanged();
     std::unique_ptr<DisplayObject> object = std::move(at->second);
-    const std::int32_t depth = at->first;
-    const auto next = m_displayList.erase(at);
+    m_displayList.erase(at);
     // -32769 - (depth - 16384) + 16384 in the display list's count.
     const std::int32_t keptDepth = -1 - depth;
     auto* clip = object->kind() == Kind::MovieClip ? static_cast<MovieClip*>(object.get()) : nullptr;
     if (!clip || depth < 0 || m_displayList.contains(keptDepth) || !m_context.clipUnloading(*clip)) {
         m_context.retire(std::move(object));
-        return next;
+    } else {
+        clip->takeDepthByScript(keptDepth);
+        clip->m_unloading = true;
+        m_context.retireAfterActions(*clip);
+        m_displayList.emplace(keptDepth, std::move(object));
     }
-    clip->takeDepthByScript(keptDepth);
-    clip->m_unloading = true;
-    m_context.retireAfterActions(*clip);
-    m_displayList.emplace(keptDepth, std::move(object));
-    return next;
+    return m_displayList.upper_bound(depth);
 }
 
 void MovieClip::removeUnloaded(const MovieClip& child)

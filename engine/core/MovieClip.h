@@ -160,6 +160,9 @@ private:
     void removeAndUpdate(const TimelineState& state);
     // Takes the object at `at` off the display list (see above); the next.
     DisplayList::iterator takeOff(DisplayList::iterator at);
+    // Puts a script's object at a depth that takeOff emptied; what the
+    // scripts takeOff ran put there meanwhile is retired without events.
+    void placeInEmptied(std::int32_t depth, std::unique_ptr<DisplayObject> object);
     void runFrameTags(std::int32_t frame, const TimelineState& state);
     void create(std::int32_t depth, const Placement& placement);
     [[nodiscard]] bool canNest() const;

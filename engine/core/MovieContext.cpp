@@ -121,6 +121,8 @@ void MovieContext::fieldPlaced(EditTextObject& field) { m_runner.fieldPlaced(fie
 
 bool MovieContext::clipUnloading(MovieClip& clip) { return m_runner.clipUnloading(clip); }
 
+void MovieContext::objectWithdrawn(const DisplayObject& object) { m_runner.objectWithdrawn(object); }
+
 void MovieContext::queueActions(MovieClip& clip, const std::vector<std::uint8_t>& actions,
                                 const swf::MovieDefinition* movie, ActionPriority priority)
 {

@@ -83,6 +83,8 @@ public:
     void retireAfterActions(MovieClip& clip) { m_unloading.push_back(&clip); }
     // Asks the runner to queue a leaving clip's unload handlers.
     bool clipUnloading(MovieClip& clip);
+    // Tells the runner an object left its display list or was hidden.
+    void objectWithdrawn(const DisplayObject& object);
     // Grows with each object taken off a display list: what keeps pointers
     // to display objects checks them again only when this changed.
     [[nodiscard]] std::uint64_t removals() const { return m_removals; }

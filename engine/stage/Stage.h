@@ -132,6 +132,9 @@ public:
     void typeText(std::u16string_view text);
     void editCommand(std::string_view command);
     void setClipboard(std::u16string text);
+    // The player's window lost the system's keyboard focus: the movie's
+    // focus goes to nothing.
+    void windowFocusLost();
     // Whether the pointer is over something that shows the hand.
     [[nodiscard]] bool showsHandCursor();
 

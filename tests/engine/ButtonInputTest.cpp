@@ -266,6 +266,22 @@ TEST(KeyboardFocus, TabVisitsInFlashPlayersOrder)
              setOn(script, "clip3", "tabIndex", 1);
          },
          {"_level0.clip3", "_level0.clip1"}},
+        {"a tabIndex of -1 counts as none; other negative ones order",
+         {{0, 0}, {100, 0}, {200, 0}},
+         [&](ActionAssembler& script) {
+             allTabbable(3)(script);
+             setOn(script, "clip1", "tabIndex", 1);
+             setOn(script, "clip2", "tabIndex", -1);
+             setOn(script, "clip3", "tabIndex", -2);
+         },
+         {"_level0.clip3", "_level0.clip1"}},
+        {"the main timeline's tabChildren false leaves out all",
+         {{0, 0}, {100, 0}},
+         [&](ActionAssembler& script) {
+             allTabbable(2)(script);
+             setOn(script, "_root", "tabChildren", false);
+         },
+         {}},
         {"hidden clips are left out",
          {{0, 0}, {100, 0}},
          [&](ActionAssembler& script) {
@@ -376,7 +392,7 @@ std::shared_ptr<const swf::MovieDefinition> inputFieldsMovie(int count, const Ac
     return test::finish(movie);
 }
 
-TEST(KeyboardFocus, ATextFieldsTabIndexIsKeptAndOrdersTheFields)
+TEST(KeyboardFocus, TextFieldsAreVisitedByTheirTypeAndOrderedByTheirTabIndex)
 {
     const std::vector<TabCase> cases{
         {"by position without any tabIndex", {}, [](ActionAssembler&) {},
@@ -393,6 +409,13 @@ TEST(KeyboardFocus, ATextFieldsTabIndexIsKeptAndOrdersTheFields)
              setOn(script, "field2", "tabIndex", ActionAssembler::Undefined{});
          },
          {"_level0.field1", "_level0.field2", "_level0.field3"}},
+        {"only input fields are visited, unless tabEnabled is false", {},
+         [](ActionAssembler& script) {
+             setOn(script, "field1", "type", "dynamic");
+             setOn(script, "field1", "tabEnabled", true);
+             setOn(script, "field2", "tabEnabled", false);
+         },
+         {"_level0.field3"}},
     };
     for (const TabCase& row : cases) {
         SCOPED_TRACE(row.name);
@@ -454,6 +477,226 @@ TEST(KeyInput, EveryKeyAndPointerButtonIsToggledByEachPress)
                                                    "true", "true", "true", "true",    // key 4: the middle button's, held
                                                    "true", "false", "true", "false",  // a off
                                                    "true", "false", "false", "true"})); // pointer pressed again
+}
+
+// Calls path.method() and drops what it answers.
+ActionAssembler& callOn(ActionAssembler& script, const std::string& path, const std::string& method,
+                        std::initializer_list<ActionAssembler::Item> arguments = {})
+{
+    for (auto it = std::rbegin(arguments); it != std::rend(arguments); ++it)
+        script.push({*it});
+    script.push({static_cast<int>(arguments.size()), path}).op(ActionCode::GetVariable).push({method.c_str()})
+        .op(ActionCode::CallMethod);
+    return script.op(ActionCode::Pop);
+}
+
+// Selection's listeners trace each change as "old -> new".
+void traceFocusChanges(ActionAssembler& script)
+{
+    ActionAssembler changed;
+    changed.push({"o"}).op(ActionCode::GetVariable).push({" -> "}).op(ActionCode::Add2).push({"n"})
+        .op(ActionCode::GetVariable).op(ActionCode::Add2).op(ActionCode::Trace);
+    script.push({"focusListener", 0, "Object"}).op(ActionCode::NewObject).op(ActionCode::DefineLocal);
+    script.push({"focusListener"}).op(ActionCode::GetVariable).push({"onSetFocus"})
+        .defineFunction("", {"o", "n"}, changed).op(ActionCode::SetMember);
+    script.push({"focusListener"}).op(ActionCode::GetVariable).push({1, "Selection"}).op(ActionCode::GetVariable)
+        .push({"addListener"}).op(ActionCode::CallMethod).op(ActionCode::Pop);
+}
+
+void setFocusTo(ActionAssembler& script, const std::string& path)
+{
+    script.push({path}).op(ActionCode::GetVariable).push({1, "Selection"}).op(ActionCode::GetVariable)
+        .push({"setFocus"}).op(ActionCode::CallMethod).op(ActionCode::Trace);
+}
+
+void traceFocus(ActionAssembler& script)
+{
+    script.push({"focus: "}).push({0, "Selection"}).op(ActionCode::GetVariable).push({"getFocus"})
+        .op(ActionCode::CallMethod).op(ActionCode::Add2).op(ActionCode::Trace);
+}
+
+TEST(KeyboardFocus, TheFocusLeavesWithItsObjectOrWhenItIsHidden)
+{
+    // Clips a, a.b and c made by the script, and a text field a.t; the
+    // focus is put on `focused`, then `withdraw` runs.
+    struct Case {
+        const char* name;
+        const char* focused;
+        std::function<void(ActionAssembler&)> withdraw;
+        std::vector<std::string> expected;
+    };
+    const auto remove = [](const char* path) {
+        return [path](ActionAssembler& script) { callOn(script, path, "removeMovieClip"); };
+    };
+    const auto hide = [](const char* path) {
+        return [path](ActionAssembler& script) { setOn(script, path, "_visible", false); };
+    };
+    const std::vector<Case> cases{
+        {"the focused clip removed", "a.b", remove("a.b"), {"_level0.a.b -> null", "focus: null"}},
+        {"the clip holding it removed", "a.b", remove("a"), {"_level0.a.b -> null", "focus: null"}},
+        {"a text field in a clip removed", "a.t", remove("a"), {"_level0.a.t -> null", "focus: null"}},
+        {"the focused clip hidden", "a.b", hide("a.b"), {"_level0.a.b -> null", "focus: null"}},
+        {"a text field hidden", "a.t", hide("a.t"), {"_level0.a.t -> null", "focus: null"}},
+        {"another clip removed", "a.b", remove("c"), {"focus: _level0.a.b"}},
+        {"a clip inside the focused one removed", "a", remove("a.b"), {"focus: _level0.a"}},
+        {"a clip inside the focused one hidden", "a", hide("a.b"), {"focus: _level0.a"}},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        ActionAssembler script;
+        callOn(script, "_root", "createEmptyMovieClip", {"a", 1});
+        callOn(script, "a", "createEmptyMovieClip", {"b", 1});
+        callOn(script, "a", "createTextField", {"t", 2, 0, 0, 50, 20});
+        callOn(script, "_root", "createEmptyMovieClip", {"c", 2});
+        traceFocusChanges(script);
+        setFocusTo(script, row.focused);
+        row.withdraw(script);
+        traceFocus(script);
+        RunningMovie run(clipsMovie({}, script));
+        std::vector<std::string> expected{"null -> _level0." + std::string(row.focused), "true"};
+        expected.insert(expected.end(), row.expected.begin(), row.expected.end());
+        EXPECT_EQ(run.lines, expected);
+    }
+}
+
+TEST(KeyboardFocus, NoLevelsMainTimelineTakesTheFocusAndTheWindowsLossTakesItAway)
+{
+    ActionAssembler script;
+    callOn(script, "_root", "createEmptyMovieClip", {"a", 1});
+    traceFocusChanges(script);
+    setFocusTo(script, "_root");
+    setFocusTo(script, "_level0");
+    setFocusTo(script, "a");
+    RunningMovie run(clipsMovie({}, script));
+    run.stage.windowFocusLost();
+    EXPECT_EQ(run.lines, (std::vector<std::string>{"false", "false", "null -> _level0.a", "true",
+                                                   "_level0.a -> null"}));
+}
+
+TEST(KeyboardFocus, TheFocusShownIsThePointersObjectUntilThePointerMoves)
+{
+    // clip1 at (0, 0) and clip2 at (100, 0), 10 pixels a side, both Tab
+    // visits; each traces its rollOver, rollOut, onKeyDown, onPress and
+    // onRelease. `script` runs after them on the first frame.
+    const auto movie = [](const std::function<void(ActionAssembler&)>& more) {
+        ActionAssembler script;
+        for (const char* clip : {"clip1", "clip2"}) {
+            setOn(script, clip, "tabEnabled", true);
+            for (const char* event : {"onRollOver", "onRollOut", "onKeyDown", "onPress", "onRelease"}) {
+                ActionAssembler handler;
+                handler.trace((std::string(clip) + " " + event).c_str());
+                script.push({clip}).op(ActionCode::GetVariable).push({event}).defineFunction("", {}, handler)
+                    .op(ActionCode::SetMember);
+            }
+        }
+        more(script);
+        return clipsMovie({{0, 0}, {100, 0}}, script);
+    };
+    constexpr int tab = 9;
+    constexpr int enter = 13;
+    constexpr int letterA = 65;
+    const auto press = [](RunningMovie& run, int code) {
+        run.stage.keyDown(code, 0);
+        run.stage.keyUp(code);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(ActionAssembler&)> script;
+        std::function<void(RunningMovie&)> input;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases{
+        {"Tab shows the focus: the clip rolls over, hears the keys, and Enter presses it",
+         [](ActionAssembler&) {},
+         [&](RunningMovie& run) {
+             press(run, tab);
+             press(run, letterA);
+             press(run, enter);
+         },
+         {"clip1 onRollOver", "clip1 onKeyDown", "clip1 onKeyDown", "clip1 onPress", "clip1 onRelease"}},
+        {"the pointer moving ends it: the clip rolls out and hears no more keys",
+         [](ActionAssembler&) {},
+         [&](RunningMovie& run) {
+             press(run, tab);
+             run.stage.pointerMoved({300, 300});
+             press(run, letterA);
+             press(run, enter);
+             press(run, tab);
+         },
+         {"clip1 onRollOver", "clip1 onRollOut", "clip2 onRollOver"}},
+        {"the object under the pointer rolls out for the focused one, until the pointer goes elsewhere",
+         [](ActionAssembler&) {},
+         [&](RunningMovie& run) {
+             run.stage.pointerMoved({105, 5});
+             press(run, tab);
+             run.stage.pointerMoved({105, 5});
+             run.stage.beat();
+             run.stage.pointerMoved({106, 5});
+         },
+         {"clip2 onRollOver", "clip2 onRollOut", "clip1 onRollOver", "clip1 onRollOut", "clip2 onRollOver"}},
+        {"Tab to the object under the pointer rolls it out and over again",
+         [](ActionAssembler&) {},
+         [&](RunningMovie& run) {
+             run.stage.pointerMoved({5, 5});
+             press(run, tab);
+         },
+         {"clip1 onRollOver", "clip1 onRollOut", "clip1 onRollOver"}},
+        {"a script's focus shows once the script has run, each move in turn",
+         [](ActionAssembler& script) {
+             setFocusTo(script, "clip2");
+             setFocusTo(script, "clip1");
+             script.trace("script done");
+         },
+         [&](RunningMovie& run) { press(run, letterA); },
+         {"true", "true", "script done", "clip2 onRollOver", "clip2 onRollOut", "clip1 onRollOver",
+          "clip1 onKeyDown"}},
+        {"_focusrect false: the keys still come, Enter presses nothing",
+         [](ActionAssembler& script) { script.setVariable("_focusrect", false); },
+         [&](RunningMovie& run) {
+             press(run, tab);
+             press(run, enter);
+         },
+         {"clip1 onRollOver", "clip1 onKeyDown"}},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        RunningMovie run(movie(row.script));
+        row.input(run);
+        EXPECT_EQ(run.lines, row.expected);
+    }
+}
+
+TEST(ButtonInput, ADisabledObjectStaysThePointersSilentlyUntilThePointerLeavesIt)
+{
+    // The button hides, shows, is disabled and enabled again under a
+    // pointer that stays, a frame going by after each change.
+    const auto change = [](const char* property, bool value) {
+        ActionAssembler script;
+        setOn(script, "button", property, value);
+        return script;
+    };
+    RunningMovie run(buttonMovie());
+    const auto frameAfter = [&run](const ActionAssembler& script) {
+        run.stage.scripts().runActions(run.player->root(), script.bytes(), 8);
+        run.stage.beat();
+    };
+    run.apply(moveTo(40, 40));
+    frameAfter(change("_visible", false));
+    frameAfter(change("_visible", true));
+    frameAfter(change("enabled", false));
+    frameAfter(change("enabled", true));
+    run.apply(down(40, 40));
+    frameAfter(change("_visible", false));
+    run.apply(up(40, 40));
+    frameAfter(change("_visible", true));
+    run.apply(down(40, 40));
+    frameAfter(change("enabled", false));
+    run.apply(up(40, 40));
+    run.apply(moveTo(90, 90));
+    run.apply(moveTo(40, 40));
+    frameAfter(change("enabled", true));
+    EXPECT_EQ(run.lines, (std::vector<std::string>{"rollOver", "rollOut", "rollOver", "press", "dragOut",
+                                                   "releaseOutside", "rollOver", "press", "rollOver"}));
 }
 
 // An input field "field" that has the focus and traces its text when it

@@ -115,6 +115,8 @@ std::vector<std::vector<InputEvent>> readInputScript(const QString& path)
         } else if (type == "TextControl") {
             event.kind = InputEvent::Kind::TextControl;
             event.text = object["code"].toString();
+        } else if (type == "FocusLost") {
+            event.kind = InputEvent::Kind::FocusLost;
         } else if (type == "SetClipboardText") {
             event.kind = InputEvent::Kind::SetClipboardText;
             event.text = object["text"].toString();

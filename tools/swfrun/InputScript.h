@@ -11,7 +11,7 @@ namespace vdn::swfrun {
 // One input event of a conformance case's input.json, in the terms the VM
 // takes: Flash Player's key codes and stage pixels.
 struct InputEvent {
-    enum class Kind { KeyDown, KeyUp, MouseMove, MouseDown, MouseUp, TextInput, TextControl, SetClipboardText };
+    enum class Kind { KeyDown, KeyUp, MouseMove, MouseDown, MouseUp, TextInput, TextControl, SetClipboardText, FocusLost };
     Kind kind = Kind::KeyDown;
     int keyCode = 0;
     int ascii = 0;
@@ -26,8 +26,8 @@ struct InputEvent {
 
 // The events by iteration: element 0 is delivered after the first frame,
 // element 1 after the second, and so on ("Wait" ends an iteration's group).
-// Kinds the VM has no use for yet (wheel, input methods, focus) are left
-// out. Throws UsageError for a file that is not such a list.
+// Kinds the VM has no use for yet (wheel, input methods, the window
+// gaining the focus) are left out. Throws UsageError for a file that is not such a list.
 [[nodiscard]] std::vector<std::vector<InputEvent>> readInputScript(const QString& path);
 
 } // namespace vdn::swfrun

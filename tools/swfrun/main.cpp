@@ -148,6 +148,9 @@ int run(const swfrun::RunOptions& options)
                 case swfrun::InputEvent::Kind::TextControl:
                     stage.editCommand(event.text.toStdString());
                     break;
+                case swfrun::InputEvent::Kind::FocusLost:
+                    stage.windowFocusLost();
+                    break;
                 case swfrun::InputEvent::Kind::SetClipboardText:
                     stage.setClipboard(event.text.toStdU16String());
                     break;
