@@ -192,6 +192,35 @@ TEST_F(Builtins, StyleSheetTransformReadsEachCssPropertyAsFlashPlayerDoes)
     EXPECT_TRUE(vm().callMethod(sheet, "transform", {}).isNull());
 }
 
+// toLowerCase and toUpperCase go by the player's case table in every
+// version: one character to one, the player's own turns included, and
+// characters without a case (or outside the Basic Multilingual Plane) kept.
+TEST_F(Builtins, CaseMappingFollowsThePlayersTable)
+{
+    struct Row {
+        const char* upper;
+        const char* lowered;
+        const char* lower;
+        const char* raised;
+    };
+    const Row rows[] = {
+        {"AZ\xC3\x80\xC3\x9E", "az\xC3\xA0\xC3\xBE", "az\xC3\xBF", "AZ\xC5\xB8"},             // Latin-1, ÿ to Ÿ
+        {"\xC4\x80\xC4\xB0", "\xC4\x81i", "\xC4\x81\xC4\xB1", "\xC4\x80I"},                  // Ā, İ to i, ı to I
+        {"\xCE\xA3\xD0\x96\xD5\x80", "\xCF\x83\xD0\xB6\xD5\xB0", "\xCF\x82\xD0\xB6",
+         "\xCE\xA2\xD0\x96"},                                                                   // Σ Ж Հ, ς to U+03A2
+        {"\xE1\x82\xA0", "\xE1\x83\x90", "\xE1\xBE\x80", "\xE1\xBE\x88"},                   // Ⴀ to ა, ᾀ to ᾈ
+        {"\xEF\xBC\xA1\xE2\x85\xA0", "\xEF\xBD\x81\xE2\x85\xB0", "1-\xF0\x9F\x98\x8B", "1-\xF0\x9F\x98\x8B"},
+    };
+    for (const int version : {6, 8}) {
+        makeVm(version);
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::to_string(version) + " " + row.upper);
+            EXPECT_EQ(callText(Value(row.upper), "toLowerCase", {}), row.lowered);
+            EXPECT_EQ(callText(Value(row.lower), "toUpperCase", {}), row.raised);
+        }
+    }
+}
+
 TEST_F(Builtins, ArrayMethods)
 {
     auto numbers = [&](std::initializer_list<Value> values) { return Value(vm().newArray(values)); };

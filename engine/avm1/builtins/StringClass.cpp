@@ -1,6 +1,7 @@
 // String: the methods count characters, not bytes (strings are UTF-8 here).
 #include "engine/avm1/ArrayObject.h"
 #include "engine/avm1/Builtins.h"
+#include "engine/avm1/CaseTable.h"
 #include "engine/avm1/FunctionObject.h"
 #include "engine/avm1/PrimitiveObject.h"
 #include "engine/avm1/SizeLimits.h"
@@ -233,32 +234,17 @@ Value split(Vm& vm, Object* self, std::span<const Value> args)
     return Value(result);
 }
 
-// Case mapping of ASCII and Latin-1, which is what old movies' text holds.
-std::uint32_t toLowerCharacter(std::uint32_t c)
-{
-    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
-        return c + 32;
-    return c;
-}
-
-std::uint32_t toUpperCharacter(std::uint32_t c)
-{
-    if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7))
-        return c - 32;
-    return c;
-}
-
 Value toLowerCase(Vm& vm, Object* self, std::span<const Value>)
 {
     Characters text = decodeUtf8(textOf(vm, self));
-    std::transform(text.begin(), text.end(), text.begin(), &toLowerCharacter);
+    std::transform(text.begin(), text.end(), text.begin(), &lowerCaseOf);
     return Value(join(text, 0, text.size()));
 }
 
 Value toUpperCase(Vm& vm, Object* self, std::span<const Value>)
 {
     Characters text = decodeUtf8(textOf(vm, self));
-    std::transform(text.begin(), text.end(), text.begin(), &toUpperCharacter);
+    std::transform(text.begin(), text.end(), text.begin(), &upperCaseOf);
     return Value(join(text, 0, text.size()));
 }
 
