@@ -476,6 +476,7 @@ void MovieWidget::Impl::mouseMove(QMouseEvent* event)
     if (!m_stage)
         return;
     const QPointF point = stagePoint(event->position());
+    m_stage->setViewScale(stageToWidget().m11());
     m_stage->pointerMoved(point);
     pointerHandled();
 }

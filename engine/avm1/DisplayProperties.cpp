@@ -24,10 +24,13 @@
 //   are NaN in every version, so they leave it too.
 // - _target: the slash path; _url: "". _quality, _highquality, _focusrect
 //   and _soundbuftime are the player's settings (PlayerSettingProperties).
-// - _xmouse, _ymouse: the pointer in the object's own coordinates, in
-//   whole twips, mapped to the stage with the offsets snapped to whole
-//   pixels; a matrix that squashes the object flat reads the stage's
-//   pixels as twips.
+// - _xmouse, _ymouse: the pointer in the object's own coordinates, as
+//   Flash Player maps it from the screen: the object's matrix to the
+//   screen (the stage's scale to the window's pixels after its own) has
+//   its offset put on whole pixels of the window, its inverse has its
+//   offset put on whole twips, and the pointer, in the window's twips,
+//   comes out in whole twips (each rounding half to even); a matrix that
+//   squashes the object flat reads the window's pixels as twips.
 // - _currentframe, _totalframes, _framesloaded, _droptarget: a clip's.
 #include "engine/avm1/StageObject.h"
 
@@ -300,16 +303,24 @@ void StageObject::setSize(Axis axis, double pixels)
 
 Value StageObject::pointerProperty(Vm& vm, core::DisplayObject& object, DisplayProperty property)
 {
-    core::Affine toStage = toRoot(object);
-    toStage.tx = std::round(pixelsOf(toStage.tx)) * swf::Twips::perPixel;
-    toStage.ty = std::round(pixelsOf(toStage.ty)) * swf::Twips::perPixel;
-    const bool flat = toStage.a * toStage.d - toStage.b * toStage.c == 0;
-    const core::Affine toObject = toStage.inverted();
-    const double scale = flat ? 1 : swf::Twips::perPixel;
+    // The default rounding, to nearest, halves to even.
+    const double view = vm.input().viewScale;
+    core::Affine toScreen = toRoot(object);
+    toScreen.a *= view;
+    toScreen.b *= view;
+    toScreen.c *= view;
+    toScreen.d *= view;
+    toScreen.tx = std::nearbyint(pixelsOf(toScreen.tx * view)) * swf::Twips::perPixel;
+    toScreen.ty = std::nearbyint(pixelsOf(toScreen.ty * view)) * swf::Twips::perPixel;
+    const bool flat = toScreen.a * toScreen.d - toScreen.b * toScreen.c == 0;
+    core::Affine toObject = toScreen.inverted();
+    toObject.tx = std::nearbyint(toObject.tx);
+    toObject.ty = std::nearbyint(toObject.ty);
+    const double scale = view * (flat ? 1 : swf::Twips::perPixel);
     const double x = vm.input().mouseX * scale;
     const double y = vm.input().mouseY * scale;
     const double local = property == DisplayProperty::XMouse ? toObject.mapX(x, y) : toObject.mapY(x, y);
-    return Value(pixelsOf(std::round(local)));
+    return Value(pixelsOf(std::nearbyint(local)));
 }
 
 Value StageObject::timelineProperty(Vm&, DisplayProperty)

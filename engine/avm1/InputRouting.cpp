@@ -6,6 +6,7 @@
 #include "engine/core/MovieClip.h"
 #include "engine/core/MovieContext.h"
 
+#include <cmath>
 #include <vector>
 
 namespace vdn::avm1 {
@@ -113,6 +114,13 @@ void InputRouter::typeText(std::u16string_view text)
             continue;
         m_scripts.textFields().typeText(*vm, character);
     }
+}
+
+void InputRouter::setViewScale(double windowPixelsPerStagePixel)
+{
+    Vm* vm = m_scripts.vm();
+    if (vm && std::isfinite(windowPixelsPerStagePixel) && windowPixelsPerStagePixel > 0)
+        vm->input().viewScale = windowPixelsPerStagePixel;
 }
 
 void InputRouter::windowFocusLost()

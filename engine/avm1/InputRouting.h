@@ -55,6 +55,8 @@ public:
     void otherPointerButton(bool down, int keyCode);
     void typeText(std::u16string_view text);
     void windowFocusLost();
+    // The window's pixels to a pixel of the stage (_xmouse, _ymouse).
+    void setViewScale(double windowPixelsPerStagePixel);
     void editCommand(std::string_view command);
     // Whether the pointer is over something that shows the hand (a button,
     // a clip with button handlers, unless useHandCursor is off).

@@ -64,6 +64,9 @@ struct PlayerInput {
     // The pointer on the stage, in pixels.
     double mouseX = 0;
     double mouseY = 0;
+    // The window's pixels to a pixel of the stage, where the pointer is
+    // seen (_xmouse, _ymouse).
+    double viewScale = 1;
     double stageWidth = 550;
     double stageHeight = 400;
 };

@@ -142,6 +142,8 @@ void Stage::typeText(std::u16string_view text) { m_input->typeText(text); }
 
 void Stage::windowFocusLost() { m_input->windowFocusLost(); }
 
+void Stage::setViewScale(double windowPixelsPerStagePixel) { m_input->setViewScale(windowPixelsPerStagePixel); }
+
 void Stage::editCommand(std::string_view command) { m_input->editCommand(command); }
 
 void Stage::setClipboard(std::u16string text) { m_scripts->textFields().setClipboard(std::move(text)); }

@@ -135,6 +135,9 @@ public:
     // The player's window lost the system's keyboard focus: the movie's
     // focus goes to nothing.
     void windowFocusLost();
+    // How many of the window's pixels a pixel of the stage takes, where
+    // the pointer is seen; 1 until the host says otherwise.
+    void setViewScale(double windowPixelsPerStagePixel);
     // Whether the pointer is over something that shows the hand.
     [[nodiscard]] bool showsHandCursor();
 

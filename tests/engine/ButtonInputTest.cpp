@@ -699,6 +699,41 @@ TEST(ButtonInput, ADisabledObjectStaysThePointersSilentlyUntilThePointerLeavesIt
                                                    "releaseOutside", "rollOver", "press", "rollOver"}));
 }
 
+TEST(ButtonInput, ThePointerIsReadAsTheScreenShowsIt)
+{
+    // clip1 at (125.5, 320.25); clip2 at (10.35, 0), three times as wide.
+    ActionAssembler script;
+    setOn(script, "clip1", "_x", 125.5);
+    setOn(script, "clip1", "_y", 320.25);
+    setOn(script, "clip2", "_x", 10.35);
+    setOn(script, "clip2", "_xscale", 300);
+    ActionAssembler read;
+    for (const char* clip : {"clip1", "clip2"})
+        for (const char* axis : {"_xmouse", "_ymouse"})
+            read.push({clip}).op(ActionCode::GetVariable).push({axis}).op(ActionCode::GetMember)
+                .op(ActionCode::Trace);
+    struct Case {
+        double viewScale;
+        double x, y;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases{
+        // The offsets go to whole window pixels, halves to even: 126, 320.
+        // clip2's inverse offset is whole twips: -67, not -66.67 (99.35 without).
+        {1, 308, 340, {"182", "20", "99.3", "340"}},
+        // Twice as big, 125.5 is a whole pixel of the window; 640.5 goes to 640.
+        {2, 213, 311.5, {"87.5", "-8.5", "67.5", "311.5"}},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(testing::Message() << "view scale " << row.viewScale);
+        RunningMovie run(clipsMovie({{0, 0}, {0, 0}}, script));
+        run.stage.setViewScale(row.viewScale);
+        run.stage.pointerMoved({row.x, row.y});
+        run.stage.scripts().runActions(run.player->root(), read.bytes(), 8);
+        EXPECT_EQ(run.lines, row.expected);
+    }
+}
+
 // An input field "field" that has the focus and traces its text when it
 // changes; a button "keys" taking the character 'a' and the Left key, and
 // a hidden one taking 'b'; a Key listener tracing each key's code.

@@ -110,6 +110,7 @@ int run(const swfrun::RunOptions& options)
     const QSize size = options.size.value_or(stagePictureSize(stage.size()));
     QImage frame(size, QImage::Format_ARGB32_Premultiplied);
     const QTransform stageToImage = stageTransform(stage.size(), QSizeF(size), options.scaleMode);
+    stage.setViewScale(stageToImage.m11());
     const auto draw = [&] { stage.render(frame, stageToImage, stage.backgroundColor(), options.quality); };
 
     const std::vector<std::vector<swfrun::InputEvent>> input =
