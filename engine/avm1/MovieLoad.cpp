@@ -233,9 +233,14 @@ bool loadMovie(Vm& vm, Object* target, const std::string& url, Object* listener)
 std::optional<double> loadedByteCount(Object* clip)
 {
     auto* clipObject = dynamic_cast<ClipObject*>(clip);
-    for (const core::MovieClip* at = clipObject ? clipObject->clip() : nullptr; at; at = at->parent())
+    for (const core::MovieClip* at = clipObject ? clipObject->clip() : nullptr; at; at = at->parent()) {
         if (const auto bytes = at->loadedBytes())
             return static_cast<double>(*bytes);
+        // The movie the stage opened with counts the length its header
+        // declares, which is all of it that is read.
+        if (!at->parent())
+            return static_cast<double>(at->movie().header.fileLength);
+    }
     return std::nullopt;
 }
 

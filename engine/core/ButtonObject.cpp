@@ -93,7 +93,7 @@ void ButtonObject::place(const swf::ButtonRecord& record)
             return;
         }
         placement.name = m_context.nextInstanceName();
-        auto clip = std::make_unique<MovieClip>(m_context, sprite->frames, sprite->frameCount, record.depth,
+        auto clip = std::make_unique<MovieClip>(m_context, sprite->frames, sprite->frameCount, sprite->end, record.depth,
                                                 std::move(placement), parent());
         MovieClip& placed = *clip;
         placed.takeCharactersFrom(*resolved.movie);

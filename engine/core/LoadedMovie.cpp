@@ -15,11 +15,12 @@ MovieClip* replaceClipContent(MovieClip& clip, std::shared_ptr<const swf::MovieD
     static const std::vector<swf::Frame> noFrames;
     const std::vector<swf::Frame>& frames = movie ? movie->frames : noFrames;
     const std::int32_t frameCount = movie ? static_cast<std::int32_t>(movie->header.frameCount) : 1;
+    const swf::TimelineEnd end = movie ? movie->end : swf::TimelineEnd::Finished;
     MovieContext& context = clip.context();
     context.sharedLibraries().movieArrived(movie, url);
     Placement placement = clip.placement();
     placement.characterId = 0;
-    auto fresh = std::make_unique<MovieClip>(context, frames, frameCount, clip.depth(), std::move(placement),
+    auto fresh = std::make_unique<MovieClip>(context, frames, frameCount, end, clip.depth(), std::move(placement),
                                              parent, DisplayObject::Origin::Script);
     MovieClip* placed = fresh.get();
     placed->setClipActions(clip.clipActions());

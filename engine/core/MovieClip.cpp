@@ -42,10 +42,11 @@ void MovieClip::takeCharactersFrom(const swf::MovieDefinition& owner)
 }
 
 MovieClip::MovieClip(MovieContext& context, const std::vector<swf::Frame>& frames, std::int32_t frameCount,
-                     std::int32_t depth, Placement placement, MovieClip* parent, Origin origin)
+                     swf::TimelineEnd end, std::int32_t depth, Placement placement, MovieClip* parent, Origin origin)
     : DisplayObject(Kind::MovieClip, depth, std::move(placement), parent, origin)
     , m_context(context)
     , m_frames(frames)
+    , m_end(end)
     , m_nesting(parent ? parent->m_nesting + 1 : 0)
     // A header that counts fewer frames than the file holds does not cut
     // the timeline short: the player plays every frame it finds.
@@ -143,16 +144,20 @@ void MovieClip::stepFrame()
     // A first frame that waits for libraries is shown when they arrive.
     if (!m_playing || !m_entered || m_frameCount == 0)
         return;
-    // A movie's main timeline whose frames are not all loaded (the file
-    // ends before the frames its header counts, or a library it imports
-    // from is still loading) waits at the last frame it has, as a player
-    // waits for the rest of a download; it does not loop. A sprite's tag is
-    // whole, so its missing frames are merely empty.
-    if (isMovieTimeline() && m_currentFrame + 1 >= framesLoaded() && m_currentFrame + 1 < m_frameCount)
-        return;
-    if (m_currentFrame + 1 < m_frameCount)
+    if (m_currentFrame + 1 < framesLoaded()) {
         showFrame(m_currentFrame + 1);
-    else if (m_atLastFrame == AtLastFrame::Stop)
+        return;
+    }
+    // After the last frame it holds, a timeline goes round only when it is
+    // loaded to its end. One whose tags were cut (swf::TimelineEnd), and a
+    // movie's main timeline that holds fewer frames than its header counts
+    // or waits for a library, stay where they are, as a player waits for
+    // the rest of a download, and do not run their first frame again. A
+    // sprite read to its End goes round after the frames it holds, whatever
+    // its header counts.
+    if (m_end == swf::TimelineEnd::Cut || (isMovieTimeline() && framesLoaded() < m_frameCount))
+        return;
+    if (m_atLastFrame == AtLastFrame::Stop)
         m_playing = false;
     else if (m_currentFrame != 0)
         showFrame(0);
@@ -257,6 +262,7 @@ MovieClip* MovieClip::placeClipByScript(std::optional<std::uint16_t> spriteId, s
     static const std::vector<swf::Frame> noFrames;
     const std::vector<swf::Frame>* frames = &noFrames;
     std::int32_t frameCount = 1;
+    swf::TimelineEnd end = swf::TimelineEnd::Finished;
     swf::ResolvedCharacter resolved;
     if (spriteId) {
         resolved = movie().resolve(*spriteId);
@@ -265,12 +271,13 @@ MovieClip* MovieClip::placeClipByScript(std::optional<std::uint16_t> spriteId, s
             return nullptr;
         frames = &sprite->frames;
         frameCount = sprite->frameCount;
+        end = sprite->end;
         placement.characterId = *spriteId;
     }
     if (!canNest())
         return nullptr;
     removeByScript(depth);
-    auto clip = std::make_unique<MovieClip>(m_context, *frames, frameCount, depth, std::move(placement), this,
+    auto clip = std::make_unique<MovieClip>(m_context, *frames, frameCount, end, depth, std::move(placement), this,
                                             Origin::Script);
     MovieClip* placed = clip.get();
     if (resolved.movie)
@@ -445,7 +452,7 @@ void MovieClip::create(std::int32_t depth, const Placement& placement)
         Placement named = placement;
         if (named.name.empty())
             named.name = m_context.nextInstanceName();
-        auto clip = std::make_unique<MovieClip>(m_context, sprite->frames, sprite->frameCount, depth, std::move(named),
+        auto clip = std::make_unique<MovieClip>(m_context, sprite->frames, sprite->frameCount, sprite->end, depth, std::move(named),
                                                 this);
         clip->takeCharactersFrom(*resolved.movie);
         newClip = clip.get();

@@ -54,10 +54,11 @@ public:
     using DisplayList = std::map<std::int32_t, std::unique_ptr<DisplayObject>>;
 
     // frameCount: the count the timeline declares; frames past the ones the
-    // file holds are empty. A clip is not on its first frame until
+    // file holds are empty. end: whether its tags were read to their End
+    // (see stepFrame). A clip is not on its first frame until
     // enterFirstFrame().
     MovieClip(MovieContext& context, const std::vector<swf::Frame>& frames, std::int32_t frameCount,
-              std::int32_t depth, Placement placement, MovieClip* parent, Origin origin = Origin::Timeline);
+              swf::TimelineEnd end, std::int32_t depth, Placement placement, MovieClip* parent, Origin origin = Origin::Timeline);
     ~MovieClip() override;
 
     [[nodiscard]] MovieContext& context() const { return m_context; }
@@ -175,6 +176,7 @@ private:
 
     MovieContext& m_context;
     const std::vector<swf::Frame>& m_frames;
+    swf::TimelineEnd m_end;
     int m_nesting; // 0 for the main timeline
     std::int32_t m_frameCount;
     std::int32_t m_currentFrame = 0;

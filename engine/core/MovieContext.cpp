@@ -42,7 +42,7 @@ MovieClip& MovieContext::loadLevel(int number, std::shared_ptr<const swf::MovieD
     const MovieClip* old = level(number);
     const AtLastFrame rule = old ? old->atLastFrame() : AtLastFrame::Loop;
     unloadLevel(number);
-    auto root = std::make_unique<MovieClip>(*this, movie->frames, movie->header.frameCount, number, Placement{},
+    auto root = std::make_unique<MovieClip>(*this, movie->frames, movie->header.frameCount, movie->end, number, Placement{},
                                             nullptr);
     root->setAtLastFrame(rule);
     root->setLoadedMovie(std::move(movie));

@@ -60,6 +60,13 @@ struct DoInitAction {
 using ControlTag = std::variant<PlaceObject, RemoveObject, DoAction, DoInitAction, UnparsedTag, StartSound,
                                 SoundStreamHead, SoundStreamBlock>;
 
+// How a timeline's tags ended. Flash Player treats a timeline as loaded to
+// its end only when its last frame was closed by ShowFrame and the End tag
+// came next; a timeline cut anywhere else (no End, tags after the last
+// ShowFrame, a broken tag header) is one whose download never finished: it
+// plays up to its last frame and waits there instead of going round.
+enum class TimelineEnd { Finished, Cut };
+
 struct Frame {
     std::vector<ControlTag> tags;
     std::vector<FrameLabel> labels;

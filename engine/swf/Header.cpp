@@ -55,9 +55,11 @@ MovieFile openMovieFile(std::span<const std::uint8_t> file)
 
     switch (movie.compression) {
     case Compression::None:
-        // The declared length of a plain file is not needed to read it, and
-        // some writers get it wrong; the End tag marks the end.
-        movie.body = preamble.readRest();
+        // Flash Player reads a plain file up to the length its header
+        // declares: bytes past it are not the movie's, however many follow.
+        // A file shorter than it declares is a cut download, read as far as
+        // it goes.
+        movie.body = preamble.readBytes(std::min(declaredBody, preamble.remaining()));
         break;
     case Compression::Zlib:
         // Zlib came with SWF 6, but the signature is unambiguous and players

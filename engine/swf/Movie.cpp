@@ -25,8 +25,10 @@ public:
     {
     }
 
-    std::vector<Frame> readTags(Reader& stream)
+    // The frames, and how the tags ended in `end`.
+    std::vector<Frame> readTags(Reader& stream, TimelineEnd& end)
     {
+        end = TimelineEnd::Cut;
         for (bool firstTag = true;; firstTag = false) {
             std::optional<Tag> tag;
             try {
@@ -39,8 +41,13 @@ public:
                 passOver(error);
                 break;
             }
-            if (!tag || tag->code == static_cast<std::uint16_t>(TagCode::End))
+            if (!tag)
+                break;
+            if (tag->code == static_cast<std::uint16_t>(TagCode::End)) {
+                if (!m_timeline.framePending())
+                    end = TimelineEnd::Finished;
                 break; // whatever follows End is not part of the timeline
+            }
             try {
                 dispatch(*tag);
             } catch (const MemoryLimitError&) {
@@ -355,7 +362,7 @@ private:
         sprite.frameCount = body.readU16();
         // A cut tag header inside the sprite is reported as the sprite's.
         Reader stream = body.subReader(body.remaining(), body.context());
-        sprite.frames = TimelineParser(m_movie, false).readTags(stream);
+        sprite.frames = TimelineParser(m_movie, false).readTags(stream, sprite.end);
         return sprite;
     }
 
@@ -431,7 +438,7 @@ std::shared_ptr<const MovieDefinition> parseMovie(std::span<const std::uint8_t> 
     body.setBudget(&budget);
     movie->header = readHeader(body, movieFile);
     Reader stream = body.subReader(body.remaining(), {});
-    movie->frames = TimelineParser(*movie, true).readTags(stream);
+    movie->frames = TimelineParser(*movie, true).readTags(stream, movie->end);
     decodeLegacyStrings(*movie, legacyText);
     return movie;
 }

@@ -46,6 +46,7 @@ struct MovieDefinition {
     // frames than header.frameCount says (a cut file, a wrong count);
     // players go by the frames they have.
     std::vector<Frame> frames;
+    TimelineEnd end = TimelineEnd::Finished;
     // Faults of single tags that were passed over, as Flash Player passes
     // over them and plays the rest: each names the tag, its offset and what
     // was wrong. A cut tag stream ends the timeline where it is cut. At most

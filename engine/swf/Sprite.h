@@ -13,6 +13,7 @@ struct Sprite {
     std::uint16_t id = 0;
     std::uint16_t frameCount = 0; // as declared; frames may hold fewer
     std::vector<Frame> frames;
+    TimelineEnd end = TimelineEnd::Finished;
 
     bool operator==(const Sprite&) const = default;
 };

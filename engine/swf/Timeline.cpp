@@ -15,8 +15,7 @@ std::vector<Frame> TimelineBuilder::finish()
 {
     // Tags after the last ShowFrame make one more frame, whatever the
     // header counts: the player runs them too.
-    const bool pending = !m_current.tags.empty() || !m_current.labels.empty();
-    if (pending)
+    if (framePending())
         showFrame();
     return std::move(m_frames);
 }

@@ -22,6 +22,8 @@ public:
     void showFrame();
     // The frames ended so far, which is the index of the one being built.
     [[nodiscard]] std::size_t frameCount() const { return m_frames.size(); }
+    // Whether tags came after the last ShowFrame.
+    [[nodiscard]] bool framePending() const { return !m_current.tags.empty() || !m_current.labels.empty(); }
     // The frames; tags after the last ShowFrame make one more (its ShowFrame
     // was lost, not its content, and the player runs them).
     std::vector<Frame> finish();
