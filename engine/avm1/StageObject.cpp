@@ -87,6 +87,23 @@ StageObject* clipAtPath(Vm& vm, StageObject* start, std::string_view path)
     return clip;
 }
 
+ScriptFrame scriptFrame(Vm& vm, const Value& frame)
+{
+    const auto whole = [](double number) -> std::optional<std::int32_t> {
+        if (std::isfinite(number) && number == std::trunc(number))
+            return toInt32(number);
+        return std::nullopt;
+    };
+    if (frame.isNumber()) {
+        if (const auto number = whole(frame.asNumber()))
+            return *number;
+    }
+    std::string text = vm.toString(frame);
+    if (const auto number = whole(stringToNumber(text, vm.swfVersion())))
+        return *number;
+    return text;
+}
+
 void StageObject::gotoFrameValue(Vm& vm, const Value& frame, bool andPlay, std::int32_t bias)
 {
     // "path:frame" moves the clip the path names.
@@ -97,16 +114,17 @@ void StageObject::gotoFrameValue(Vm& vm, const Value& frame, bool andPlay, std::
                 clip->gotoFrameValue(vm, Value(text.substr(colon + 1)), andPlay, bias);
             return;
         }
-    // Only a whole frame number from 1 on moves the clip, wrapping at 32
-    // bits (4294967301 is frame 5); anything else given as a string is a
-    // label. What reaches no frame is ignored, the stop or play with it.
-    const double number = frame.isString() ? stringToNumber(frame.asString()) : vm.toNumber(frame);
-    if (std::isfinite(number) && number == std::trunc(number)) {
-        const std::int64_t index = static_cast<std::int64_t>(toInt32(number)) - 1 + bias;
-        if (index >= 0 && index <= std::numeric_limits<std::int32_t>::max())
-            gotoFrame(static_cast<std::int32_t>(index), andPlay);
-    } else if (frame.isString())
-        gotoLabel(frame.asString(), andPlay);
+    std::optional<std::int64_t> index;
+    const ScriptFrame named = scriptFrame(vm, frame);
+    if (const auto* number = std::get_if<std::int32_t>(&named))
+        index = std::int64_t{*number} - 1;
+    else if (const auto labelled = frameOfLabel(std::get<std::string>(named)))
+        index = *labelled;
+    if (!index)
+        return;
+    *index += bias;
+    if (*index >= 0 && *index <= std::numeric_limits<std::int32_t>::max())
+        gotoFrame(static_cast<std::int32_t>(*index), andPlay);
 }
 
 // A level's main timeline sits at the depth of its number.

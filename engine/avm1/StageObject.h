@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace vdn::core {
 class DisplayObject;
@@ -69,6 +70,16 @@ inline constexpr std::int32_t ScriptDepthOffset = 16384;
 // so that they leave the property as it was.
 [[nodiscard]] double displayPropertyNumber(Vm& vm, const Value& value);
 
+// A frame as a script names it, for gotoAndPlay and the goto actions,
+// ifFrameLoaded and call: a frame number counted from 1, or a label.
+using ScriptFrame = std::variant<std::int32_t, std::string>;
+// Flash Player's reading of the value: a whole number counts frames from 1,
+// wrapping at 32 bits (4294967301 is frame 5). Any other value, a fraction,
+// NaN, a boolean, undefined, null or an object, is taken by its string,
+// which is a frame number when it reads as a whole number and otherwise a
+// label: gotoAndStop(false) goes to the frame labelled "false".
+[[nodiscard]] ScriptFrame scriptFrame(Vm& vm, const Value& frame);
+
 // The script object of a display object (a movie clip, button or text
 // field). The engine core implements it over its display list; the VM only
 // sees this interface. Lookups on it find, after its own properties, the
@@ -123,8 +134,9 @@ public:
     // Timeline: frames count from 0 here. A label that does not exist
     // leaves the playhead where it is.
     virtual void gotoFrame(std::int32_t frame, bool andPlay) = 0;
-    // A frame as scripts give it: a number counts from 1, a string is a
-    // frame number or a label.
+    // A frame as scripts give it (see scriptFrame), counted from `bias`
+    // on: the frame a scene starts at, for labels too. A frame that is not
+    // there leaves the playhead where it is, and the stop or play with it.
     void gotoFrameValue(Vm& vm, const Value& frame, bool andPlay, std::int32_t bias = 0);
     virtual void gotoLabel(std::string_view label, bool andPlay) = 0;
     virtual void play() = 0;

@@ -134,9 +134,12 @@ void MovieClip::gotoFrame(std::int32_t frame)
 {
     if (m_frameCount == 0 || frame < 0)
         return;
+    // Past the last frame the goto stops at the last one as at a frame it
+    // passes over: its display tags apply, its actions and sounds do not.
+    const FrameEntry entry = frame < m_frameCount ? FrameEntry::Reached : FrameEntry::PassedOver;
     frame = std::min(frame, m_frameCount - 1);
     if (frame != m_currentFrame)
-        showFrame(frame);
+        showFrame(frame, entry);
 }
 
 void MovieClip::stepFrame()
@@ -163,7 +166,7 @@ void MovieClip::stepFrame()
         showFrame(0);
 }
 
-void MovieClip::showFrame(std::int32_t frame)
+void MovieClip::showFrame(std::int32_t frame, FrameEntry entry)
 {
     TimelineState state;
     std::int32_t first = 0;
@@ -182,14 +185,15 @@ void MovieClip::showFrame(std::int32_t frame)
     }
     m_currentFrame = frame;
     m_entered = true;
-    removeAndUpdate(state);
+    removeAndUpdate(state, entry);
     // Objects of the frames a goto passed come first, by depth; then the
     // reached frame's own tags in their order.
     for (const auto& [depth, placement] : state) {
-        if (placement.placedFrame != frame && !m_displayList.contains(depth))
+        if ((placement.placedFrame != frame || entry == FrameEntry::PassedOver) && !m_displayList.contains(depth))
             create(depth, placement);
     }
-    runFrameTags(frame, state);
+    if (entry == FrameEntry::Reached)
+        runFrameTags(frame, state);
 }
 
 TimelineState MovieClip::currentState() const
@@ -223,7 +227,7 @@ bool removesDepth(const swf::Frame& frame, std::int32_t depth)
 
 } // namespace
 
-void MovieClip::removeAndUpdate(const TimelineState& state)
+void MovieClip::removeAndUpdate(const TimelineState& state, FrameEntry entry)
 {
     const swf::Frame& reached = m_currentFrame < framesLoaded() ? m_frames[m_currentFrame] : emptyFrame();
     for (auto it = m_displayList.begin(); it != m_displayList.end();) {
@@ -235,7 +239,7 @@ void MovieClip::removeAndUpdate(const TimelineState& state)
         if (!stillPlaced(*it->second, state)) {
             // The reached frame's own RemoveObject takes it away in the order
             // of the frame's tags, after the actions before it.
-            if (removesDepth(reached, it->first))
+            if (entry == FrameEntry::Reached && removesDepth(reached, it->first))
                 ++it;
             else
                 it = takeOff(it);

@@ -96,8 +96,9 @@ public:
     bool enterWaitingFirstFrame();
     // Moves the playhead to `frame` and queues that frame's actions; the
     // frames passed on the way only place and remove. A frame beyond the
-    // last goes to the last; one before the first, and the current frame,
-    // do nothing, as in Flash Player. Playing is left as it was: the
+    // last goes to the last, passing over it too: its actions are not run.
+    // One before the first, and the current frame, do nothing, as in Flash
+    // Player. Playing is left as it was: the
     // callers stop or play as their member says.
     void gotoFrame(std::int32_t frame);
     // For scripts (attachMovie, createEmptyMovieClip, duplicateMovieClip):
@@ -157,8 +158,11 @@ public:
     void stepFrame();
 
 private:
-    void showFrame(std::int32_t frame);
-    void removeAndUpdate(const TimelineState& state);
+    // How the playhead comes to a frame: it stops there, running its
+    // actions and sounds, or a goto past the last frame passes over it.
+    enum class FrameEntry { Reached, PassedOver };
+    void showFrame(std::int32_t frame, FrameEntry entry = FrameEntry::Reached);
+    void removeAndUpdate(const TimelineState& state, FrameEntry entry);
     // Takes the object at `at` off the display list (see above); the next.
     DisplayList::iterator takeOff(DisplayList::iterator at);
     // Puts a script's object at a depth that takeOff emptied; what the

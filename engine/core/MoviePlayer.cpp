@@ -34,7 +34,9 @@ void MoviePlayer::setLoop(bool loop)
 void MoviePlayer::gotoFrame(std::int32_t frame)
 {
     root().stop();
-    root().gotoFrame(std::max(frame, 0));
+    // The control's goto stops on the last frame when asked past it, and
+    // runs that frame's actions, unlike a script's.
+    root().gotoFrame(std::clamp(frame, 0, std::max(totalFrames() - 1, 0)));
     m_context.runQueuedActions();
 }
 

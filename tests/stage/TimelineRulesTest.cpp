@@ -144,5 +144,77 @@ TEST(TimelineRulesTest, AMovieEndsWhereItsDeclaredLengthEnds)
     }
 }
 
+// trace(_currentframe)
+ActionAssembler& traceCurrentFrame(ActionAssembler& script)
+{
+    return script.push({"", 4}).op(ActionCode::GetProperty).op(ActionCode::Trace);
+}
+
+// A movie of six frames labelled "false", "undefined", "2.5" and "null" on
+// frames 2 to 5; each frame after the first traces its number. The first
+// runs `script`, then traces _currentframe.
+std::vector<std::uint8_t> labelledFrames(const ActionAssembler& script)
+{
+    swfwriter::MovieWriter movie(8, swfwriter::pixelRect(100, 100));
+    ActionAssembler first = script;
+    test::doAction(movie, traceCurrentFrame(first).body());
+    movie.showFrame();
+    const char* labels[] = {"false", "undefined", "2.5", "null", nullptr};
+    for (int frame = 2; frame <= 6; ++frame) {
+        traceAction(movie, "at " + std::to_string(frame));
+        if (labels[frame - 2])
+            movie.frameLabel(labels[frame - 2]);
+        movie.showFrame();
+    }
+    return movie.finish(swf::Compression::None);
+}
+
+TEST(TimelineRulesTest, AGotoTakesAWholeNumberAsAFrameAndAnyOtherValueByItsStringAsALabel)
+{
+    using Item = ActionAssembler::Item;
+    struct Case {
+        const char* name;
+        Item frame;
+        std::uint16_t sceneBias;
+        const char* lines; // _currentframe, then the actions of the frame reached
+    };
+    const Case cases[] = {
+        {"a number", 3, 0, "3 at 3"},
+        {"a number in a string", "3", 0, "3 at 3"},
+        {"a number past 2^32 wraps", 4294967299.0, 0, "3 at 3"},
+        {"a fraction is a label", 2.5, 0, "4 at 4"},
+        {"false is a label", false, 0, "2 at 2"},
+        {"labels ignore case", "FALSE", 0, "2 at 2"},
+        {"undefined is a label", ActionAssembler::Undefined{}, 0, "3 at 3"},
+        {"null is a label", ActionAssembler::Null{}, 0, "5 at 5"},
+        {"a label that is not there", "nowhere", 0, "1"},
+        {"frame 0", 0, 0, "1"},
+        {"a frame before the first", -4, 0, "1"},
+        {"the frame it is on", 1, 0, "1"},
+        {"past the last frame: the last, its actions not run", 9999, 0, "6"},
+        {"the last frame itself", 6, 0, "6 at 6"},
+        {"a scene's frame", 2, 1, "3 at 3"},
+        {"a scene's label", "false", 2, "4 at 4"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        ActionAssembler script;
+        script.push({row.frame});
+        std::vector<std::uint8_t> payload{row.sceneBias ? std::uint8_t{2} : std::uint8_t{0}};
+        if (row.sceneBias) {
+            payload.push_back(static_cast<std::uint8_t>(row.sceneBias));
+            payload.push_back(0);
+        }
+        script.record(static_cast<std::uint8_t>(ActionCode::GotoFrame2), payload);
+        EXPECT_EQ(run(labelledFrames(script), 1), row.lines);
+        if (row.sceneBias)
+            continue;
+        ActionAssembler method;
+        method.push({row.frame, 1, "_root"}).op(ActionCode::GetVariable).push({"gotoAndStop"});
+        method.op(ActionCode::CallMethod).op(ActionCode::Pop);
+        EXPECT_EQ(run(labelledFrames(method), 1), row.lines) << "gotoAndStop()";
+    }
+}
+
 } // namespace
 } // namespace vdn
