@@ -229,16 +229,22 @@ std::int32_t ClipObject::framesLoaded()
     return clip ? clip->framesLoaded() : 0;
 }
 
+bool ClipObject::frameLoaded(std::int32_t frame)
+{
+    core::MovieClip* clip = this->clip();
+    return clip && clip->frameLoaded(frame);
+}
+
 std::optional<std::int32_t> ClipObject::frameOfLabel(std::string_view label)
 {
     core::MovieClip* clip = this->clip();
     return clip ? clip->frameOfLabel(label) : std::nullopt;
 }
 
-void ClipObject::callFrame(std::int32_t)
+void ClipObject::callFrame(std::int32_t frame)
 {
-    if (Vm* vm = m_scripts.vm())
-        vm->reportUnimplemented("ActionCall");
+    if (core::MovieClip* clip = this->clip())
+        m_scripts.runFrameActions(*clip, frame);
 }
 
 std::int32_t ClipObject::depth()

@@ -46,6 +46,7 @@ public:
     void nextFrame() override;
     void previousFrame() override;
     [[nodiscard]] std::int32_t framesLoaded() override;
+    [[nodiscard]] bool frameLoaded(std::int32_t frame) override;
     [[nodiscard]] std::optional<std::int32_t> frameOfLabel(std::string_view label) override;
     void callFrame(std::int32_t frame) override;
     [[nodiscard]] std::int32_t depth() override;

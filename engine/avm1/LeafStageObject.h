@@ -35,6 +35,7 @@ public:
     void nextFrame() override {}
     void previousFrame() override {}
     [[nodiscard]] std::int32_t framesLoaded() override { return 0; }
+    [[nodiscard]] bool frameLoaded(std::int32_t) override { return false; }
     [[nodiscard]] std::optional<std::int32_t> frameOfLabel(std::string_view) override { return std::nullopt; }
     void callFrame(std::int32_t) override {}
     [[nodiscard]] std::int32_t depth() override;

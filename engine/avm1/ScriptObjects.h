@@ -56,6 +56,11 @@ public:
     // Runs one of the clip's onClipEvent handlers now, by the version of the
     // movie that placed it.
     virtual void runClipActions(core::MovieClip& clip, const std::vector<std::uint8_t>& actions) = 0;
+    // Runs the DoAction blocks of a frame of the clip now, in their order,
+    // each on the clip as its timeline, by the version of its movie
+    // (ActionCall). A frame the clip does not have runs nothing; blocks
+    // after one that took the clip off the stage do not run.
+    virtual void runFrameActions(core::MovieClip& clip, std::int32_t frame) = 0;
     // The script objects, variable bindings and focus of text fields.
     [[nodiscard]] virtual TextFields& textFields() = 0;
 };

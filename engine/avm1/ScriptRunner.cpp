@@ -141,6 +141,27 @@ void ScriptRunner::runActions(core::MovieClip& clip, std::span<const std::uint8_
     m_vm->runActions(blockFor(actions, swfVersion), objectFor(clip));
 }
 
+void ScriptRunner::runFrameActions(core::MovieClip& clip, std::int32_t frame)
+{
+    if (frame < 0 || frame >= clip.framesLoaded())
+        return;
+    if (!m_vm)
+        start(clip);
+    // The blocks are copied first: the actions may unload the movie the
+    // frame belongs to.
+    std::vector<ActionBlockPtr> blocks;
+    const int version = clip.movie().header.version;
+    for (const swf::ControlTag& tag : clip.frames()[static_cast<std::size_t>(frame)].tags)
+        if (const auto* action = std::get_if<swf::DoAction>(&tag))
+            blocks.push_back(blockFor(action->actions, version));
+    ClipObject* object = objectFor(clip);
+    for (const ActionBlockPtr& block : blocks) {
+        if (!object->isOnStage())
+            return;
+        m_vm->runActions(block, object);
+    }
+}
+
 void ScriptRunner::advanceClock(core::MovieClip& root, double milliseconds)
 {
     if (!m_vm)

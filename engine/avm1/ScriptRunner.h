@@ -97,6 +97,7 @@ public:
     void stopDrag() override { m_drag.stop(); }
     [[nodiscard]] TextFields& textFields() override { return m_textFields; }
     void runClipActions(core::MovieClip& clip, const std::vector<std::uint8_t>& actions) override;
+    void runFrameActions(core::MovieClip& clip, std::int32_t frame) override;
     // Buttons and the pointer's state machine; null before the first frame.
     [[nodiscard]] ButtonDispatch* buttons() { return m_buttons.get(); }
     [[nodiscard]] Drag& drag() { return m_drag; }

@@ -144,6 +144,8 @@ public:
     virtual void nextFrame() = 0;
     virtual void previousFrame() = 0;
     [[nodiscard]] virtual std::int32_t framesLoaded() = 0;
+    // What ifFrameLoaded asks (see core::MovieClip::frameLoaded).
+    [[nodiscard]] virtual bool frameLoaded(std::int32_t frame) = 0;
     // The frame a label names, for WaitForFrame and Call; none when absent.
     [[nodiscard]] virtual std::optional<std::int32_t> frameOfLabel(std::string_view label) = 0;
     // Runs the actions of a frame of this clip now (ActionCall).

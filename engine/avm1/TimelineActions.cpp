@@ -22,10 +22,18 @@ namespace vdn::avm1 {
 
 namespace {
 
+// The clip the actions act on: the target. A target that has left the
+// stage while the script runs gives way to the clip the actions belong to,
+// and when that has gone too, to the root, as in Flash Player.
 StageObject* currentClip(Activation& activation)
 {
     auto* clip = dynamic_cast<StageObject*>(activation.target());
-    return clip && clip->isOnStage() ? clip : nullptr;
+    if (!clip || clip->isOnStage())
+        return clip;
+    if (auto* base = dynamic_cast<StageObject*>(activation.baseClip()); base && base->isOnStage())
+        return base;
+    StageObject* root = clip->rootObject();
+    return root && root->isOnStage() ? root : nullptr;
 }
 
 StageObject* clipFromValue(Activation& activation, const Value& value)
@@ -264,7 +272,7 @@ Flow actionEndDrag(Activation& a, ActionRecord&)
 void skipUnlessLoaded(Activation& activation, ActionRecord& record, std::int32_t frame, std::uint8_t count)
 {
     StageObject* clip = currentClip(activation);
-    if (!clip || frame < clip->framesLoaded())
+    if (!clip || clip->frameLoaded(frame))
         return;
     const std::vector<std::uint8_t>& bytes = activation.block().bytes;
     for (std::uint8_t i = 0; i < count && record.next < bytes.size(); ++i) {
@@ -288,19 +296,21 @@ Flow actionWaitForFrame(Activation& activation, ActionRecord& record)
     return Flow::Continue;
 }
 
+// ifFrameLoaded(frame): the frame is named as a goto names it; a frame
+// number is made an index in 32 bits that wrap, as Flash Player's are, and
+// a label that is not there asks about the first frame.
 Flow actionWaitForFrame2(Activation& activation, ActionRecord& record)
 {
     swf::Reader reader = payloadReader(record);
     const std::uint8_t count = reader.readU8();
-    const Value frame = frameOperand(activation, activation.pop());
+    const Value frame = activation.pop();
     std::int32_t index = 0;
-    if (StageObject* clip = currentClip(activation); clip && frame.isString()) {
-        if (auto labelled = clip->frameOfLabel(frame.asString()))
+    if (StageObject* clip = currentClip(activation)) {
+        const ScriptFrame named = scriptFrame(activation.vm(), frame);
+        if (const auto* number = std::get_if<std::int32_t>(&named))
+            index = static_cast<std::int32_t>(static_cast<std::uint32_t>(*number) - 1u);
+        else if (const auto labelled = clip->frameOfLabel(std::get<std::string>(named)))
             index = *labelled;
-    } else {
-        // In 64 bits: frame -2^31 would overflow, and any frame below 1 is loaded.
-        index = static_cast<std::int32_t>(std::max<std::int64_t>(
-            std::int64_t{toInt32(activation.vm().toNumber(frame))} - 1, std::numeric_limits<std::int32_t>::min()));
     }
     skipUnlessLoaded(activation, record, index, count);
     return Flow::Continue;
@@ -374,39 +384,32 @@ Flow actionGetTime(Activation& activation, ActionRecord&)
     return Flow::Continue;
 }
 
-// Scripts number frames from 1; a number no frame can have calls nothing.
-void callNumberedFrame(StageObject& clip, double oneBased)
-{
-    if (oneBased >= 1 && oneBased <= std::numeric_limits<std::int32_t>::max())
-        clip.callFrame(static_cast<std::int32_t>(oneBased) - 1);
-}
-
+// call(frame): the actions of a frame of the target, or of the clip a
+// "path:frame" names, run at once on that clip and return here; the
+// playhead stays. The frame is named as a goto names it. A script whose own
+// clip has left the stage ends once the frame it called has run: that is
+// where Flash Player finds its clip gone.
 Flow actionCall(Activation& activation, ActionRecord&)
 {
-    const Value frame = frameOperand(activation, activation.pop());
+    const Value frame = activation.pop();
     StageObject* clip = currentClip(activation);
-    std::string_view text;
-    std::string holder;
-    if (frame.isString()) {
-        holder = frame.asString();
-        text = holder;
-        if (const auto colon = text.rfind(':'); colon != std::string_view::npos) {
-            clip = clipFromValue(activation, Value(text.substr(0, colon)));
-            text = text.substr(colon + 1);
+    Value local = frame;
+    if (frame.isString())
+        if (const std::size_t colon = frame.asString().rfind(':'); colon != std::string::npos) {
+            clip = clipFromValue(activation, Value(frame.asString().substr(0, colon)));
+            local = Value(frame.asString().substr(colon + 1));
+        }
+    if (clip) {
+        const ScriptFrame named = scriptFrame(activation.vm(), local);
+        if (const auto* number = std::get_if<std::int32_t>(&named)) {
+            if (*number >= 1)
+                clip->callFrame(*number - 1);
+        } else if (const auto labelled = clip->frameOfLabel(std::get<std::string>(named))) {
+            clip->callFrame(*labelled);
         }
     }
-    if (!clip)
-        return Flow::Continue;
-    if (!frame.isString()) {
-        callNumberedFrame(*clip, toInt32(activation.vm().toNumber(frame)));
-        return Flow::Continue;
-    }
-    const double number = stringToNumber(text);
-    if (std::isfinite(number))
-        callNumberedFrame(*clip, number);
-    else if (auto labelled = clip->frameOfLabel(text))
-        clip->callFrame(*labelled);
-    return Flow::Continue;
+    auto* base = dynamic_cast<StageObject*>(activation.baseClip());
+    return base && !base->isOnStage() ? Flow::Return : Flow::Continue;
 }
 
 } // namespace

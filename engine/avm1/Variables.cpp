@@ -44,6 +44,19 @@ bool lookupSpecialName(Activation& activation, std::string_view name, Value& out
     return false;
 }
 
+// The object of a timeline scope whose variables a script reads and sets:
+// its clip; once that has left the stage while the script runs, the clip
+// the actions belong to if it is still there, else the root.
+Object* timelineVariables(Activation& activation, Object* object)
+{
+    if (!object->isStageObject() || object->answeringObject())
+        return object;
+    Object* base = activation.baseClip();
+    if (base && base != object && base->isStageObject() && base->answeringObject())
+        return base;
+    return static_cast<StageObject*>(object)->rootObject();
+}
+
 Value lookupInScopes(Activation& activation, const Name& name)
 {
     Value special;
@@ -52,10 +65,8 @@ Value lookupInScopes(Activation& activation, const Name& name)
     Vm& vm = activation.vm();
     for (Scope* scope = activation.scope(); scope; scope = scope->parent()) {
         Object* object = scope->object();
-        // The timeline of a clip taken off the stage while its script runs
-        // reads as the root's.
-        if (object && scope->kind() == Scope::Kind::Target && object->isStageObject() && !object->answeringObject())
-            object = static_cast<StageObject*>(object)->rootObject();
+        if (object && scope->kind() == Scope::Kind::Target)
+            object = timelineVariables(activation, object);
         Value found;
         if (object && object->lookup(vm, name, found))
             return found;
@@ -289,6 +300,8 @@ void setVariable(Activation& activation, const Name& interned, const Value& valu
         if (!object)
             continue;
         const bool last = scope->kind() == Scope::Kind::Target || !scope->parent();
+        if (scope->kind() == Scope::Kind::Target && !(object = timelineVariables(activation, object)))
+            continue;
         if (last || object->hasOwn(vm, interned)
             || (scope->kind() == Scope::Kind::With && object->has(vm, interned))) {
             object->set(vm, interned, value);

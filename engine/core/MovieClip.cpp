@@ -75,6 +75,15 @@ std::int32_t MovieClip::framesLoaded() const
     return loaded;
 }
 
+bool MovieClip::frameLoaded(std::int32_t frame) const
+{
+    constexpr std::int32_t lastFrameAnswered = 16000;
+    const std::int32_t held = framesLoaded();
+    if (frame < held)
+        return true;
+    return m_end == swf::TimelineEnd::Finished && held >= m_frameCount && frame <= lastFrameAnswered;
+}
+
 bool MovieClip::waitsForLibraries(std::int32_t frame) const
 {
     return isMovieTimeline() &&
@@ -185,7 +194,7 @@ void MovieClip::showFrame(std::int32_t frame, FrameEntry entry)
     }
     m_currentFrame = frame;
     m_entered = true;
-    removeAndUpdate(state, entry);
+    removeAndUpdate(state, entry, forward ? Rebuild::No : Rebuild::Yes);
     // Objects of the frames a goto passed come first, by depth; then the
     // reached frame's own tags in their order.
     for (const auto& [depth, placement] : state) {
@@ -227,12 +236,19 @@ bool removesDepth(const swf::Frame& frame, std::int32_t depth)
 
 } // namespace
 
-void MovieClip::removeAndUpdate(const TimelineState& state, FrameEntry entry)
+void MovieClip::removeAndUpdate(const TimelineState& state, FrameEntry entry, Rebuild rebuild)
 {
     const swf::Frame& reached = m_currentFrame < framesLoaded() ? m_frames[m_currentFrame] : emptyFrame();
     for (auto it = m_displayList.begin(); it != m_displayList.end();) {
         if (it->second->origin() == Origin::Script) {
-            ++it;
+            // A rebuild clears the timeline's depths of what scripts made
+            // or moved there; at the scripts' depths everything stays. A
+            // clip a movie was loaded into is still the clip the timeline
+            // placed, in its new content.
+            const bool timelineDepth = it->first >= 0 && it->first < firstScriptDepth;
+            const bool loadedInto = it->second->kind() == Kind::MovieClip &&
+                                    static_cast<const MovieClip&>(*it->second).loadedBytes();
+            it = rebuild == Rebuild::Yes && timelineDepth && !loadedInto ? takeOff(it) : std::next(it);
             continue;
         }
         const auto wanted = state.find(static_cast<std::uint16_t>(it->first));

@@ -23,6 +23,10 @@ class MovieContext;
 // within a few dozen levels.
 inline constexpr int maximumClipNesting = 64;
 
+// The display list's depth of script depth 0: the timeline's depths lie
+// below it, and those a clip left for its unload handlers below 0.
+inline constexpr std::int32_t firstScriptDepth = 16384;
+
 // What a timeline does after its last frame. Movie clips always go on at
 // the first; the main timeline does unless the control's Loop is off.
 enum class AtLastFrame { Loop, Stop };
@@ -69,6 +73,11 @@ public:
     // movie's main timeline has only the frames before the first one that
     // imports from a library still loading (SharedLibraries.md).
     [[nodiscard]] std::int32_t framesLoaded() const;
+    // What WaitForFrame asks of a frame (from 0). While frames are still to
+    // come, only those held are loaded. Once the timeline has them all,
+    // Flash Player answers yes for every frame up to its limit of 16000,
+    // and one more, whether the timeline has that many or not.
+    [[nodiscard]] bool frameLoaded(std::int32_t frame) const;
     // The timeline's frames: its sprite's, or its movie's main timeline.
     [[nodiscard]] const std::vector<swf::Frame>& frames() const { return m_frames; }
     [[nodiscard]] bool playing() const { return m_playing; }
@@ -162,7 +171,10 @@ private:
     // actions and sounds, or a goto past the last frame passes over it.
     enum class FrameEntry { Reached, PassedOver };
     void showFrame(std::int32_t frame, FrameEntry entry = FrameEntry::Reached);
-    void removeAndUpdate(const TimelineState& state, FrameEntry entry);
+    // Whether the display list is rebuilt from the first frame (a goto
+    // backwards) or carried forward.
+    enum class Rebuild { No, Yes };
+    void removeAndUpdate(const TimelineState& state, FrameEntry entry, Rebuild rebuild);
     // Takes the object at `at` off the display list (see above); the next.
     DisplayList::iterator takeOff(DisplayList::iterator at);
     // Puts a script's object at a depth that takeOff emptied; what the

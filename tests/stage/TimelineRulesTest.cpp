@@ -216,5 +216,217 @@ TEST(TimelineRulesTest, AGotoTakesAWholeNumberAsAFrameAndAnyOtherValueByItsStrin
     }
 }
 
+// trace(expression) of a variable or path
+ActionAssembler& traceVariable(ActionAssembler& script, const char* name)
+{
+    return script.push({name}).op(ActionCode::GetVariable).op(ActionCode::Trace);
+}
+
+constexpr std::uint16_t CalledSprite = 2;
+
+// The main timeline's first frame runs `script` and stops; its third frame,
+// labelled "called", holds two blocks that trace what they see. Clip "c"
+// has a second frame that traces its own name and sets a variable.
+std::vector<std::uint8_t> calledFrames(const ActionAssembler& script)
+{
+    swfwriter::MovieWriter movie(8, swfwriter::pixelRect(100, 100));
+    swfwriter::TagWriter sprite;
+    ActionAssembler stop;
+    stop.op(ActionCode::Stop);
+    test::doAction(sprite, stop.body());
+    sprite.showFrame();
+    ActionAssembler clipFrame;
+    clipFrame.push({"c2 "}).push({"", 11}).op(ActionCode::GetProperty).op(ActionCode::Add2).op(ActionCode::Trace);
+    clipFrame.setVariable("where", "in c");
+    test::doAction(sprite, clipFrame.body());
+    sprite.frameLabel("second");
+    sprite.showFrame();
+    movie.tag(swf::TagCode::DefineSprite, swfwriter::defineSpriteBody(CalledSprite, sprite));
+    test::place(movie, 1, CalledSprite, {}, "c");
+    ActionAssembler first = script;
+    first.op(ActionCode::Stop);
+    test::doAction(movie, first.body());
+    movie.showFrame();
+    traceAction(movie, "f2");
+    movie.showFrame();
+    ActionAssembler called;
+    called.push({"f3 "}).push({"", 4}).op(ActionCode::GetProperty).op(ActionCode::Add2).op(ActionCode::Trace);
+    called.setVariable("where", "in root");
+    test::doAction(movie, called.body());
+    traceAction(movie, "f3 again");
+    movie.frameLabel("called");
+    movie.showFrame();
+    return movie.finish(swf::Compression::None);
+}
+
+TEST(TimelineRulesTest, CallRunsAFramesActionsAtOnceOnItsTimelineAndComesBack)
+{
+    using Item = ActionAssembler::Item;
+    struct Case {
+        const char* name;
+        Item frame;
+        const char* lines;
+    };
+    const Case cases[] = {
+        {"a frame number", 3, "f3 1 f3 again after in root"},
+        {"a number in a string", "3", "f3 1 f3 again after in root"},
+        {"a label", "CALLED", "f3 1 f3 again after in root"},
+        {"a clip's frame by path", "c:2", "c2 /c after undefined"},
+        {"a clip's label by path", "/c:second", "c2 /c after undefined"},
+        {"a frame that is not there", 9, "after undefined"},
+        {"frame 0", 0, "after undefined"},
+        {"a label that is not there", "nowhere", "after undefined"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        ActionAssembler script;
+        script.push({row.frame}).op(ActionCode::Call);
+        script.trace("after");
+        traceVariable(script, "where");
+        EXPECT_EQ(run(calledFrames(script), 2), row.lines);
+    }
+    // Under tellTarget the target's frame is called.
+    ActionAssembler told;
+    told.record(static_cast<std::uint8_t>(ActionCode::SetTarget), {'c', 0});
+    told.push({2}).op(ActionCode::Call);
+    told.record(static_cast<std::uint8_t>(ActionCode::SetTarget), {0});
+    traceVariable(told, "c.where");
+    EXPECT_EQ(run(calledFrames(told), 2), "c2 /c in c");
+}
+
+// A script whose target or own clip leaves the stage while it runs: the
+// actions and variables go to its own clip, then to the root; a call ends it.
+TEST(TimelineRulesTest, AScriptWhoseClipsLeaveTheStageFallsBackToItsClipThenTheRoot)
+{
+    constexpr std::uint16_t EmptySprite = CalledSprite + 1;
+    swfwriter::MovieWriter movie(8, swfwriter::pixelRect(100, 100));
+    swfwriter::TagWriter sprite;
+    ActionAssembler own;
+    own.op(ActionCode::Stop);
+    own.push({"_root"}).op(ActionCode::GetVariable).push({"t"}).op(ActionCode::GetMember);
+    own.op(ActionCode::SetTarget2);
+    own.push({"_root"}).op(ActionCode::GetVariable).push({"t"}).op(ActionCode::GetMember);
+    own.op(ActionCode::RemoveSprite);
+    own.push({"", 11}).op(ActionCode::GetProperty).op(ActionCode::Trace); // the target gone: this clip
+    own.record(static_cast<std::uint8_t>(ActionCode::SetTarget), {0});
+    own.push({"this"}).op(ActionCode::GetVariable).op(ActionCode::RemoveSprite);
+    own.setVariable("v", "set");                                          // this clip gone: the root's
+    own.push({"", 11}).op(ActionCode::GetProperty).op(ActionCode::Trace); // and the root's _target
+    own.push({2}).op(ActionCode::Call);                                   // the root's frame 2, then the end
+    own.trace("not reached");
+    test::doAction(sprite, own.body());
+    sprite.showFrame();
+    movie.tag(swf::TagCode::DefineSprite, swfwriter::defineSpriteBody(CalledSprite, sprite));
+    swfwriter::TagWriter empty;
+    empty.showFrame();
+    movie.tag(swf::TagCode::DefineSprite, swfwriter::defineSpriteBody(EmptySprite, empty));
+    movie.tag(swf::TagCode::ExportAssets,
+              swfwriter::exportAssetsBody({{CalledSprite, "base"}, {EmptySprite, "empty"}}));
+    ActionAssembler attach;
+    attach.op(ActionCode::Stop);
+    attach.push({1, "t", "empty", 3, "_root"}).op(ActionCode::GetVariable).push({"attachMovie"});
+    attach.op(ActionCode::CallMethod).op(ActionCode::Pop);
+    attach.push({2, "base", "base", 3, "_root"}).op(ActionCode::GetVariable).push({"attachMovie"});
+    attach.op(ActionCode::CallMethod).op(ActionCode::Pop);
+    test::doAction(movie, attach.body());
+    movie.showFrame();
+    ActionAssembler second;
+    second.push({"root 2 "}).push({"v"}).op(ActionCode::GetVariable).op(ActionCode::Add2).op(ActionCode::Trace);
+    test::doAction(movie, second.body());
+    movie.showFrame();
+    EXPECT_EQ(run(movie.finish(swf::Compression::None), 1), "/base / root 2 set");
+}
+
+// ifFrameLoaded(frame) { trace(name) } as WaitForFrame2 skipping one record.
+ActionAssembler& ifFrameLoaded(ActionAssembler& script, ActionAssembler::Item frame, const std::string& name)
+{
+    script.push({frame}).record(static_cast<std::uint8_t>(ActionCode::WaitForFrame2), {2});
+    return script.push({name.c_str()}).op(ActionCode::Trace);
+}
+
+TEST(TimelineRulesTest, IfFrameLoadedAnswersForTheFramesHeldAndOnceAllAreInForAnyUpToTheFrameLimit)
+{
+    using Item = ActionAssembler::Item;
+    struct Case {
+        Item frame;
+        bool loadedWhenComplete;
+        bool loadedWhenCut; // the header counts 4 frames, the file holds 2
+    };
+    const Case cases[] = {
+        {1, true, true},         {2, true, true},          {3, true, false},     {6, true, false},
+        {16001, true, false},    {16002, false, false},    {0, true, true},      {-43, true, true},
+        {2147483647.0, false, false}, {2147483648.0, false, false}, {2147483649.0, true, true},
+        {"2", true, true},       {"two", true, true},      {2.5, true, true},    {ActionAssembler::Undefined{}, true, true},
+    };
+    for (const bool complete : {true, false}) {
+        ActionAssembler script;
+        std::string expected;
+        for (std::size_t row = 0; row < std::size(cases); ++row) {
+            const std::string name = "r" + std::to_string(row);
+            ifFrameLoaded(script, cases[row].frame, name);
+            if (complete ? cases[row].loadedWhenComplete : cases[row].loadedWhenCut)
+                expected += (expected.empty() ? "" : " ") + name;
+        }
+        script.op(ActionCode::Stop);
+        swfwriter::MovieWriter movie(7, swfwriter::pixelRect(100, 100));
+        test::doAction(movie, script.body());
+        movie.showFrame();
+        movie.frameLabel("two");
+        movie.showFrame();
+        if (!complete)
+            movie.setFrameCount(4);
+        SCOPED_TRACE(complete ? "all frames in" : "frames still to come");
+        EXPECT_EQ(run(movie.finish(swf::Compression::None), 1), expected);
+    }
+}
+
+// A backward goto rebuilds the timeline's depths (below script depth 0):
+// what a script made or moved there goes, and the timeline's objects come
+// back new; at script depths everything stays.
+TEST(TimelineRulesTest, AGotoBackwardsClearsTheTimelinesDepthsOfWhatScriptsPutThere)
+{
+    constexpr std::uint16_t EmptySprite = 2;
+    swfwriter::MovieWriter movie(8, swfwriter::pixelRect(100, 100));
+    swfwriter::TagWriter empty;
+    empty.showFrame();
+    movie.tag(swf::TagCode::DefineSprite, swfwriter::defineSpriteBody(EmptySprite, empty));
+    test::place(movie, 1, EmptySprite, {}, "a");
+    test::place(movie, 2, EmptySprite, {}, "b");
+    test::place(movie, 3, EmptySprite, {}, "kept");
+    movie.showFrame();
+    ActionAssembler second;
+    const auto make = [&second](const char* name, int depth) {
+        second.push({depth, name, 2, "_root"}).op(ActionCode::GetVariable).push({"createEmptyMovieClip"});
+        second.op(ActionCode::CallMethod).op(ActionCode::Pop);
+    };
+    make("low", -100);  // at a timeline depth
+    make("high", 5);    // at a script depth
+    second.push({"a.marked", true}).op(ActionCode::SetVariable);
+    second.push({"kept.marked", true}).op(ActionCode::SetVariable);
+    second.push({10, 1, "a"}).op(ActionCode::GetVariable).push({"swapDepths"}); // out to a script depth
+    second.op(ActionCode::CallMethod).op(ActionCode::Pop);
+    second.push({"b"}).op(ActionCode::GetVariable);
+    second.push({1, "low"}).op(ActionCode::GetVariable).push({"swapDepths"});  // b and low trade places
+    second.op(ActionCode::CallMethod).op(ActionCode::Pop);
+    test::doAction(movie, second.body());
+    movie.showFrame();
+    ActionAssembler third;
+    third.push({1}).record(static_cast<std::uint8_t>(ActionCode::GotoFrame2), {0});
+    const auto depthOf = [&third](int depth) {
+        third.push({depth, 1, "_root"}).op(ActionCode::GetVariable).push({"getInstanceAtDepth"});
+        third.op(ActionCode::CallMethod).op(ActionCode::Trace);
+    };
+    for (const int depth : {-16383, -16382, -16381, -100, 5, 10})
+        depthOf(depth);
+    traceVariable(third, "a.marked"); // the new a, found first by its name
+    third.push({10, 1, "_root"}).op(ActionCode::GetVariable).push({"getInstanceAtDepth"});
+    third.op(ActionCode::CallMethod).push({"marked"}).op(ActionCode::GetMember).op(ActionCode::Trace);
+    traceVariable(third, "kept.marked");
+    test::doAction(movie, third.body());
+    movie.showFrame();
+    EXPECT_EQ(run(movie.finish(swf::Compression::None), 3),
+              "_level0.a _level0.b _level0.kept undefined _level0.high _level0.a undefined true true");
+}
+
 } // namespace
 } // namespace vdn
