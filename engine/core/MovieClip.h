@@ -32,7 +32,8 @@ inline constexpr std::int32_t firstScriptDepth = 16384;
 enum class AtLastFrame { Loop, Stop };
 
 // A timeline with its own playhead and display list: the main timeline or a
-// placed DefineSprite. Frames count from 0. The display list is what the
+// placed DefineSprite. The rules of its stepping, gotos, calls and rebuilds
+// are written down in TimelineRules.md. Frames count from 0. The display list is what the
 // frame's tags have placed, kept across frames; a goto forward applies the
 // frames on the way, a goto backward rebuilds from the first frame and keeps
 // the objects that the rebuilt frame still has (same character, placed by
