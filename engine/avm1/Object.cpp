@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <unordered_set>
 
 namespace vdn::avm1 {
@@ -36,6 +37,47 @@ const SharedText* protoKey()
 // A prototype chain longer than this is taken as a cycle made by a script
 // (`a.__proto__ = a`), which would otherwise hang every lookup.
 constexpr int MaximumPrototypeDepth = 256;
+
+// How deep a property's own calls nest, as in Flash Player. Its getter, its
+// setter and its watcher each nest up to 65 calls deep, counted apart for
+// each property (one on a prototype is one property, whatever object it is
+// reached through; one deleted and made again is a new one). Once any of
+// the three is 65 deep, a read of the property calls nothing and answers
+// the value it holds, and a write calls nothing and stores the value. A
+// write the calls took also stores, once they are done, what the watcher
+// made of it: the value an accessor holds is what its outermost write gave.
+constexpr int NestedPropertyCalls = 65;
+enum PropertyCallKind { GetterCall, SetterCall, WatcherCall, PropertyCallKinds };
+
+std::uint64_t newIdentity()
+{
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
+bool atNestingLimit(Vm& vm, std::uint64_t property)
+{
+    std::array<int, PropertyCallKinds> depth{};
+    for (const Vm::PropertyCall& call : vm.propertyCalls())
+        if (call.property == property && ++depth[static_cast<std::size_t>(call.kind)] >= NestedPropertyCalls)
+            return true;
+    return false;
+}
+
+// Counts one call of a property while it runs, however it ends.
+class PropertyCallLevel {
+public:
+    PropertyCallLevel(Vm& vm, std::uint64_t property, PropertyCallKind kind) : m_vm(vm)
+    {
+        m_vm.propertyCalls().push_back({property, kind});
+    }
+    ~PropertyCallLevel() { m_vm.propertyCalls().pop_back(); }
+    PropertyCallLevel(const PropertyCallLevel&) = delete;
+    PropertyCallLevel& operator=(const PropertyCallLevel&) = delete;
+
+private:
+    Vm& m_vm;
+};
 
 } // namespace
 
@@ -139,6 +181,7 @@ void Object::append(Property property)
         throw VmError(VmErrorKind::SizeLimit, "an object grew past " + std::to_string(MaximumOwnProperties)
                                                   + " properties");
     property.nextSameKey = -1;
+    property.identity = newIdentity();
     m_properties.push_back(std::move(property));
     if (m_indexed)
         link(m_properties.size() - 1);
@@ -176,6 +219,7 @@ void Object::defineAccessor(std::string_view name, FunctionObject* getter, Funct
     Property* property = findOwn(name, true);
     property->getter = getter;
     property->setter = setter;
+    property->identity = newIdentity();
 }
 
 // A removed property stays in the table, unlinked and marked, until
@@ -273,7 +317,12 @@ bool Object::lookupChain(Vm& vm, const Key& key, Value& out)
         if (depth > MaximumPrototypeDepth)
             throw VmError(VmErrorKind::PrototypeChain, "prototype chain too long");
         if (Property* property = holder->findVisible(vm, key)) {
-            out = property->isAccessor() ? vm.call(property->getter, Value(this), {}) : property->value;
+            if (!property->isAccessor() || atNestingLimit(vm, property->identity)) {
+                out = property->value;
+                return true;
+            }
+            PropertyCallLevel level(vm, property->identity, GetterCall);
+            out = vm.call(property->getter, Value(this), {});
             return true;
         }
         if (holder->lookupExtra(vm, key.text, out))
@@ -307,34 +356,47 @@ bool Object::lookup(Vm& vm, const Key& key, Value& out)
     return lookupChain(vm, key, out);
 }
 
-Value Object::applyWatcher(Vm& vm, std::string_view name, const Value& oldValue, const Value& newValue)
+Value Object::applyWatcher(Vm& vm, std::string_view name, std::uint64_t property, const Value& oldValue,
+                           const Value& newValue)
 {
     const bool caseSensitive = vm.caseSensitive();
-    for (Watcher& watcher : m_watchers) {
+    for (const Watcher& watcher : m_watchers) {
         if (!sameName(watcher.name, name, caseSensitive))
             continue;
-        // As in Flash Player, the callback's own assignment to what it
-        // watches stores the value as given instead of calling it again.
-        if (watcher.running)
+        const std::uint64_t identity = property ? property : watcher.identity;
+        if (atNestingLimit(vm, identity))
             return newValue;
-        watcher.running = true;
-        // The callback may watch and unwatch, moving the watchers: its own
-        // is found again by name once it is done, however it ends.
-        struct Finished {
-            Object& object;
-            std::string name;
-            bool caseSensitive;
-            ~Finished()
-            {
-                for (Watcher& each : object.m_watchers)
-                    if (sameName(each.name, name, caseSensitive))
-                        each.running = false;
-            }
-        } finished{*this, std::string(name), caseSensitive};
+        // The callback may watch and unwatch, moving the watchers: what it
+        // needs is copied first.
+        FunctionObject* callback = watcher.callback;
         const std::array<Value, 4> arguments{Value(name), oldValue, newValue, watcher.userData};
-        return vm.call(watcher.callback, Value(this), arguments);
+        PropertyCallLevel level(vm, identity, WatcherCall);
+        return vm.call(callback, Value(this), arguments);
     }
     return newValue;
+}
+
+void Object::setThroughAccessor(Vm& vm, const Key& key, Object* holder, Property* accessor, const Value& value)
+{
+    const std::uint64_t identity = accessor->identity;
+    if (atNestingLimit(vm, identity)) {
+        accessor->value = value;
+        return;
+    }
+    Value stored = value;
+    if (holder == this && !m_watchers.empty()) {
+        stored = applyWatcher(vm, key.text, identity, accessor->value, value);
+        if (!(accessor = findVisible(vm, key)) || accessor->identity != identity)
+            return;
+    }
+    if (FunctionObject* setter = accessor->setter) {
+        PropertyCallLevel level(vm, identity, SetterCall);
+        vm.call(setter, Value(this), std::span(&stored, 1));
+    }
+    // The calls may have removed or replaced the accessor.
+    accessor = holder->findVisible(vm, key);
+    if (accessor && accessor->identity == identity)
+        accessor->value = stored;
 }
 
 void Object::set(Vm& vm, std::string_view name, const Value& value)
@@ -358,8 +420,7 @@ void Object::set(Vm& vm, const Name& name, const Value& value)
     Value stored = value;
     if (Property* property = findVisible(vm, key)) {
         if (property->isAccessor()) {
-            if (property->setter)
-                vm.call(property->setter, Value(this), std::span(&value, 1));
+            setThroughAccessor(vm, key, this, property, value);
             return;
         }
         if (property->flags & PropertyFlag::ReadOnly)
@@ -368,7 +429,7 @@ void Object::set(Vm& vm, const Name& name, const Value& value)
             const Value oldValue = property->value;
             // A watcher that throws leaves the property undefined.
             try {
-                stored = applyWatcher(vm, name.text(), oldValue, value);
+                stored = applyWatcher(vm, name.text(), property->identity, oldValue, value);
             } catch (const ScriptThrow&) {
                 if ((property = findVisible(vm, key)))
                     property->value = Value();
@@ -392,8 +453,7 @@ void Object::set(Vm& vm, const Name& name, const Value& value)
         if (!inherited)
             continue;
         if (inherited->isAccessor()) {
-            if (inherited->setter)
-                vm.call(inherited->setter, Value(this), std::span(&value, 1));
+            setThroughAccessor(vm, key, holder, inherited, value);
             return;
         }
         inheritedValue = inherited->value;
@@ -401,7 +461,7 @@ void Object::set(Vm& vm, const Name& name, const Value& value)
     }
     if (!m_watchers.empty()) {
         try {
-            stored = applyWatcher(vm, name.text(), inheritedValue, value);
+            stored = applyWatcher(vm, name.text(), 0, inheritedValue, value);
         } catch (const ScriptThrow&) {
             defineValue(name, Value());
             throw;
@@ -505,7 +565,7 @@ void Object::addWatcher(std::string_view name, FunctionObject* callback, const V
             return;
         }
     }
-    m_watchers.push_back({std::string(name), callback, userData});
+    m_watchers.push_back({std::string(name), callback, userData, newIdentity()});
 }
 
 bool Object::removeWatcher(std::string_view name, bool caseSensitive)

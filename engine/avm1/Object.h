@@ -41,6 +41,9 @@ struct Property {
     FunctionObject* getter = nullptr;
     FunctionObject* setter = nullptr;
     std::uint16_t flags = 0;
+    // Told apart from any property made before or after, even of the same
+    // name on the same object: how deep its calls nest is counted by it.
+    std::uint64_t identity = 0;
     // The next property whose name differs from this one only in letter case.
     std::int32_t nextSameKey = -1;
     // Deleted; the slot goes when the table is next compacted.
@@ -139,8 +142,8 @@ private:
         std::string name;
         FunctionObject* callback;
         Value userData;
-        // While its callback runs, a watcher is not called again.
-        bool running = false;
+        // Counts the callback's nesting while the name has no property.
+        std::uint64_t identity;
     };
     // A name as the table compares it: its interned text (null when the
     // text is interned nowhere, so no property has it), its folded twin,
@@ -165,7 +168,12 @@ private:
     // The chain from this object, as get reads it before __resolve.
     bool lookupChain(Vm& vm, const Key& key, Value& out);
     bool removeOwn(const Key& key, bool caseSensitive);
-    Value applyWatcher(Vm& vm, std::string_view name, const Value& oldValue, const Value& newValue);
+    // What the watcher of `name` makes of a write, or the value as given;
+    // `property` is the identity of the property written, 0 for none yet.
+    Value applyWatcher(Vm& vm, std::string_view name, std::uint64_t property, const Value& oldValue,
+                       const Value& newValue);
+    // A write to an accessor of this object or its chain.
+    void setThroughAccessor(Vm& vm, const Key& key, Object* holder, Property* accessor, const Value& value);
     // Puts a property at the end of the table and links it into the index.
     void append(Property property);
     void link(std::size_t index);

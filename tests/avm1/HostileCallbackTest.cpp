@@ -191,7 +191,7 @@ TEST_F(HostileCallback, CallbacksThatTurnOnTheirCallerLeaveTheVmWhole)
                  .op(ActionCode::Pop);
              s.push({"o"}).op(ActionCode::GetVariable).push({"p"}).op(ActionCode::GetMember).op(ActionCode::Trace);
          },
-         {}, "recursion"},
+         {"undefined"}, nullptr},
         {"a setter that deletes its property",
          [](A& s) {
              A setter;
