@@ -246,24 +246,15 @@ TEST(Render, BitmapFillsMapPixelsThroughTheirMatrix)
     }
 }
 
-// A movie loaded into a clip numbers its characters on its own: its bitmap 7
-// is not the main movie's bitmap 7.
-TEST(Render, ALoadedMoviesBitmapFillsUseItsOwnBitmaps)
+// Bitmap 7 as one pixel of this colour, and shape 1, a 50-pixel square
+// filled with bitmap 7: what the square shows tells whose bitmap 7 it found.
+void defineOnePixelBitmap7(swfwriter::MovieWriter& movie, std::vector<std::uint8_t> argb)
 {
-    const auto onePixel = [](swfwriter::MovieWriter& movie, std::vector<std::uint8_t> argb) {
-        movie.tag(swf::TagCode::DefineBitsLossless2, swfwriter::defineBitsLosslessBody(7, 5, 1, 1, {}, argb, 1));
-    };
-    auto main = newMovie();
-    onePixel(main, {255, 255, 0, 0});
-    swfwriter::TagWriter empty;
-    empty.showFrame();
-    defineSprite(main, 2, empty);
-    place(main, 1, 2);
-    main.showFrame();
-    MoviePlayer player(finish(main));
+    movie.tag(swf::TagCode::DefineBitsLossless2, swfwriter::defineBitsLosslessBody(7, 5, 1, 1, {}, argb, 1));
+}
 
-    auto loaded = newMovie();
-    onePixel(loaded, {255, 0, 255, 0});
+void defineSquareOfBitmap7(swfwriter::MovieWriter& movie)
+{
     swf::BitmapFill fill;
     fill.bitmapId = 7;
     fill.matrix.scaleX = fill.matrix.scaleY = 1000;
@@ -272,7 +263,25 @@ TEST(Render, ALoadedMoviesBitmapFillsUseItsOwnBitmaps)
     shape.id = 1;
     shape.styles.fills = {fill};
     shape.records = swfwriter::polygon({pixelPoint(0, 0), pixelPoint(50, 0), pixelPoint(50, 50), pixelPoint(0, 50)}, 1, 0);
-    defineShape(loaded, shape);
+    defineShape(movie, shape);
+}
+
+// A movie loaded into a clip numbers its characters on its own: its bitmap 7
+// is not the main movie's bitmap 7.
+TEST(Render, ALoadedMoviesBitmapFillsUseItsOwnBitmaps)
+{
+    auto main = newMovie();
+    defineOnePixelBitmap7(main, {255, 255, 0, 0});
+    swfwriter::TagWriter empty;
+    empty.showFrame();
+    defineSprite(main, 2, empty);
+    place(main, 1, 2);
+    main.showFrame();
+    MoviePlayer player(finish(main));
+
+    auto loaded = newMovie();
+    defineOnePixelBitmap7(loaded, {255, 0, 255, 0});
+    defineSquareOfBitmap7(loaded);
     place(loaded, 1, 1);
     loaded.showFrame();
     core::MovieClip* clip = nullptr;
@@ -308,20 +317,9 @@ private:
 // library's bitmap 7, not the importing movie's bitmap 7.
 TEST(Render, ImportedSpritesAndButtonsFillWithTheirLibrarysBitmaps)
 {
-    const auto onePixel = [](swfwriter::MovieWriter& movie, std::vector<std::uint8_t> argb) {
-        movie.tag(swf::TagCode::DefineBitsLossless2, swfwriter::defineBitsLosslessBody(7, 5, 1, 1, {}, argb, 1));
-    };
     auto library = newMovie();
-    onePixel(library, {255, 0, 255, 0});
-    swf::BitmapFill fill;
-    fill.bitmapId = 7;
-    fill.matrix.scaleX = fill.matrix.scaleY = 1000;
-    fill.smoothed = false;
-    swf::Shape shape;
-    shape.id = 1;
-    shape.styles.fills = {fill};
-    shape.records = swfwriter::polygon({pixelPoint(0, 0), pixelPoint(50, 0), pixelPoint(50, 50), pixelPoint(0, 50)}, 1, 0);
-    defineShape(library, shape);
+    defineOnePixelBitmap7(library, {255, 0, 255, 0});
+    defineSquareOfBitmap7(library);
     swfwriter::TagWriter square;
     place(square, 1, 1);
     square.showFrame();
@@ -339,7 +337,7 @@ TEST(Render, ImportedSpritesAndButtonsFillWithTheirLibrarysBitmaps)
         SCOPED_TRACE(name);
         OneLibraryLoader loader(libraryFile);
         auto main = newMovie();
-        onePixel(main, {255, 255, 0, 0});
+        defineOnePixelBitmap7(main, {255, 255, 0, 0});
         main.tag(swf::TagCode::ImportAssets2, swfwriter::importAssetsBody({"lib.swf", {{9, name}}, 0}, 2));
         place(main, 1, 9);
         main.showFrame();
