@@ -173,16 +173,23 @@ TEST(ClipEventOrderTest, AClipWithUnloadHandlersStaysBelowTheTimelineUntilTheFra
     }
 }
 
-// A movie exporting an empty sprite as "Ball", a class Ball linked to it
-// whose constructor traces what the init object gave and whose prototype
-// has a method, and a frame that attaches the symbol by `exportName`.
-std::vector<std::uint8_t> registeredClassMovie(int version, const char* exportName)
+// A movie of `version` whose library exports an empty sprite as "Ball".
+swfwriter::MovieWriter movieExportingBall(int version)
 {
     swfwriter::MovieWriter movie(static_cast<std::uint8_t>(version), swfwriter::pixelRect(100, 100), 12 * 256);
     swfwriter::TagWriter empty;
     empty.showFrame();
     movie.tag(swf::TagCode::DefineSprite, swfwriter::defineSpriteBody(EmptySprite, empty));
     movie.tag(swf::TagCode::ExportAssets, swfwriter::exportAssetsBody({{EmptySprite, "Ball"}}));
+    return movie;
+}
+
+// A movie exporting an empty sprite as "Ball", a class Ball linked to it
+// whose constructor traces what the init object gave and whose prototype
+// has a method, and a frame that attaches the symbol by `exportName`.
+std::vector<std::uint8_t> registeredClassMovie(int version, const char* exportName)
+{
+    swfwriter::MovieWriter movie = movieExportingBall(version);
     ActionAssembler script;
     ActionAssembler constructor;
     constructor.push({"constructed with size "}).push({"this"}).op(ActionCode::GetVariable).push({"size"});
@@ -453,11 +460,7 @@ TEST(ClipEventOrderTest, AThrowInTheConstructEventEndsOnlyTheHandler)
 // its first frame loads into a clip, in its fourth, once the other has.
 std::vector<std::uint8_t> linkingMovie(int version, const char* linkage, const char* other, const std::string& who)
 {
-    swfwriter::MovieWriter movie(static_cast<std::uint8_t>(version), swfwriter::pixelRect(100, 100), 12 * 256);
-    swfwriter::TagWriter empty;
-    empty.showFrame();
-    movie.tag(swf::TagCode::DefineSprite, swfwriter::defineSpriteBody(EmptySprite, empty));
-    movie.tag(swf::TagCode::ExportAssets, swfwriter::exportAssetsBody({{EmptySprite, "Ball"}}));
+    swfwriter::MovieWriter movie = movieExportingBall(version);
     ActionAssembler script;
     ActionAssembler constructor;
     constructor.trace(("constructed by " + who + "'s class").c_str());
