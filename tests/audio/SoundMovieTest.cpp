@@ -137,6 +137,59 @@ TEST_F(SoundMovieTest, AStartedSoundEndsWithOnSoundCompleteAndReadsItsPosition)
     EXPECT_EQ(level(), 0);
 }
 
+// duration and position: a write sticks as the object's own property only
+// until the movie first gives any Sound a sound; from then on every Sound
+// refuses it, whether it has a sound or not.
+TEST_F(SoundMovieTest, WritesToDurationAndPositionStickOnlyUntilTheMovieFirstGivesASound)
+{
+    const auto traceMember = [](ActionAssembler& script, const std::string& object, const std::string& member) {
+        script.push({object}).op(ActionCode::GetVariable).push({member}).op(ActionCode::GetMember).op(
+            ActionCode::Trace);
+    };
+    const auto write = [](ActionAssembler& script, const std::string& object, const std::string& member) {
+        script.push({object}).op(ActionCode::GetVariable).push({member, "x"}).op(ActionCode::SetMember);
+    };
+    struct Row {
+        std::string name;
+        std::string givenBefore; // "": nothing; else the method called on another Sound first
+        std::string argument;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Row> rows{
+        {"no sound given yet", "", "", {"x", "x"}},
+        {"an export that is not there gives none", "attachSound", "nothing", {"x", "x"}},
+        {"an attached sound", "attachSound", "beep", {"undefined", "undefined"}},
+        {"a load started", "loadSound", "missing.mp3", {"undefined", "undefined"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ActionAssembler script;
+        if (!row.givenBefore.empty()) {
+            newSound(script, "other", std::nullopt);
+            callMethod(script, "other", row.givenBefore, {row.argument});
+        }
+        newSound(script, "s", std::nullopt);
+        write(script, "s", "position");
+        write(script, "s", "duration");
+        traceMember(script, "s", "position");
+        traceMember(script, "s", "duration");
+        lines.clear();
+        start(script);
+        EXPECT_EQ(lines, row.expected);
+    }
+    // A property written before stays the object's own after a sound came.
+    ActionAssembler script;
+    newSound(script, "s", std::nullopt);
+    write(script, "s", "duration");
+    callMethod(script, "s", "attachSound", {"beep"});
+    write(script, "s", "position");
+    traceMember(script, "s", "duration");
+    traceMember(script, "s", "position");
+    lines.clear();
+    start(script);
+    EXPECT_THAT(lines, ::testing::ElementsAre("x", "0"));
+}
+
 TEST_F(SoundMovieTest, StopAllSoundsAndTheMoviesStopSilenceEverySound)
 {
     for (const bool byAction : {true, false}) {

@@ -48,6 +48,9 @@ public:
     std::map<core::SoundInstanceId, SoundObject*> playing;
     // Loads made with no loader, failing on the next frame.
     std::vector<SoundObject*> failedLoads;
+    // Whether any Sound of the movie was ever given a sound (attached or
+    // loading); see `shadow`.
+    bool soundGiven = false;
 
     void trace(Tracer& tracer) const override;
 
@@ -256,6 +259,7 @@ Value attachSound(Vm& vm, Object* self, std::span<const Value> args)
     sound->sound = found;
     sound->instance = 0;
     sound->stoppedAtMs = 0;
+    hub->soundGiven = true;
     return {};
 }
 
@@ -419,6 +423,7 @@ Value loadSound(Vm& vm, Object* self, std::span<const Value> args)
     if (!sound || !hub || args.empty())
         return {};
     Loads* loads = vm.host().loads();
+    hub->soundGiven = true;
     if (!loads) {
         hub->failedLoads.push_back(sound);
         return {};
@@ -459,14 +464,17 @@ Value getBytesTotal(Vm& vm, Object* self, std::span<const Value>)
     return self && self->hasOwn(vm, "_bytesTotal") ? self->get(vm, "_bytesTotal") : Value();
 }
 
-// duration, position and id3 read through the prototype. While the object
-// has no sound, a write makes a property of its own, which hides them until
-// it is deleted; once it has one (or loads one), writes are refused.
+// duration, position and id3 read through the prototype. Flash Player
+// makes them the prototype's properties only once the movie first gives any
+// Sound a sound (attachSound finds one, or loadSound starts): until then a
+// write makes a property of the object's own, which hides them until it is
+// deleted; from then on, on every Sound, old or new, writes are refused.
 template <const char* name>
-Value shadow(Vm&, Object* self, std::span<const Value> args)
+Value shadow(Vm& vm, Object* self, std::span<const Value> args)
 {
     SoundObject* sound = soundOf(self);
-    if (sound && !sound->sound && !sound->loading)
+    const SoundHub* hub = hubOf(vm);
+    if (sound && hub && !hub->soundGiven)
         sound->defineValue(name, argument(args, 0));
     return {};
 }
