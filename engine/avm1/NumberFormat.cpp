@@ -92,6 +92,16 @@ std::string numberToString(double value)
     }
     char buffer[40];
     std::snprintf(buffer, sizeof buffer, "%.14e", value);
+    // Rounding to 15 digits never carries a number past the largest one:
+    // there the digits are cut instead (Number.MAX_VALUE prints
+    // 1.79769313486231e+308, the 15-digit rounding reads back as Infinity).
+    if (std::fabs(value) > 1.79e308 && std::isinf(std::strtod(buffer, nullptr))) {
+        char exact[48];
+        std::snprintf(exact, sizeof exact, "%.20e", value);
+        const std::string_view whole(exact);
+        const std::string cut(whole.substr(0, whole.find('.') + 15));
+        std::snprintf(buffer, sizeof buffer, "%se%s", cut.c_str(), exact + whole.find('e') + 1);
+    }
     std::string_view formatted(buffer);
     const bool negative = formatted.front() == '-';
     if (negative)

@@ -6,8 +6,9 @@
 
 namespace vdn::avm1 {
 
-// How Flash Player prints a number: at most 15 significant digits, trailing
-// zeros dropped, exponent form ("1.5e+20", "1e-7") below 1e-5 and from 1e15
+// How Flash Player prints a number: at most 15 significant digits, rounded
+// to the nearest (cut where rounding up would pass the largest number),
+// trailing zeros dropped, exponent form ("1.5e+20", "1e-7") below 1e-5 and from 1e15
 // on, "NaN", "Infinity", "-Infinity", and "0" for both zeros.
 std::string numberToString(double value);
 
