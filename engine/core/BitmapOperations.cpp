@@ -302,6 +302,23 @@ void paletteMap(BitmapBuffer& target, const BitmapBuffer& source, const PixelRec
               });
 }
 
+namespace {
+
+// noise() scales its colours by alpha / 256, rounded, where setPixel32
+// scales by alpha / 255: a bright colour under a high alpha reads back one
+// below (214 under 0xF7 reads 213), as in Flash Player.
+std::uint32_t noisePremultiplied(std::uint32_t rgb, std::uint32_t alpha)
+{
+    if (alpha == 0xFF)
+        return rgb | 0xFF000000u;
+    std::uint32_t pixel = alpha << 24;
+    for (int shift = 0; shift < 24; shift += 8)
+        pixel |= ((((rgb >> shift) & 0xFF) * alpha + 128) >> 8) << shift;
+    return pixel;
+}
+
+} // namespace
+
 void noise(BitmapBuffer& target, std::int32_t seed, std::uint32_t low, std::uint32_t high, int channels,
            bool grayScale)
 {
@@ -320,8 +337,8 @@ void noise(BitmapBuffer& target, std::int32_t seed, std::uint32_t low, std::uint
                 }
             }
             // An opaque bitmap draws no alpha values at all.
-            pixel |= ((channels & 8) && target.transparent() ? next() : 0xFF) << 24;
-            target.setStraight(x, y, pixel);
+            const std::uint32_t alpha = (channels & 8) && target.transparent() ? next() : 0xFF;
+            target.setPremultiplied(x, y, noisePremultiplied(pixel, alpha));
         }
     }
     target.markChanged();

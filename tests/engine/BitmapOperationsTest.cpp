@@ -184,6 +184,19 @@ TEST(BitmapOperationsTest, NoiseFollowsTheMinimalStandardGenerator)
     EXPECT_EQ(buffer.straightAt(0, 0), 0xFF0A0A0Au) << "a high below the low gives the low";
 }
 
+TEST(BitmapOperationsTest, NoiseScalesColoursByAlphaOver256)
+{
+    // Seed 128's fifth grey and alpha are 214 and 0xF7: 214 * 247 / 256
+    // keeps 206, which reads back as 213, where setPixel32's 207 reads 214.
+    BitmapBuffer buffer = makeBuffer(3, 3, true, 0);
+    noise(buffer, 128, 0, 255, 15, true);
+    EXPECT_EQ(buffer.straightAt(1, 1), 0xF7D5D5D5u);
+    EXPECT_EQ(buffer.straightAt(0, 0), 0x907F7F7Fu);
+    EXPECT_EQ(buffer.straightAt(0, 1), 0x56060606u);
+    buffer.setStraight(1, 1, 0xF7D6D6D6u);
+    EXPECT_EQ(buffer.straightAt(1, 1), 0xF7D6D6D6u);
+}
+
 TEST(BitmapOperationsTest, PixelDissolveVisitsEveryPixelOnceBeforeAnyAgain)
 {
     struct Row {
