@@ -7,7 +7,9 @@
 #include "engine/avm1/Loads.h"
 #include "engine/avm1/UrlPolicy.h"
 #include "engine/avm1/Utf8.h"
+#include "engine/avm1/VersionRules.h"
 #include "engine/avm1/Vm.h"
+#include "engine/swf/LegacyText.h"
 
 #include <algorithm>
 #include <array>
@@ -60,6 +62,13 @@ Value addRequestHeader(Vm& vm, Object* self, std::span<const Value> args)
         }
     }
     return {};
+}
+
+// System.useCodepage as the script left it.
+bool usesCodePage(Vm& vm)
+{
+    Object* system = vm.global()->get(vm, "System").objectOrNull();
+    return system && vm.toBoolean(system->get(vm, "useCodepage"));
 }
 
 Value nothing(Vm&, Object*, std::span<const Value>)
@@ -122,7 +131,12 @@ std::string textOfLoad(Vm& vm, const std::vector<std::uint8_t>& bytes)
         return utf16ToUtf8(bytes, false);
     if (bytes.size() >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF)
         return utf16ToUtf8(bytes, true);
-    return vm.textOfActions(std::string(bytes.begin(), bytes.end()));
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (!versionRules::actionsAreUtf8(vm.swfVersion()))
+        return swf::textInCodePage(text, vm.legacyTextDecoder());
+    if (usesCodePage(vm))
+        return swf::textOfFile(text, vm.guessedTextDecoder());
+    return swf::textOfFile(joinSurrogateHalves(std::string(text)), vm.legacyTextDecoder());
 }
 
 core::ResourceRequest::Method requestMethod(Vm& vm, const Value& method)

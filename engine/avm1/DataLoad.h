@@ -38,9 +38,17 @@ void receiveText(Vm& vm, Object* self, const Value& text, std::string_view parse
 // addRequestHeader and the contentType of what they send.
 void defineDataLoadMethods(Vm& vm, Object* prototype, Value (*onData)(Vm&, Object*, std::span<const Value>));
 
-// The text of a loaded file: a byte-order mark chooses UTF-8 or UTF-16
-// and goes; without one the bytes are UTF-8, or for movies of SWF 5 and
-// earlier text in the author's code page, as their own strings are.
+// The text of a loaded file (LoadVars, XML, loadVariables). A byte-order
+// mark chooses UTF-8 or UTF-16 and goes. Without one:
+// - SWF 5 and earlier: the system's code page, byte for byte, as Flash
+//   Player 5 held all text (Windows-1252 on a Western system, where a
+//   UTF-8 file reads as its bytes' letters);
+// - SWF 6 on: UTF-8; a file that is not valid UTF-8 was saved in some code
+//   page and is read in the system's, as the movie's SWF 5 strings are;
+// - SWF 6 on with System.useCodepage: "the traditional code page of the
+//   operating system", which this player does not have; UTF-8 when valid,
+//   else a page guessed from the bytes (Vm::guessedTextDecoder), so that a
+//   Latin-1 file and a Shift-JIS file both read as they were written.
 [[nodiscard]] std::string textOfLoad(Vm& vm, const std::vector<std::uint8_t>& bytes);
 
 // The method argument of send, sendAndLoad and the load actions: "POST" in

@@ -101,6 +101,7 @@ void ScriptRunner::start(core::MovieClip& clip)
     Host& host = *this;
     m_vm = std::make_unique<Vm>(host, m_context->swfVersion(), m_playerVersion);
     m_vm->setLegacyTextDecoder(m_legacyText);
+    m_vm->setGuessedTextDecoder(m_guessedText);
     m_vm->services().setPlayer(m_playerServices);
     m_buttons = std::make_unique<ButtonDispatch>(*this, *m_vm, *m_context);
     m_context->setShapeHitTest(m_shapeHitTest);

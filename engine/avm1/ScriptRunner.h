@@ -91,6 +91,8 @@ public:
     // How the strings of SWF 5 and earlier scripts become UTF-8; the same
     // decoder the movie was read with.
     void setLegacyTextDecoder(swf::LegacyTextDecoder decoder) { m_legacyText = std::move(decoder); }
+    // See Vm::setGuessedTextDecoder.
+    void setGuessedTextDecoder(swf::LegacyTextDecoder decoder) { m_guessedText = std::move(decoder); }
     // BitmapData's drawing and filters go through the player's renderer.
     void setBitmapPainter(core::BitmapPainter* painter) { m_bitmapPainter = painter; }
     // Where shared objects are kept and how files are chosen; see HostServices.
@@ -171,6 +173,7 @@ private:
     std::function<void(const UrlRequest&)> m_urlHandler;
     Loads m_loads;
     swf::LegacyTextDecoder m_legacyText;
+    swf::LegacyTextDecoder m_guessedText;
     std::function<void(std::string_view, std::string_view)> m_fsCommandHandler;
     PlayerServices m_playerServices;
 };

@@ -130,6 +130,15 @@ public:
     // decoded as the movie's own names and labels were.
     [[nodiscard]] std::string textOfActions(std::string bytes) const;
     void setLegacyTextDecoder(swf::LegacyTextDecoder decoder) { m_legacyText = std::move(decoder); }
+    // The system's code page, as textOfActions reads it before SWF 6.
+    [[nodiscard]] const swf::LegacyTextDecoder& legacyTextDecoder() const { return m_legacyText; }
+    // For text in some code page nobody names (System.useCodepage): a
+    // page guessed from the text itself; the system's without one.
+    void setGuessedTextDecoder(swf::LegacyTextDecoder decoder) { m_guessedText = std::move(decoder); }
+    [[nodiscard]] const swf::LegacyTextDecoder& guessedTextDecoder() const
+    {
+        return m_guessedText ? m_guessedText : m_legacyText;
+    }
     [[nodiscard]] const ScriptLimits& scriptLimits() const { return m_limits; }
 
     // --- Entry points for the timeline. Each catches the script's faults,
@@ -270,6 +279,7 @@ private:
     int m_swfVersion;
     ScriptLimits m_limits;
     swf::LegacyTextDecoder m_legacyText;
+    swf::LegacyTextDecoder m_guessedText;
     Prototypes m_prototypes;
     Object* m_global = nullptr;
     Scope* m_globalScope = nullptr;

@@ -70,4 +70,45 @@ swf::LegacyTextDecoder legacyTextDecoder(const QLocale& locale)
     };
 }
 
+bool readsAsShiftJis(std::string_view bytes)
+{
+    bool twoTogether = false;
+    // Whether the character just before was a pair, and one with a common lead.
+    bool afterPair = false;
+    bool afterCommonPair = false;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        if (lead < 0x80) {
+            afterPair = afterCommonPair = false;
+            continue;
+        }
+        const bool commonLead = lead >= 0x81 && lead <= 0x9F;
+        if (!commonLead && !(lead >= 0xE0 && lead <= 0xEF))
+            return false;
+        if (i + 1 == bytes.size())
+            return false;
+        const auto trail = static_cast<unsigned char>(bytes[++i]);
+        if (trail < 0x40 || trail == 0x7F || trail > 0xFC)
+            return false;
+        twoTogether = twoTogether || (afterPair && (commonLead || afterCommonPair));
+        afterPair = true;
+        afterCommonPair = commonLead;
+    }
+    return twoTogether;
+}
+
+swf::LegacyTextDecoder guessingTextDecoder(const QLocale& locale)
+{
+    swf::LegacyTextDecoder system = legacyTextDecoder(locale);
+    const QString page = legacyCodePageName(locale);
+    const bool doubleByte = page == QLatin1String("windows-31j") || page == QLatin1String("windows-949") ||
+                            page == QLatin1String("GBK") || page == QLatin1String("Big5");
+    swf::LegacyTextDecoder japanese = legacyTextDecoder(QLocale(QLocale::Japanese, QLocale::Japan));
+    if (doubleByte || !japanese)
+        return system;
+    return [system = std::move(system), japanese = std::move(japanese)](std::string_view bytes) {
+        return readsAsShiftJis(bytes) ? japanese(bytes) : swf::textInCodePage(bytes, system);
+    };
+}
+
 } // namespace vdn

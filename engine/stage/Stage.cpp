@@ -76,6 +76,7 @@ Stage::Stage(std::shared_ptr<const swf::MovieDefinition> movie, StageSetup setup
     auto scripts = std::make_unique<avm1::ScriptRunner>(32, m_setup.scriptTimeout, m_setup.longestScriptTimeout);
     m_scripts = scripts.get();
     scripts->setLegacyTextDecoder(m_setup.legacyText ? m_setup.legacyText : legacyTextDecoder());
+    scripts->setGuessedTextDecoder(m_setup.legacyText ? m_setup.legacyText : guessingTextDecoder());
     scripts->setPlayerServices(m_setup.services);
     scripts->setResourceLoader(m_setup.loader);
     scripts->setBitmapPainter(&m_parts->bitmapPainting);

@@ -50,6 +50,11 @@ std::string textOfFile(std::string_view bytes, const LegacyTextDecoder& decoder)
 {
     if (isValidUtf8(bytes))
         return std::string(bytes);
+    return textInCodePage(bytes, decoder);
+}
+
+std::string textInCodePage(std::string_view bytes, const LegacyTextDecoder& decoder)
+{
     if (decoder)
         return decoder(bytes);
     std::string latin1;

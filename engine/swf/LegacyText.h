@@ -17,6 +17,9 @@ using LegacyTextDecoder = std::function<std::string(std::string_view bytes)>;
 // double-byte text is almost never valid UTF-8 by chance. Without a decoder
 // the bytes are read as Latin-1, so the result is always valid UTF-8.
 [[nodiscard]] std::string textOfFile(std::string_view bytes, const LegacyTextDecoder& decoder);
+// Text known to be in the code page, valid UTF-8 or not: through the
+// decoder, or read as Latin-1 without one.
+[[nodiscard]] std::string textInCodePage(std::string_view bytes, const LegacyTextDecoder& decoder);
 [[nodiscard]] bool isValidUtf8(std::string_view bytes);
 
 } // namespace vdn::swf

@@ -65,6 +65,39 @@ TEST(LegacyTextTest, CodePageFollowsTheLanguage)
     EXPECT_EQ(legacyTextDecoder(QLocale(QLocale::Russian))("\xC4"), "\xD0\x94");
 }
 
+TEST(LegacyTextTest, TextOfNoNamedCodePageReadsAsShiftJisOnlyWhenItIsJapanese)
+{
+    struct Row {
+        const char* name;
+        std::string bytes;
+        bool japanese;
+    };
+    const std::vector<Row> rows = {
+        {"kanji", "\x95\xD0\x89\xBC\x96\xBC", true},
+        {"kana among ASCII", "a=\x83\x89\x83\x78\x83\x8B&b=1", true},
+        {"kanji led by 0xE0 to 0xEF next to one led lower", "\xE9\x9B\x93\xFA", true},
+        {"one character alone", "a \x93\xFA b", false},
+        {"Latin-1 letters", "\xC4\xD6\xDC \xDF", false},
+        {"accented letters pairing with the next", "N\xE4he \xE9t\xE9", false},
+        {"Windows-1252 quotes around a word", "\x93Hi\x94", false},
+        {"an apostrophe before a letter", "it\x92s don\x92t", false},
+        {"a lead with no trail", "\x95", false},
+        {"ASCII", "plain", false},
+    };
+    const swf::LegacyTextDecoder western = guessingTextDecoder(QLocale::c());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(readsAsShiftJis(row.bytes), row.japanese);
+        const swf::LegacyTextDecoder& expected =
+            row.japanese ? legacyTextDecoder(QLocale(QLocale::Japanese, QLocale::Japan))
+                         : legacyTextDecoder(QLocale::c());
+        EXPECT_EQ(western(row.bytes), expected(row.bytes));
+    }
+    // A double-byte system page is not second-guessed.
+    const std::string korean = "\xB0\xA1\xB0\xA2";
+    EXPECT_EQ(guessingTextDecoder(QLocale(QLocale::Korean))(korean), legacyTextDecoder(QLocale(QLocale::Korean))(korean));
+}
+
 // A SWF 5 movie, all in Shift-JIS: a sprite placed as "日本", a label
 // "ラベル" on frame 2, and a script that traces the name it pushes, reaches
 // the clip by it and goes to the label.
