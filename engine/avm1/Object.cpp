@@ -44,16 +44,17 @@ const SharedText* protoKey()
 // (`a.__proto__ = a`), which would otherwise hang every lookup.
 constexpr int MaximumPrototypeDepth = 256;
 
-// How deep a property's own calls nest, as in Flash Player. Its getter, its
-// setter and its watcher each nest up to 65 calls deep, counted apart for
-// each property (one on a prototype is one property, whatever object it is
-// reached through; one deleted and made again is a new one). Once any of
-// the three is 65 deep, a read of the property calls nothing and answers
-// the value it holds, and a write calls nothing and stores the value. A
-// write the calls took also stores, once they are done, what the watcher
-// made of it: the value an accessor holds is what its outermost write gave.
+// How deep a property's own calls nest, as in Flash Player. The calls of
+// its getter, its setter and its watcher count together, each property
+// apart (one on a prototype is one property, whatever object it is reached
+// through; one deleted and made again is a new one), up to 65 nested: a
+// getter and a setter that call each other run 33 and 32 deep, one that
+// calls only itself 65. Once 65 are nested, a read of the property calls
+// nothing and answers the value it holds, and a write calls nothing and
+// stores the value. A write the calls took also stores, once they are
+// done, what the watcher made of it: the value an accessor holds is what
+// its outermost write gave.
 constexpr int NestedPropertyCalls = 65;
-enum PropertyCallKind { GetterCall, SetterCall, WatcherCall, PropertyCallKinds };
 
 std::uint64_t newIdentity()
 {
@@ -63,20 +64,13 @@ std::uint64_t newIdentity()
 
 bool atNestingLimit(Vm& vm, std::uint64_t property)
 {
-    std::array<int, PropertyCallKinds> depth{};
-    for (const Vm::PropertyCall& call : vm.propertyCalls())
-        if (call.property == property && ++depth[static_cast<std::size_t>(call.kind)] >= NestedPropertyCalls)
-            return true;
-    return false;
+    return std::count(vm.propertyCalls().begin(), vm.propertyCalls().end(), property) >= NestedPropertyCalls;
 }
 
 // Counts one call of a property while it runs, however it ends.
 class PropertyCallLevel {
 public:
-    PropertyCallLevel(Vm& vm, std::uint64_t property, PropertyCallKind kind) : m_vm(vm)
-    {
-        m_vm.propertyCalls().push_back({property, kind});
-    }
+    PropertyCallLevel(Vm& vm, std::uint64_t property) : m_vm(vm) { m_vm.propertyCalls().push_back(property); }
     ~PropertyCallLevel() { m_vm.propertyCalls().pop_back(); }
     PropertyCallLevel(const PropertyCallLevel&) = delete;
     PropertyCallLevel& operator=(const PropertyCallLevel&) = delete;
@@ -342,7 +336,7 @@ bool Object::lookupChain(Vm& vm, const Key& key, Value& out)
                 out = property->value;
                 return true;
             }
-            PropertyCallLevel level(vm, property->identity, GetterCall);
+            PropertyCallLevel level(vm, property->identity);
             out = vm.call(property->getter, Value(this), {});
             return true;
         }
@@ -391,7 +385,7 @@ Value Object::applyWatcher(Vm& vm, std::string_view name, std::uint64_t property
         // needs is copied first.
         FunctionObject* callback = watcher.callback;
         const std::array<Value, 4> arguments{Value(name), oldValue, newValue, watcher.userData};
-        PropertyCallLevel level(vm, identity, WatcherCall);
+        PropertyCallLevel level(vm, identity);
         return vm.call(callback, Value(this), arguments);
     }
     return newValue;
@@ -411,7 +405,7 @@ void Object::setThroughAccessor(Vm& vm, const Key& key, Object* holder, Property
             return;
     }
     if (FunctionObject* setter = accessor->setter) {
-        PropertyCallLevel level(vm, identity, SetterCall);
+        PropertyCallLevel level(vm, identity);
         vm.call(setter, Value(this), std::span(&stored, 1));
     }
     // The calls may have removed or replaced the accessor.

@@ -257,13 +257,9 @@ public:
     void checkStack() const;
     void leaveCall() { --m_callDepth; }
     // The getters, setters and watchers running now, innermost last, each
-    // as the identity of the property it serves and its kind (Object.cpp
-    // counts how deep one property's calls nest from these).
-    struct PropertyCall {
-        std::uint64_t property;
-        int kind;
-    };
-    [[nodiscard]] std::vector<PropertyCall>& propertyCalls() { return m_propertyCalls; }
+    // as the identity of the property it serves (Object.cpp counts how deep
+    // one property's calls nest from these).
+    [[nodiscard]] std::vector<std::uint64_t>& propertyCalls() { return m_propertyCalls; }
 
 private:
     double convertToNumber(const Value& value);
@@ -298,7 +294,7 @@ private:
     static constexpr unsigned TimeCheckInterval = 256;
     unsigned m_stepsSinceCheck = 0;
     int m_callDepth = 0;
-    std::vector<PropertyCall> m_propertyCalls;
+    std::vector<std::uint64_t> m_propertyCalls;
     // The script function running now, for arguments.caller.
     FunctionObject* m_currentFunction = nullptr;
     bool m_currentConstructs = false;

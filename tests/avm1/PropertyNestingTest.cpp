@@ -146,16 +146,21 @@ TEST_F(PropertyNesting, EachPropertyCountsItsOwnDepth)
     }
 }
 
-// The getter, setter and watcher of a property are counted apart, and a
-// property whose calls of any kind are 65 deep calls nothing more: a
-// setter that reads its own property is answered the held value on its
-// 65th call, and a watcher's read on the 65th watcher call.
-TEST_F(PropertyNesting, OnceOneKindIs65DeepThePropertyCallsNothing)
+// The getter, setter and watcher calls of a property count together: a
+// setter and a getter that call each other nest 65 calls in all, 33 and
+// 32, and a read or write that starts the chain from the other end runs as
+// deep again; a watcher's read is answered the held value once 65 calls
+// nest.
+TEST_F(PropertyNesting, GetterSetterAndWatcherCallsShareOneDepth)
 {
     Object* object = withAccessor(&writesItselfInGetter, &readsItselfInSetter, "o");
     object->set(vm(), "p", Value("outer"));
-    EXPECT_EQ(count("set"), 65u);
-    EXPECT_EQ(count("get"), 64u);
+    EXPECT_EQ(count("set"), 33u);
+    EXPECT_EQ(count("get"), 32u);
+    g_log.calls.clear();
+    EXPECT_EQ(vm().toString(object->get(vm(), "p")), "got");
+    EXPECT_EQ(count("get"), 33u);
+    EXPECT_EQ(count("set"), 32u);
 
     // A watcher runs first and the setter is given what it made, after
     // the watcher is done: the 65th watcher's write stores, its read
