@@ -11,18 +11,21 @@
 #include "engine/swf/Shape.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace vdn::avm1 {
 
 namespace {
 
-void unite(std::optional<TwipsBox>& into, const TwipsBox& box)
+void unite(std::optional<TwipsBox>& into, const std::optional<TwipsBox>& box)
 {
+    if (!box)
+        return;
     if (!into)
         into = box;
     else
-        into = TwipsBox{std::min((*into)[0], box[0]), std::max((*into)[1], box[1]), std::min((*into)[2], box[2]),
-                        std::max((*into)[3], box[3])};
+        into = TwipsBox{std::min((*into)[0], (*box)[0]), std::max((*into)[1], (*box)[1]),
+                        std::min((*into)[2], (*box)[2]), std::max((*into)[3], (*box)[3])};
 }
 
 TwipsBox boxOf(const swf::Rect& rect)
@@ -30,16 +33,16 @@ TwipsBox boxOf(const swf::Rect& rect)
     return {double(rect.xMin.value), double(rect.xMax.value), double(rect.yMin.value), double(rect.yMax.value)};
 }
 
-void uniteChildren(std::optional<TwipsBox>& into, const core::MovieClip::DisplayList& displayList, Strokes strokes)
+void uniteChildren(std::optional<TwipsBox>& into, const core::MovieClip::DisplayList& displayList,
+                   const core::Affine& map, Strokes strokes)
 {
     for (const auto& [depth, child] : displayList)
-        if (auto box = ownBounds(*child, strokes))
-            unite(into, transformed(*box, core::affineOf(child->placement().matrix)));
+        unite(into, boundsThrough(*child, core::affineOf(child->placement().matrix).then(map), strokes));
 }
 
-} // namespace
-
-std::optional<TwipsBox> ownBounds(const core::DisplayObject& object, Strokes strokes)
+// The box a part draws in its own twips; clips and buttons have none of
+// their own beyond a script's drawing.
+std::optional<TwipsBox> partBox(const core::DisplayObject& object, Strokes strokes)
 {
     const bool edges = strokes == Strokes::Excluded;
     switch (object.kind()) {
@@ -58,12 +61,10 @@ std::optional<TwipsBox> ownBounds(const core::DisplayObject& object, Strokes str
                         start[2] + (end[2] - start[2]) * t, start[3] + (end[3] - start[3]) * t};
     }
     case core::DisplayObject::Kind::MovieClip: {
-        const auto& clip = static_cast<const core::MovieClip&>(object);
-        std::optional<TwipsBox> all;
-        if (const core::Drawing* drawing = clip.drawing(); drawing && !drawing->empty())
-            all = boxOf(drawing->shape().bounds);
-        uniteChildren(all, clip.displayList(), strokes);
-        return all;
+        const core::Drawing* drawing = static_cast<const core::MovieClip&>(object).drawing();
+        if (drawing && !drawing->empty())
+            return boxOf(drawing->shape().bounds);
+        return std::nullopt;
     }
     case core::DisplayObject::Kind::StaticText:
     case core::DisplayObject::Kind::EditText:
@@ -78,13 +79,35 @@ std::optional<TwipsBox> ownBounds(const core::DisplayObject& object, Strokes str
         return TwipsBox{0, shown.width() * double(swf::Twips::perPixel), 0,
                         shown.height() * double(swf::Twips::perPixel)};
     }
-    case core::DisplayObject::Kind::Button: {
-        std::optional<TwipsBox> all;
-        uniteChildren(all, static_cast<const core::ButtonObject&>(object).displayList(), strokes);
-        return all;
-    }
+    case core::DisplayObject::Kind::Button:
+        return std::nullopt;
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<TwipsBox> boundsThrough(const core::DisplayObject& object, const core::Affine& map, Strokes strokes)
+{
+    if (!map.isFinite())
+        return std::nullopt;
+    // Each part's box is kept in whole twips of the space measured in.
+    std::optional<TwipsBox> all;
+    if (const std::optional<TwipsBox> own = partBox(object, strokes)) {
+        all = transformed(*own, map);
+        for (double& side : *all)
+            side = std::round(side);
+    }
+    if (object.kind() == core::DisplayObject::Kind::MovieClip)
+        uniteChildren(all, static_cast<const core::MovieClip&>(object).displayList(), map, strokes);
+    else if (object.kind() == core::DisplayObject::Kind::Button)
+        uniteChildren(all, static_cast<const core::ButtonObject&>(object).displayList(), map, strokes);
+    return all;
+}
+
+std::optional<TwipsBox> ownBounds(const core::DisplayObject& object, Strokes strokes)
+{
+    return boundsThrough(object, core::Affine{}, strokes);
 }
 
 core::Affine toRoot(const core::DisplayObject& object)

@@ -21,9 +21,16 @@ using TwipsBox = std::array<double, 4>;
 // shapes and drawings only the one with the strokes.
 enum class Strokes { Included, Excluded };
 
-// What an object draws, in its own twips: shapes, morphs at their ratio,
-// texts, bitmaps, a script's drawing, and what clips and buttons hold.
-// None when it draws nothing.
+// What an object draws, in the twips `map` takes its own to: shapes, morphs
+// at their ratio, texts, bitmaps, a script's drawing, and what clips and
+// buttons hold. None when it draws nothing. Flash Player hands the matrix
+// down to every part a clip or button holds, and each part puts its own box
+// through the whole map: a clip's box is as tight as its parts, never the
+// box round a turned child's box. Each part's box there is rounded to
+// whole twips, as the player keeps boxes.
+[[nodiscard]] std::optional<TwipsBox> boundsThrough(const core::DisplayObject& object, const core::Affine& map,
+                                                    Strokes strokes = Strokes::Included);
+// The same in the object's own twips.
 [[nodiscard]] std::optional<TwipsBox> ownBounds(const core::DisplayObject& object,
                                                 Strokes strokes = Strokes::Included);
 

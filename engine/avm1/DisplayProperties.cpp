@@ -12,9 +12,11 @@
 //   and drops any skew. An infinite scale or turn reads back as set (the
 //   turn as NaN) but leaves the matrix, which cannot hold it.
 // - _width, _height: the box of what the object draws, in its parent's
-//   space, in whole twips. Written by scaling that axis, unless the object
-//   draws nothing or the value is negative or not finite; a text field
-//   resizes its box instead.
+//   space, in whole twips. Written by scaling that axis, unless the
+//   value is negative or not finite; a text field resizes its box instead.
+//   An object measuring 0 on that axis (empty, or set to 0 before) takes a
+//   matrix that is not finite: it then measures 0 by 0 and draws nothing
+//   until its scale or matrix is set again.
 // - _alpha: the alpha multiplier in percent (256 is 100), written as the
 //   low 16 bits of the processor's integer of value × 2.56 (so ±Infinity
 //   is 0, 1.5 is 3/256).
@@ -82,15 +84,14 @@ core::MovieContext& movieOf(core::DisplayObject& object)
 // zero when it draws nothing.
 double sizeInParent(const core::DisplayObject& object, Axis axis)
 {
-    const std::optional<TwipsBox> box = ownBounds(object);
-    if (!box)
+    const std::optional<TwipsBox> outer = boundsThrough(object, core::affineOf(object.placement().matrix));
+    if (!outer)
         return 0;
     // The box in the parent is held in whole twips, each side rounded, and
     // the size is what lies between: a field 100 by 30 pixels turned by 20
     // degrees spans 794.79 to 2879.38 twips, so 2084 and not 2085.
-    const TwipsBox outer = transformed(*box, core::affineOf(object.placement().matrix));
-    return axis == Axis::Horizontal ? std::round(outer[1]) - std::round(outer[0])
-                                    : std::round(outer[3]) - std::round(outer[2]);
+    return axis == Axis::Horizontal ? std::round((*outer)[1]) - std::round((*outer)[0])
+                                    : std::round((*outer)[3]) - std::round((*outer)[2]);
 }
 
 const std::string& urlOfMovieAround(const core::DisplayObject& object)
@@ -265,9 +266,23 @@ double displayPropertyNumber(Vm& vm, const Value& value)
     return value.isNullish() ? std::numeric_limits<double>::quiet_NaN() : vm.toNumber(value);
 }
 
+namespace {
+
+// The same matrix, a NaN part (after a size set on an empty clip) matching
+// a NaN: what a script set on such a matrix still reads back as set.
+bool sameMatrix(const swf::Matrix& one, const swf::Matrix& other)
+{
+    const auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+    return same(one.scaleX, other.scaleX) && same(one.rotateSkew0, other.rotateSkew0)
+           && same(one.rotateSkew1, other.rotateSkew1) && same(one.scaleY, other.scaleY)
+           && one.translateX == other.translateX && one.translateY == other.translateY;
+}
+
+} // namespace
+
 StageObject::ScriptTransform StageObject::scriptTransform(const swf::Matrix& matrix, Remembered remembered) const
 {
-    if (remembered == Remembered::Yes && m_setTransform && m_setTransform->matrix == matrix)
+    if (remembered == Remembered::Yes && m_setTransform && sameMatrix(m_setTransform->matrix, matrix))
         return m_setTransform->transform;
     return {std::atan2(matrix.rotateSkew0, matrix.scaleX) * degreesPerRadian,
             columnScale(matrix.scaleX, matrix.rotateSkew0) * 100, columnScale(matrix.rotateSkew1, matrix.scaleY) * 100};
@@ -279,10 +294,11 @@ void StageObject::setTransformProperty(core::DisplayObject& object, DisplayPrope
     swf::Matrix& matrix = placement.matrix;
     ScriptTransform made = scriptTransform(matrix);
     // The matrix is built from the finite parts; where one is not, it
-    // keeps what the matrix itself has.
+    // keeps what the matrix itself has, and a matrix without a finite turn
+    // (after a size set on an empty clip) is taken as not turned.
     const ScriptTransform own = scriptTransform(matrix, Remembered::No);
     const auto held = [](double value, double fallback) { return std::isfinite(value) ? value : fallback; };
-    const double radians = held(made.rotation, own.rotation) / degreesPerRadian;
+    const double radians = held(made.rotation, held(own.rotation, 0)) / degreesPerRadian;
     const double xScale = held(made.xScale, own.xScale) / 100;
     const double yScale = held(made.yScale, own.yScale) / 100;
     switch (property) {
@@ -319,8 +335,11 @@ void StageObject::setSize(Axis axis, double pixels)
 {
     core::DisplayObject* object = displayObject();
     const double current = pixelsOf(sizeInParent(*object, axis));
-    if (current == 0 || pixels < 0)
+    if (pixels < 0)
         return;
+    // Scaled by new over current, as Flash Player does without a check: an
+    // object that measures nothing gets an infinite factor, and its matrix
+    // (0 times infinity in the turn) a NaN that no later size undoes.
     const double factor = pixels / current;
     core::Placement placement = object->placement();
     swf::Matrix& matrix = placement.matrix;
@@ -370,13 +389,19 @@ TwipsBox pixelBox(const TwipsBox& box)
     return {pixels(box[0]), pixels(box[1]), pixels(box[2]), pixels(box[3])};
 }
 
-// From `object`'s twips to those of `space`, when that is another object.
+// From `object`'s twips to those of `space`, when that is another object:
+// to the main timeline's, then back through the inverse of `space`'s map,
+// whose offset Flash Player keeps in whole twips (a turned or sheared
+// clip measured from its parent lands half a twip off otherwise).
 std::optional<core::Affine> mapBetween(core::DisplayObject& object, StageObject* space)
 {
     core::DisplayObject* target = space ? space->displayObject() : nullptr;
     if (!target || target == &object)
         return std::nullopt;
-    return toRoot(object).then(toRoot(*target).inverted());
+    core::Affine fromRoot = toRoot(*target).inverted();
+    fromRoot.tx = std::round(fromRoot.tx);
+    fromRoot.ty = std::round(fromRoot.ty);
+    return toRoot(object).then(fromRoot);
 }
 
 constexpr double EmptySide = 0x7FFFFFF;

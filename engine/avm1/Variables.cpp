@@ -368,4 +368,16 @@ Object* targetFromCallingCode(Vm& vm, const Value& target)
     return targetFromValue(*caller, target);
 }
 
+StageObject* displayObjectFrom(Vm& vm, StageObject* clip, const Value& given)
+{
+    if (Object* object = given.objectOrNull(); object && object->isStageObject())
+        return static_cast<StageObject*>(object);
+    Activation* caller = Activation::innermost();
+    const std::string path = vm.toString(given);
+    if (!caller || &caller->vm() != &vm || path.empty())
+        return nullptr;
+    Object* found = resolveTargetPath(*caller, clip, path, PathLookup::ClipsFirst).objectOrNull();
+    return found && found->isStageObject() ? static_cast<StageObject*>(found) : nullptr;
+}
+
 } // namespace vdn::avm1

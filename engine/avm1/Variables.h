@@ -10,6 +10,7 @@ namespace vdn::avm1 {
 class Activation;
 class Object;
 class Scope;
+class StageObject;
 class Vm;
 
 // The object holding a scope's variables, made for a call's locals when
@@ -47,5 +48,12 @@ Object* targetFromValue(Activation& activation, const Value& target);
 // object names another clip when code of another timeline uses it. An
 // empty path names nothing here. Null when no code of this VM is running.
 Object* targetFromCallingCode(Vm& vm, const Value& target);
+// The display object a clip's method is given to measure or test against
+// (getBounds, hitTest): a display object as is; any other value names a
+// path by its string, read from the clip itself, its children before its
+// variables ("undefined" is the clip's child of that name in SWF 7 and
+// later). "" and a path to something else name none. Null when none is
+// named or no code of this VM is running.
+StageObject* displayObjectFrom(Vm& vm, StageObject* clip, const Value& given);
 
 } // namespace vdn::avm1

@@ -2,6 +2,8 @@
 
 #include "engine/swf/Matrix.h"
 
+#include <cmath>
+
 namespace vdn::core {
 
 // A 2D affine map in doubles, for taking points between an object's twips
@@ -25,6 +27,13 @@ struct Affine {
         if (det == 0)
             return {};
         return {d / det, -b / det, -c / det, a / det, (c * ty - d * tx) / det, (b * tx - a * ty) / det};
+    }
+    // A script can break a matrix (a size set on an empty clip scales by
+    // infinity); such a map shows and measures nothing.
+    [[nodiscard]] bool isFinite() const
+    {
+        return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d) && std::isfinite(tx)
+               && std::isfinite(ty);
     }
     [[nodiscard]] double mapX(double x, double y) const { return a * x + c * y + tx; }
     [[nodiscard]] double mapY(double x, double y) const { return b * x + d * y + ty; }

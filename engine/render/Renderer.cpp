@@ -1,5 +1,6 @@
 #include "engine/render/Renderer.h"
 
+#include "engine/core/Affine.h"
 #include "engine/core/ButtonObject.h"
 #include "engine/core/EditTextObject.h"
 #include "engine/core/ShapeObject.h"
@@ -438,7 +439,7 @@ void Renderer::drawObject(QPainter& painter, const core::DisplayObject& object, 
 void Renderer::drawUnmasked(QPainter& painter, const core::DisplayObject& object, const DrawState& parent)
 {
     const core::Placement& placement = object.placement();
-    if (!placement.visible)
+    if (!placement.visible || !core::affineOf(placement.matrix).isFinite())
         return;
     DrawState state{toQTransform(placement.matrix) * parent.transform,
                     parent.color.after(ColorMatrix::of(placement.colorTransform)), parent.asMask,

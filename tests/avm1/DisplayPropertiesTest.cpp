@@ -245,6 +245,41 @@ TEST(DisplayPropertiesTest, SizesScaleClipsAndButtonsAndResizeFields)
     EXPECT_EQ(run(8, scaled), (std::vector<std::string>{"60", "600", "60", "600", "180", "300"}));
 }
 
+// A size is a scale by new over current: from nothing, that is infinite,
+// and the matrix keeps no finite scale; the object measures nothing then,
+// whatever it holds, until a scale is set.
+TEST(DisplayPropertiesTest, ASizeSetOnNothingLeavesNoScaleUntilOneIsSet)
+{
+    A script;
+    for (const char* kind : {"clip", "button"}) {
+        setMember(script, kind, "_width", 0);
+        traceMember(script, kind, "_width");
+        setMember(script, kind, "_width", 50);
+        traceMember(script, kind, "_width");
+        traceMember(script, kind, "_height");
+        traceMember(script, kind, "_x");
+        // A turn set on the broken matrix still reads back as set.
+        setMember(script, kind, "_rotation", 30);
+        traceMember(script, kind, "_rotation");
+        setMember(script, kind, "_rotation", 0);
+        setMember(script, kind, "_xscale", 100);
+        traceMember(script, kind, "_width");
+        traceMember(script, kind, "_height");
+    }
+    // An empty clip sized, then drawn in.
+    const auto call = [&](std::initializer_list<A::Item> arguments, const char* object, const char* method) {
+        script.push(arguments).push({object}).op(C::GetVariable).push({method}).op(C::CallMethod).op(C::Pop);
+    };
+    call({5, "empty", 2}, "_root", "createEmptyMovieClip");
+    setMember(script, "empty", "_height", 20);
+    call({1, 1}, "empty", "lineStyle");
+    call({10, 10, 2}, "empty", "lineTo");
+    for (const char* property : {"_width", "_height"})
+        traceMember(script, "empty", property);
+    EXPECT_EQ(run(8, script), (std::vector<std::string>{"0", "0", "0", "20", "30", "10", "10", "0", "0", "0", "20",
+                                                        "30", "10", "10", "0", "0"}));
+}
+
 TEST(DisplayPropertiesTest, ATurnedObjectMeasuresBetweenItsSidesRoundedToWholeTwips)
 {
     // The sides of the turned box, each rounded to whole twips, and not the

@@ -196,7 +196,8 @@ TEST(ClipHitTest, AMorphsNewRatioIsMeasuredOnceItHasBeenShown)
     test::place(movie, 1, 2, {}, "m");
     // trace(m.getBounds(m).xMax + " " + m.hitTest(50, 50, true)).
     const auto measure = [](ActionAssembler& script) {
-        script.push({"m", 1, "m"}).op(ActionCode::GetVariable).push({"getBounds"}).op(ActionCode::CallMethod)
+        script.push({"m"}).op(ActionCode::GetVariable).push({1, "m"}).op(ActionCode::GetVariable)
+            .push({"getBounds"}).op(ActionCode::CallMethod)
             .push({"xMax"}).op(ActionCode::GetMember).push({" "}).op(ActionCode::Add2);
         script.push({true, 50, 50, 3, "m"}).op(ActionCode::GetVariable).push({"hitTest"})
             .op(ActionCode::CallMethod).op(ActionCode::Add2).op(ActionCode::Trace);

@@ -9,6 +9,7 @@
 #include "engine/avm1/MovieLoad.h"
 #include "engine/avm1/NetStreamObject.h"
 #include "engine/avm1/StageObject.h"
+#include "engine/avm1/Variables.h"
 #include "engine/avm1/Vm.h"
 #include "engine/core/HitTest.h"
 #include "engine/core/MovieContext.h"
@@ -201,14 +202,17 @@ Value stopDrag(Vm&, Object* self, std::span<const Value>)
 }
 
 // getBounds(space) and getRect(space): in the pixels of the clip, or of the
-// display object given.
+// display object given (see displayObjectFrom); undefined when the value
+// given names none.
 template <bool WithStrokes>
 Value getBounds(Vm& vm, Object* self, std::span<const Value> args)
 {
     StageObject* clip = clipOf(self);
     if (!clip)
         return {};
-    auto* space = dynamic_cast<StageObject*>(argument(args, 0).objectOrNull());
+    StageObject* space = nullptr;
+    if (!args.empty() && !(space = displayObjectFrom(vm, clip, args[0])))
+        return {};
     const auto box = clip->measuredBox(space, WithStrokes, vm.swfVersion());
     Object* out = vm.newObject();
     out->set(vm, "xMin", Value(box[0]));
@@ -226,8 +230,8 @@ core::MovieClip* drawnClip(Object* self);
 // against the box round the clip as the stage shows it; with the flag,
 // against what the clip draws there, hidden parts and the clipping layers
 // inside it included. Two clips hit when
-// their boxes on the stage overlap; the target is a display object or the
-// path of one from the clip ("" names none).
+// their boxes on the stage overlap; the target is named as displayObjectFrom
+// reads it.
 Value hitTest(Vm& vm, Object* self, std::span<const Value> args)
 {
     StageObject* clip = clipOf(self);
@@ -258,10 +262,7 @@ Value hitTest(Vm& vm, Object* self, std::span<const Value> args)
         const double stageY = rootToStage.mapY(x, y) / swf::Twips::perPixel;
         return Value(stageX >= (*box)[0] && stageX <= (*box)[1] && stageY >= (*box)[2] && stageY <= (*box)[3]);
     }
-    const Value& given = argument(args, 0);
-    auto* other = dynamic_cast<StageObject*>(given.objectOrNull());
-    if (given.isString() && !given.asString().empty())
-        other = clipAtPath(vm, clip, given.asString());
+    StageObject* other = displayObjectFrom(vm, clip, argument(args, 0));
     const auto otherBox = other && other->isOnStage() ? other->stageBounds() : std::nullopt;
     if (!box || !otherBox)
         return Value(false);
