@@ -22,6 +22,7 @@ constexpr Twips twipsOf(double pixels)
 }
 
 constexpr double BulletIndent = 36;
+constexpr Twips DefaultTabSpaces = 6;
 
 constexpr double pixelsOf(Twips twips)
 {
@@ -69,8 +70,13 @@ public:
             m_lastRunFace = faceFor(movie, m_text.formatAt(0, TextFormat::fieldDefault()));
         for (std::size_t i = 0; i < all.size(); ++i) {
             m_out.characters[i].faceIndex = faceOf[i];
-            if (all[i] == u'\r' || all[i] == u'\t')
-                continue; // a tab's advance depends on where it stands
+            if (all[i] == u'\r')
+                continue;
+            if (all[i] == u'\t') {
+                // What a tab moves where its paragraph sets no stops.
+                m_advance[i] = DefaultTabSpaces * advanceOf(faceOf[i], u' ');
+                continue;
+            }
             const char16_t shown = shownAt(i);
             const TextFormat& format = formatOf(i);
             // Letter spacing that would stop a character's pen or move it
@@ -155,21 +161,19 @@ private:
     }
 
     // A tab moves the pen to the paragraph's first tab stop past it, in
-    // pixels from where the line starts; past the last stop it moves nothing.
-    static Twips tabAdvance(const TextFormat& paragraph, Twips pen)
-    {
-        if (paragraph.tabStops)
-            for (const double stop : *paragraph.tabStops)
-                if (twipsOf(stop) > pen)
-                    return twipsOf(stop) - pen;
-        return 0;
-    }
-
-    // The advance of the character at `index` with the pen `pen` twips
-    // into its line.
+    // pixels from where the line starts; past the last stop it moves
+    // nothing. A paragraph without stops has none to reach: each tab there
+    // moves the pen as far as DefaultTabSpaces spaces of its face would,
+    // wherever it stands (the measures of Flash Player's fields fit that to
+    // the twip, and no grid of stops).
     Twips advanceAt(std::size_t index, Twips pen, const TextFormat& paragraph) const
     {
-        return m_text.text()[index] == u'\t' ? tabAdvance(paragraph, pen) : m_advance[index];
+        if (m_text.text()[index] != u'\t' || !paragraph.tabStops || paragraph.tabStops->empty())
+            return m_advance[index];
+        for (const double stop : *paragraph.tabStops)
+            if (twipsOf(stop) > pen)
+                return twipsOf(stop) - pen;
+        return 0;
     }
 
     // Lays [begin, end) out from `top`; returns the top of the next line.
@@ -277,7 +281,7 @@ private:
     const StyledText& m_text;
     const TextLayoutSettings& m_settings;
     TextLayout& m_out;
-    std::vector<Twips> m_advance;     // per character; tabs and breaks are 0
+    std::vector<Twips> m_advance;     // per character; a break's is 0, a tab's the one without stops
     std::vector<Twips> m_lineOffsets; // the pen before each character of the line being placed
     std::size_t m_runIndex = 0;
     std::size_t m_runStart = 0;

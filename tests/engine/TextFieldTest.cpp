@@ -558,6 +558,33 @@ TEST_F(EmbeddedTextTest, TabsMoveToTheNextStopAndNoFurther)
     EXPECT_NEAR(text->textWidth(), 31.1, 1e-9);
 }
 
+TEST_F(EmbeddedTextTest, WithoutStopsATabIsSixSpacesWideWhereverItStands)
+{
+    struct Row {
+        const char* name;
+        const char* text;
+        double size;
+        std::optional<std::vector<double>> stops;
+        double width;
+    };
+    // At 12 pixels 'a' is 11 twips and a space 23; at 24, 23 and 46.
+    const Row rows[] = {
+        {"one tab", "a\ta", 12, std::nullopt, (11 + 6 * 23 + 11) / 20.0},
+        {"no grid: every tab as wide", "aa\ta\ta", 12, std::nullopt, (44 + 2 * 6 * 23) / 20.0},
+        {"an empty list of stops is none", "a\ta", 12, std::vector<double>{}, (11 + 6 * 23 + 11) / 20.0},
+        {"with the face's size", "a\ta", 24, std::nullopt, (23 + 6 * 46 + 23) / 20.0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TextFormat format;
+        format.size = row.size;
+        format.tabStops = row.stops;
+        auto text = embeddedField(3, 8, format);
+        text->setText(row.text);
+        EXPECT_NEAR(text->textWidth(), row.width, 1e-9);
+    }
+}
+
 TEST_F(EmbeddedTextTest, ABulletedParagraphStandsThirtySixPixelsInOnEveryLine)
 {
     // Words of five 'b's (60 pixels, a space 1.15) wrap where the line's
