@@ -118,6 +118,14 @@ core::Affine toRoot(const core::DisplayObject& object)
     return map;
 }
 
+core::Affine toStage(const core::DisplayObject& object)
+{
+    const core::DisplayObject* root = &object;
+    while (root->parent())
+        root = root->parent();
+    return toRoot(object).then(core::affineOf(root->placement().matrix));
+}
+
 TwipsBox transformed(const TwipsBox& box, const core::Affine& map)
 {
     TwipsBox out{1e300, -1e300, 1e300, -1e300};

@@ -38,6 +38,10 @@ enum class Strokes { Included, Excluded };
 // left out: scripts measure in the main timeline's coordinates).
 [[nodiscard]] core::Affine toRoot(const core::DisplayObject& object);
 
+// From an object's own twips to the stage's: toRoot, then the main
+// timeline's own matrix.
+[[nodiscard]] core::Affine toStage(const core::DisplayObject& object);
+
 // The box around `box` once `map` has taken its corners.
 [[nodiscard]] TwipsBox transformed(const TwipsBox& box, const core::Affine& map);
 

@@ -429,10 +429,7 @@ std::optional<std::array<double, 4>> StageObject::stageBounds()
     const std::optional<TwipsBox> box = ownBounds(*object);
     if (!box)
         return std::nullopt;
-    const core::DisplayObject* root = object;
-    while (root->parent())
-        root = root->parent();
-    return pixelBox(transformed(*box, toRoot(*object).then(core::affineOf(root->placement().matrix))));
+    return pixelBox(transformed(*box, toStage(*object)));
 }
 
 std::array<double, 4> StageObject::measuredBox(StageObject* space, bool withStrokes, int codeVersion)

@@ -134,6 +134,44 @@ TEST(ClipTransformTest, Scale9GridStartsAsTheSpritesGridAndKeepsWhatScriptsSet)
     EXPECT_THAT(runOnClip(a), ::testing::ElementsAre("undefined", "(x=5, y=6, w=70, h=80)", "undefined"));
 }
 
+// localToGlobal and globalToLocal take a point through every matrix between
+// the clip and the stage, the main timeline's own among them, in place;
+// a point whose x or y is no number is left as it is.
+TEST(ClipTransformTest, PointsGoBetweenAClipAndTheStageThroughEveryMatrix)
+{
+    A a;
+    const auto setMember = [&](const char* object, const char* name, A::Item value) {
+        a.push({object}).op(C::GetVariable).push({name, value}).op(C::SetMember);
+    };
+    const auto newPoint = [&](const char* name, A::Item x, A::Item y) {
+        a.push({name, "x", x, "y", y, 2}).op(C::InitObject).op(C::DefineLocal);
+    };
+    const auto map = [&](const char* clip, const char* method, const char* point) {
+        a.push({point}).op(C::GetVariable).push({1, clip}).op(C::GetVariable).push({method});
+        a.op(C::CallMethod).op(C::Pop);
+        for (const char* axis : {"x", "y"})
+            a.push({point}).op(C::GetVariable).push({axis}).op(C::GetMember).op(C::Trace);
+    };
+    setMember("clip", "_x", 100);
+    setMember("clip", "_y", 50);
+    setMember("clip", "_xscale", 200);
+    newPoint("p", 10.5, 10);
+    map("clip", "localToGlobal", "p");
+    map("clip", "globalToLocal", "p");
+    // inner = clip.createEmptyMovieClip("inner", 1), turned a quarter
+    a.push({"inner", 1, "inner", 2, "clip"}).op(C::GetVariable).push({"createEmptyMovieClip"});
+    a.op(C::CallMethod).op(C::DefineLocal);
+    setMember("inner", "_rotation", 90);
+    newPoint("q", 10, 0);
+    map("inner", "localToGlobal", "q");
+    setMember("_root", "_x", 5);
+    newPoint("origin", 0, 0);
+    map("clip", "localToGlobal", "origin");
+    newPoint("text", "10", 10);
+    map("clip", "localToGlobal", "text");
+    EXPECT_THAT(runOnClip(a), ::testing::ElementsAre("121", "60", "10.5", "10", "100", "60", "105", "50", "10", "10"));
+}
+
 // blendMode reads back as a name; a script sets it by an exact name, by a
 // number's low byte, or to normal with null or undefined; anything else
 // leaves the mode it had.

@@ -44,6 +44,31 @@ TEST_F(UntrustedCode, RefusesScriptAndFileUrls)
     EXPECT_TRUE(diagnosed("refused"));
 }
 
+// A clip's getURL method is the getURL action: the same refusals, the
+// fscommands, and the method as the third argument says.
+TEST_F(UntrustedCode, ClipGetUrlOpensOnlyWhatTheActionOpens)
+{
+    FunctionObject* getUrl = asFunction(vm().prototypes().movieClip->get(vm(), "getURL"));
+    ASSERT_NE(getUrl, nullptr);
+    const Value clip(vm().newObject());
+    const std::vector<std::vector<Value>> calls = {
+        {Value("javascript:alert(1)"), Value("_self")},
+        {Value(" file:///etc/passwd")},
+        {Value("FSCommand:fullscreen"), Value("true")},
+        {Value("http://example.com/a"), Value("_blank"), Value("post")},
+        {Value("http://example.com/b")},
+    };
+    for (const std::vector<Value>& args : calls)
+        vm().call(getUrl, clip, args);
+    ASSERT_EQ(host.requests.size(), 2u);
+    EXPECT_EQ(host.requests[0].url, "http://example.com/a");
+    EXPECT_EQ(host.requests[0].target, "_blank");
+    EXPECT_EQ(host.requests[0].method, UrlRequest::Method::Post);
+    EXPECT_EQ(host.requests[1].kind, UrlRequest::Kind::Open);
+    EXPECT_EQ(host.requests[1].method, UrlRequest::Method::None);
+    EXPECT_EQ(host.fscommands, (Lines{"fullscreen|true"}));
+}
+
 TEST_F(UntrustedCode, StopsInfiniteRecursionAndKeepsRunning)
 {
     A body;

@@ -4,6 +4,7 @@
 #include "engine/avm1/ClassRegistry.h"
 #include "engine/avm1/ClipConstruction.h"
 #include "engine/avm1/ClipObject.h"
+#include "engine/avm1/DisplayBounds.h"
 #include "engine/avm1/FunctionObject.h"
 #include "engine/avm1/KeyboardFocus.h"
 #include "engine/avm1/MovieLoad.h"
@@ -223,6 +224,36 @@ Value getBounds(Vm& vm, Object* self, std::span<const Value> args)
 }
 
 core::MovieClip* drawnClip(Object* self);
+
+// localToGlobal(point) and globalToLocal(point) move the point's x and y
+// between the clip's pixels and the stage's, through every matrix from the
+// clip up to the main timeline's own. The point changes in place and only
+// when both are numbers: strings and other values are not converted. The
+// player works in whole twips, so the point is taken to them on the way in
+// and the answer comes back in them.
+enum class Direction { ToStage, FromStage };
+
+template <Direction Way>
+Value mapPoint(Vm& vm, Object* self, std::span<const Value> args)
+{
+    StageObject* clip = clipOf(self);
+    Object* point = argument(args, 0).objectOrNull();
+    core::DisplayObject* object = clip ? clip->displayObject() : nullptr;
+    if (!object || !point)
+        return {};
+    const Value x = point->get(vm, "x");
+    const Value y = point->get(vm, "y");
+    if (!x.isNumber() || !y.isNumber())
+        return {};
+    const core::Affine toStageMap = toStage(*object);
+    const core::Affine map = Way == Direction::ToStage ? toStageMap : toStageMap.inverted();
+    const auto twips = [](double pixels) { return std::round(pixels * swf::Twips::perPixel); };
+    const double inX = twips(x.asNumber());
+    const double inY = twips(y.asNumber());
+    point->set(vm, "x", Value(std::round(map.mapX(inX, inY)) / swf::Twips::perPixel));
+    point->set(vm, "y", Value(std::round(map.mapY(inX, inY)) / swf::Twips::perPixel));
+    return {};
+}
 
 // hitTest(x, y[, shapeFlag]) or hitTest(target). The point is in the
 // main timeline's pixels. Without the shape flag it is taken to the stage,
@@ -603,6 +634,8 @@ void installMovieClipClass(Vm& vm)
     vm.defineMethod(prototype, "curveTo", &curveTo);
     vm.defineMethod(prototype, "clear", &clear);
     vm.defineMethod(prototype, "hitTest", &hitTest);
+    vm.defineMethod(prototype, "localToGlobal", &mapPoint<Direction::ToStage>);
+    vm.defineMethod(prototype, "globalToLocal", &mapPoint<Direction::FromStage>);
     vm.defineMethod(prototype, "setMask", &setMask);
     vm.defineMethod(prototype, "getBytesLoaded", &getBytes);
     vm.defineMethod(prototype, "getSWFVersion", &getSwfVersion, PropertyFlag::Hidden | PropertyFlag::Version7);

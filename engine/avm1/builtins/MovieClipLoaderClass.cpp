@@ -6,6 +6,7 @@
 #include "engine/avm1/DataLoad.h"
 #include "engine/avm1/FunctionObject.h"
 #include "engine/avm1/MovieLoad.h"
+#include "engine/avm1/UrlPolicy.h"
 #include "engine/avm1/VariableLoad.h"
 #include "engine/avm1/Vm.h"
 
@@ -75,6 +76,25 @@ Value clipLoadVariables(Vm& vm, Object* self, std::span<const Value> args)
     return {};
 }
 
+// clip.getURL(url, window, method): as the getURL action, from the clip; a
+// window named "_levelN" takes the movie into that level.
+Value clipGetUrl(Vm& vm, Object* self, std::span<const Value> args)
+{
+    if (!self || args.empty())
+        return {};
+    const std::string url = vm.toString(args[0]);
+    const std::string window = argument(args, 1).isUndefined() ? std::string() : vm.toString(args[1]);
+    if (const auto level = targetLevel(nullptr, window); level && loadMovieIntoLevel(vm, *level, url))
+        return {};
+    UrlRequest::Method method = UrlRequest::Method::None;
+    if (args.size() > 2) {
+        const bool post = requestMethod(vm, args[2]) == core::ResourceRequest::Method::Post;
+        method = post ? UrlRequest::Method::Post : UrlRequest::Method::Get;
+    }
+    requestUrl(vm, url, window, method, UrlTargetKind::Window);
+    return {};
+}
+
 Value clipUnloadMovie(Vm& vm, Object* self, std::span<const Value>)
 {
     if (self)
@@ -95,6 +115,7 @@ void installMovieClipLoaderClass(Vm& vm)
         vm.defineMethod(clipPrototype, "loadMovie", &clipLoadMovie);
         vm.defineMethod(clipPrototype, "unloadMovie", &clipUnloadMovie);
         vm.defineMethod(clipPrototype, "loadVariables", &clipLoadVariables);
+        vm.defineMethod(clipPrototype, "getURL", &clipGetUrl);
     }
 }
 
