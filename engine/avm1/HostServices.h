@@ -41,7 +41,8 @@ public:
 // What those classes keep for one movie, held by its VM: the services, the
 // open shared objects, and the events owed to scripts. Flash Player answers
 // a dialog or a connection after the script that asked has returned, so the
-// answers wait here and go out when the VM next runs its timers.
+// answers wait here and go out once the next frame's scripts are done
+// (ScriptRunner::deliverUntilSettled), or before the timers run.
 class HostServices {
 public:
     enum class Delivery {

@@ -212,9 +212,10 @@ void ScriptRunner::advanceClock(core::MovieClip& root, double milliseconds)
 // handlers ask in turn (another load, another upload) is answered as soon
 // as they are done, so a chain of such loads and events runs out within the
 // one frame. This comes before the clock's scripts: what onLoadInit (which
-// follows a loaded movie's first frame) and the timers ask for is answered
-// after the next frame. The rounds are bounded: a movie whose every answer
-// asks for another goes on next frame.
+// follows a loaded movie's first frame) and the timers ask for, loads and
+// events alike, is answered after the next frame's scripts, the same way.
+// The rounds are bounded: a movie whose every answer asks for another goes
+// on next frame.
 void ScriptRunner::deliverUntilSettled()
 {
     constexpr int MaximumRounds = 64;

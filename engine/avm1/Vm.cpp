@@ -238,6 +238,7 @@ void Vm::runHandler(Object* object, std::string_view name, std::span<const Value
 
 void Vm::runTimers()
 {
+    m_services.runQueuedEvents(*this);
     const double now = m_host.elapsedMilliseconds();
     // Each due timer fires once per interval it missed, but a frame's
     // catching up is bounded so a 1 ms interval cannot stall the player.
@@ -253,7 +254,6 @@ void Vm::runTimers()
             }
         });
     }
-    m_services.runQueuedEvents(*this);
 }
 
 void Vm::collectGarbageIfDue()

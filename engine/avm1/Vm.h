@@ -149,7 +149,9 @@ public:
     void runHandler(Object* object, std::string_view name, std::span<const Value> args = {});
     // Runs host work that may run script (a load's answer) the same way.
     void runGuarded(std::string_view what, const std::function<void()>& body);
-    // Runs the intervals that are due at the host's current time.
+    // The busy objects move on and the events owed go out, then the
+    // intervals due at the host's current time run; the events they queue
+    // wait for the frame's next delivery, as the loads they ask for do.
     void runTimers();
     // Frees unreachable objects when enough were made since the last time.
     // Only between runs: no C++ frame may hold an object then.

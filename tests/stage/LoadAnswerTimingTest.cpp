@@ -55,9 +55,6 @@ ActionAssembler& handler(ActionAssembler& script, const char* local, const char*
 struct Kind {
     const char* name;
     std::function<void(ActionAssembler&)> ask;
-    // Events, not loads: those a timer queues go out after the timers of
-    // the same frame.
-    bool event = false;
 };
 
 // _root.createEmptyMovieClip("c" + n, n), kept in the local `c`, c.n = n.
@@ -112,8 +109,7 @@ std::vector<Kind> kinds()
              script.push({"s", 0, "LocalConnection"}).op(ActionCode::NewObject).op(ActionCode::DefineLocal);
              script.push({"n"}).op(ActionCode::GetVariable).push({"ping", "timing", 3, "s"});
              script.op(ActionCode::GetVariable).push({"send"}).op(ActionCode::CallMethod).op(ActionCode::Pop);
-         },
-         true},
+         }},
     };
 }
 
@@ -212,7 +208,6 @@ TEST(LoadAnswerTimingTest, AnswersComeAfterTheFrameThatAskedAndTheLoadsTheyAskFo
         const char* name;
         std::vector<ActionAssembler> frames;
         std::vector<std::string> expected;
-        bool loadsOnly = false;
     };
     const std::vector<Variant> variants{
         {"a chain started in the first frame",
@@ -225,15 +220,12 @@ TEST(LoadAnswerTimingTest, AnswersComeAfterTheFrameThatAskedAndTheLoadsTheyAskFo
          {asking({1, 11}), {}, {}},
          {"frame 1", "answer 1", "answer 11", "answer 2", "answer 12", "answer 3", "answer 13", "frame 2",
           "frame 3"}},
-        {"a chain a timer starts, after the answers of the frame it fired in",
+        {"a chain a timer starts, with the answers of the next frame",
          {timer, {}, {}},
-         {"frame 1", "frame 2", "answer 1", "answer 2", "answer 3", "frame 3"},
-         true},
+         {"frame 1", "frame 2", "answer 1", "answer 2", "answer 3", "frame 3"}},
     };
     for (const Kind& kind : kinds()) {
         for (const Variant& variant : variants) {
-            if (variant.loadsOnly && kind.event)
-                continue;
             SCOPED_TRACE(std::string(kind.name) + ", " + variant.name);
             RunningStage run(movieFile(kind, 3, variant.frames));
             run.stage->beat();
