@@ -313,6 +313,47 @@ TEST_F(ScriptRunnerTest, AGradientFillNeedsItsTypeAnAlphaAndRatioForEachColourRa
     }
 }
 
+// A second beginGradientFill whose type is null leaves the fill begun
+// before; undefined, as any other wrong type, ends it.
+TEST_F(ScriptRunnerTest, AGradientFillOfTypeNullKeepsTheFillBefore)
+{
+    const struct {
+        const char* name;
+        ActionAssembler::Item type;
+        int count;
+        const char* filled;
+    } rows[] = {
+        {"null with nine more arguments", ActionAssembler::Null{}, 10, "true"},
+        {"null alone", ActionAssembler::Null{}, 1, "true"},
+        {"undefined with nine more arguments", ActionAssembler::Undefined{}, 10, "false"},
+        {"a wrong type", "LINEAR", 1, "false"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        lines.clear();
+        ActionAssembler script;
+        script.push({"matrixType", "box", "x", 0, "y", 0, "w", 100, "h", 100, "r", 0, 6}).op(ActionCode::InitObject);
+        script.push({0, 255, 2}).op(ActionCode::InitArray);
+        script.push({100, 100, 2}).op(ActionCode::InitArray);
+        script.push({0x0000FF, 0xFF0000, 2}).op(ActionCode::InitArray);
+        script.push({"linear", 5, "_root"}).op(ActionCode::GetVariable).push({"beginGradientFill"});
+        script.op(ActionCode::CallMethod).op(ActionCode::Pop);
+        for (int i = 1; i < row.count; ++i)
+            script.push({i});
+        script.push({row.type, row.count, "_root"}).op(ActionCode::GetVariable).push({"beginGradientFill"});
+        script.op(ActionCode::CallMethod).op(ActionCode::Pop);
+        for (const auto& [x, y] : {std::pair{100, 0}, std::pair{100, 100}, std::pair{0, 0}}) {
+            script.push({y, x, 2, "_root"}).op(ActionCode::GetVariable).push({"lineTo"});
+            script.op(ActionCode::CallMethod).op(ActionCode::Pop);
+        }
+        script.push({true, 10, 90, 3, "_root"}).op(ActionCode::GetVariable).push({"hitTest"});
+        script.op(ActionCode::CallMethod).op(ActionCode::Trace).op(ActionCode::Stop);
+        start(script);
+        std::erase(lines, "child clip");
+        EXPECT_EQ(lines, std::vector<std::string>{row.filled});
+    }
+}
+
 // A dragged clip keeps its offset from the pointer inside its bounds, and
 // stays where it is once the drag stops.
 TEST_F(ScriptRunnerTest, ADraggedClipFollowsThePointerWithinItsBounds)

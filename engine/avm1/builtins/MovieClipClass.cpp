@@ -534,8 +534,13 @@ std::optional<swf::GradientFill> gradientFillOf(Vm& vm, std::span<const Value> a
     return fill;
 }
 
+// A call whose type is null changes nothing: the fill begun before goes on
+// (where undefined or any other wrong type ends it), as the suite's
+// pictures show.
 Value beginGradientFill(Vm& vm, Object* self, std::span<const Value> args)
 {
+    if (argument(args, 0).isNull())
+        return {};
     std::optional<swf::GradientFill> fill = gradientFillOf(vm, args);
     if (!fill)
         return onDrawing(self, [](core::Drawing& drawing) { drawing.endFill(); });
