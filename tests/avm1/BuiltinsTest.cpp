@@ -1,4 +1,5 @@
 // The built-in classes without display objects, as tables of calls.
+#include "engine/avm1/UrlEncoding.h"
 #include "tests/avm1/VmFixture.h"
 
 #include <array>
@@ -61,6 +62,28 @@ TEST_F(Builtins, StringMethods)
     EXPECT_EQ(vm().toString(vm().call(asFunction(asFunction(global("String"))->get(vm(), "fromCharCode")), Value(),
                                       std::vector<Value>{Value(72), Value(105)})),
               "Hi");
+}
+
+// serverString gathers every capability under its short name, in the
+// player's order, yes-or-no ones as t and f and the rest URL-encoded.
+TEST_F(Builtins, CapabilitiesAreAllListedInTheServerString)
+{
+    Object* capabilities = global("System").objectOrNull()->get(vm(), "capabilities").objectOrNull();
+    ASSERT_NE(capabilities, nullptr);
+    const std::string serverString = vm().toString(capabilities->get(vm(), "serverString"));
+    std::vector<std::string> codes;
+    for (const auto& [code, value] : decodeVariables(serverString))
+        codes.push_back(code);
+    EXPECT_EQ(codes, (std::vector<std::string>{"A", "SA", "SV", "EV", "MP3", "AE", "VE", "ACC", "PR", "SP", "SB",
+                                                "DEB", "V", "M", "R", "DP", "COL", "AR", "OS", "L", "IME", "PT",
+                                                "AVD", "LFD"}));
+    EXPECT_NE(serverString.find("&V=LNX%20"), std::string::npos);
+    EXPECT_NE(serverString.find("&R=1536x864&"), std::string::npos);
+    for (const char* name : {"hasAudioEncoder", "hasEmbeddedVideo", "hasIME", "hasScreenBroadcast", "hasScreenPlayback",
+                             "hasStreamingAudio", "hasStreamingVideo", "hasVideoEncoder"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(capabilities->get(vm(), name).isBoolean());
+    }
 }
 
 TEST_F(Builtins, TextFormatNumbersGoByTheWayInAndTheVersion)

@@ -32,6 +32,13 @@ Value getAscii(Vm& vm, Object*, std::span<const Value>)
     return Value(vm.input().lastAscii);
 }
 
+// isAccessible(): whether movies of other domains may read the last key.
+// Every movie here plays alone, so nothing keeps it from them.
+Value isAccessible(Vm&, Object*, std::span<const Value>)
+{
+    return Value(true);
+}
+
 } // namespace
 
 void installKeyObject(Vm& vm)
@@ -43,6 +50,7 @@ void installKeyObject(Vm& vm)
     vm.defineMethod(key, "isToggled", &isToggled);
     vm.defineMethod(key, "getCode", &getCode);
     vm.defineMethod(key, "getAscii", &getAscii);
+    vm.defineMethod(key, "isAccessible", &isAccessible);
     static constexpr std::array<std::pair<std::string_view, int>, 19> codes{{
         {"ALT", 18},    {"BACKSPACE", 8}, {"CAPSLOCK", 20}, {"CONTROL", 17}, {"DELETEKEY", 46},
         {"DOWN", 40},   {"END", 35},      {"ENTER", 13},    {"ESCAPE", 27},  {"HOME", 36},

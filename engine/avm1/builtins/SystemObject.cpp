@@ -2,6 +2,7 @@
 // page switch, which only matter to the player around the VM.
 #include "engine/avm1/Builtins.h"
 #include "engine/avm1/FunctionObject.h"
+#include "engine/avm1/UrlEncoding.h"
 #include "engine/avm1/Vm.h"
 
 namespace vdn::avm1 {
@@ -29,25 +30,46 @@ void installSystemObject(Vm& vm)
     Object* capabilities = vm.newObject();
     system->defineValue("capabilities", Value(capabilities), PropertyFlag::DontEnum);
     const std::uint16_t fixed = PropertyFlag::DontDelete | PropertyFlag::ReadOnly;
-    capabilities->defineValue("version", Value(version), fixed);
-    capabilities->defineValue("os", Value("Linux"), fixed);
-    capabilities->defineValue("manufacturer", Value("Adobe Linux"), fixed);
-    capabilities->defineValue("playerType", Value("StandAlone"), fixed);
-    capabilities->defineValue("isDebugger", Value(true), fixed);
-    capabilities->defineValue("language", Value("en"), fixed);
+    // serverString holds each capability under its short name, in this
+    // order, as URL-encoded pairs with t and f for the yes-or-no ones.
+    std::string serverString;
+    const auto capability = [&](std::string_view name, std::string_view code, const Value& value) {
+        capabilities->defineValue(name, value, fixed);
+        const std::string text = value.isBoolean() ? (value.asBoolean() ? "t" : "f") : vm.toString(value);
+        serverString += (serverString.empty() ? "" : "&") + std::string(code) + "=" + urlEscape(text);
+    };
+    capability("hasAudio", "A", Value(true));
+    capability("hasStreamingAudio", "SA", Value(true));
+    capability("hasStreamingVideo", "SV", Value(true));
+    capability("hasEmbeddedVideo", "EV", Value(true));
+    capability("hasMP3", "MP3", Value(true));
+    // Nothing here records sound or pictures, prints or takes part in a
+    // screen broadcast.
+    capability("hasAudioEncoder", "AE", Value(false));
+    capability("hasVideoEncoder", "VE", Value(false));
+    capability("hasAccessibility", "ACC", Value(false));
+    capability("hasPrinting", "PR", Value(false));
+    capability("hasScreenPlayback", "SP", Value(false));
+    capability("hasScreenBroadcast", "SB", Value(false));
+    capability("isDebugger", "DEB", Value(true));
+    capability("version", "V", Value(version));
+    capability("manufacturer", "M", Value("Adobe Linux"));
     // The VM does not know the screen; these are the figures of the machine
     // the reference output was recorded on.
     capabilities->defineValue("screenResolutionX", Value(1536), fixed);
     capabilities->defineValue("screenResolutionY", Value(864), fixed);
-    capabilities->defineValue("screenDPI", Value(72), fixed);
-    capabilities->defineValue("screenColor", Value("color"), fixed);
+    serverString += "&R=1536x864";
+    capability("screenDPI", "DP", Value(72));
+    capability("screenColor", "COL", Value("color"));
     capabilities->defineValue("pixelAspectRatio", Value(1), fixed);
-    capabilities->defineValue("hasAudio", Value(true), fixed);
-    capabilities->defineValue("hasMP3", Value(true), fixed);
-    capabilities->defineValue("hasAccessibility", Value(false), fixed);
-    capabilities->defineValue("hasPrinting", Value(false), fixed);
-    capabilities->defineValue("localFileReadDisable", Value(true), fixed);
-    capabilities->defineValue("avHardwareDisable", Value(true), fixed);
+    serverString += "&AR=1.0";
+    capability("os", "OS", Value("Linux"));
+    capability("language", "L", Value("en"));
+    capability("hasIME", "IME", Value(false));
+    capability("playerType", "PT", Value("StandAlone"));
+    capability("avHardwareDisable", "AVD", Value(true));
+    capability("localFileReadDisable", "LFD", Value(true));
+    capabilities->defineValue("serverString", Value(serverString), fixed);
 
     Object* security = vm.newObject();
     system->defineValue("security", Value(security), PropertyFlag::DontEnum);
