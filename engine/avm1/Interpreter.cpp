@@ -55,7 +55,12 @@ RunResult runRecords(Activation& activation, std::size_t begin, std::size_t end,
             return {RunResult::Kind::End, 0};
         vm.countStep(decoded.steps);
         ActionRecord record{&decoded, position, decoded.bounds.next, end};
-        if (table[code](activation, record) == Flow::Return)
+        const Flow flow = table[code](activation, record);
+        // An exception from script the action called waits for the action
+        // to end (Vm::throwHeld).
+        if (vm.throwHeld()) [[unlikely]]
+            vm.raiseHeldThrow();
+        if (flow == Flow::Return)
             return {RunResult::Kind::Return, 0};
         position = record.next;
         if (position < begin || position > end)

@@ -171,23 +171,22 @@ void Vm::guarded(std::string_view what, Body body)
     ++m_runDepth;
     const int version = m_swfVersion;
     const int callDepth = m_callDepth;
+    std::optional<Value> outerHeld = std::exchange(m_heldThrow, std::nullopt);
     try {
         try {
             body();
+            if (m_heldThrow)
+                raiseHeldThrow();
         } catch (ScriptThrow& thrown) {
             m_swfVersion = version;
             m_callDepth = callDepth;
             // An exception no script caught is told by its string, which
             // may run the thrown object's toString: a script like any
             // other, so what stops it (a limit, a malformed record) stops
-            // the run below as the body's own fault would; a throw from
-            // it leaves the default string.
-            std::string text;
-            try {
-                text = toString(thrown.value);
-            } catch (ScriptThrow&) {
-                text = "[object Object]";
-            }
+            // the run below as the body's own fault would; a throw from it
+            // is forgotten once its conversion has answered.
+            const std::string text = toString(thrown.value);
+            m_heldThrow.reset();
             m_host.trace("Warning: Uncaught exception, " + text);
         }
     } catch (VmError& error) {
@@ -209,6 +208,14 @@ void Vm::guarded(std::string_view what, Body body)
     }
     --m_runDepth;
     m_swfVersion = version;
+    m_heldThrow = std::move(outerHeld);
+}
+
+void Vm::raiseHeldThrow()
+{
+    ScriptThrow thrown{std::move(*m_heldThrow)};
+    m_heldThrow.reset();
+    throw thrown;
 }
 
 void Vm::runActions(const ActionBlockPtr& block, Object* target)
@@ -294,6 +301,21 @@ Object* Vm::findHolder(Object* object, std::string_view name)
 
 Value Vm::call(FunctionObject* function, const Value& thisValue, std::span<const Value> args, Object* home)
 {
+    if (m_runDepth == 0)
+        return callNow(function, thisValue, args, home);
+    // See throwHeld(): an exception the call ends with waits for the end
+    // of the action that made it.
+    try {
+        return callNow(function, thisValue, args, home);
+    } catch (ScriptThrow& thrown) {
+        if (!m_heldThrow)
+            m_heldThrow = std::move(thrown.value);
+        return {};
+    }
+}
+
+Value Vm::callNow(FunctionObject* function, const Value& thisValue, std::span<const Value> args, Object* home)
+{
     const bool constructs = std::exchange(m_nextCallConstructs, false);
     // A built-in's one call may be long (arrays of arrays joined): each
     // looks at the clock. A script function's work is counted by its steps.
@@ -306,7 +328,7 @@ Value Vm::call(FunctionObject* function, const Value& thisValue, std::span<const
     }
     countStep();
     const FunctionBody* body = function->body();
-    if (!body)
+    if (!body || m_heldThrow)
         return {};
     enterCall();
     struct CallGuard {

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -168,6 +169,29 @@ public:
     Value callMethod(const Value& object, std::string_view name, std::span<const Value> args);
     // `new constructor(args)`.
     Value construct(FunctionObject* constructor, std::span<const Value> args);
+    // An exception thrown by script that native work calls back (a
+    // conversion's valueOf or toString, a getter or setter, a watcher, a
+    // comparator, a listener, a function an action calls) and that no try
+    // of that script catches does not unwind the native code, as in Flash
+    // Player: the call answers undefined, and the exception is held until
+    // the action that did the work ends. The action finishes with what it
+    // has (a conversion whose method threw gives what a method answering
+    // undefined gives) and pushes its result; then the interpreter raises
+    // the exception, to the enclosing try or out of the function, whose
+    // caller's action holds it in turn. While one is held no script runs:
+    // later calls of the same action answer undefined at once, so the
+    // first exception is the one raised. Outside any run (a host calling
+    // a script directly) the exception passes as ScriptThrow. Each entry
+    // point holds its own: one that starts while a throw is held (an
+    // event a built-in sends) runs, and one left held at its end is
+    // uncaught. A limit (VmError) is not an exception and stops the run.
+    [[nodiscard]] bool throwHeld() const { return m_heldThrow.has_value(); }
+    // Raises the held exception as ScriptThrow; the interpreter calls it
+    // once an action is done.
+    void raiseHeldThrow();
+    // Forgets the held exception, for a built-in that takes a callback's
+    // failure as an answer of its own.
+    void dropHeldThrow() { m_heldThrow.reset(); }
     // Whether the innermost script function running was called by `new`
     // (ASnew): built-ins it calls, and apply and call from it, answer for
     // it; a function it calls plainly answers for itself.
@@ -264,6 +288,7 @@ public:
     [[nodiscard]] std::vector<std::uint64_t>& propertyCalls() { return m_propertyCalls; }
 
 private:
+    Value callNow(FunctionObject* function, const Value& thisValue, std::span<const Value> args, Object* home);
     double convertToNumber(const Value& value);
     bool convertToBoolean(const Value& value) const;
     void installBuiltins();
@@ -303,6 +328,7 @@ private:
     // Set by construct for the one call it makes of a script constructor.
     bool m_nextCallConstructs = false;
     int m_runDepth = 0;
+    std::optional<Value> m_heldThrow;
     std::chrono::steady_clock::time_point m_deadline{};
     bool m_frameOpen = false;
     bool m_frameAllowanceStarted = false;

@@ -9,7 +9,6 @@
 #include "engine/avm1/FunctionObject.h"
 #include "engine/avm1/Loads.h"
 #include "engine/avm1/Vm.h"
-#include "engine/avm1/VmError.h"
 
 #include <algorithm>
 #include <cctype>
@@ -40,8 +39,9 @@ void announce(Vm& vm, Object* target, std::string event, std::vector<Value> extr
 // The filters of browse(typelist). No argument means every file. Otherwise
 // it must be a list of objects, each with a description and an extension of
 // its own that are not empty; Flash Player refuses the dialog (false)
-// otherwise, and a getter that throws counts as missing, while a value
-// whose conversion to text throws lets the exception through.
+// otherwise. A getter that throws counts as missing and its exception is
+// forgotten, while one from a value's conversion to text reaches the script
+// once browse is done (Vm::throwHeld), and no dialog opens.
 std::optional<std::vector<FileFilter>> readFilters(Vm& vm, std::span<const Value> args)
 {
     std::vector<FileFilter> filters;
@@ -58,14 +58,13 @@ std::optional<std::vector<FileFilter>> readFilters(Vm& vm, std::span<const Value
     const auto text = [&](Object* filter, std::string_view name) -> std::optional<std::string> {
         if (!filter->hasOwn(vm, name))
             return std::nullopt;
-        Value value;
-        try {
-            value = filter->get(vm, name);
-        } catch (const ScriptThrow&) {
+        const Value value = filter->get(vm, name);
+        if (vm.throwHeld()) {
+            vm.dropHeldThrow();
             return std::nullopt;
         }
         std::string converted = vm.toString(value);
-        if (converted.empty())
+        if (converted.empty() || vm.throwHeld())
             return std::nullopt;
         return converted;
     };
@@ -81,6 +80,8 @@ std::optional<std::vector<FileFilter>> readFilters(Vm& vm, std::span<const Value
             return std::nullopt;
         if (filter->hasOwn(vm, "macType"))
             (void)vm.toString(filter->get(vm, "macType"));
+        if (vm.throwHeld())
+            return std::nullopt;
         filters.push_back({std::move(*description), std::move(*extension)});
     }
     return filters;

@@ -14,7 +14,6 @@
 #include "engine/avm1/FunctionObject.h"
 #include "engine/avm1/GeometryValues.h"
 #include "engine/avm1/Vm.h"
-#include "engine/avm1/VmError.h"
 #include "engine/core/MovieClip.h"
 #include "engine/core/MovieContext.h"
 
@@ -396,33 +395,28 @@ struct MapPoint {
         DisplacementMapObject* filter = displacementOf(self);
         if (!filter)
             return {};
-        // Anything without both coordinates puts the map at the corner. Both
-        // coordinates are converted even when one throws; the one that threw
-        // is -2147483648, and the first throw goes on to the script.
+        // Anything without both coordinates puts the map at the corner. A
+        // coordinate is cut to an integer as the processor does: NaN (what
+        // a valueOf that throws leaves) and anything past 32 bits are
+        // -2147483648.
         Object* point = argument(args, 0).objectOrNull();
         if (!point) {
             filter->mapPointX = filter->mapPointY = 0;
             return {};
         }
-        std::optional<ScriptThrow> thrown;
         const auto coordinate = [&](std::string_view name) -> std::int32_t {
             if (!point->has(vm, name))
                 return 0;
-            try {
-                return vm.toInt32(point->get(vm, name));
-            } catch (const ScriptThrow& error) {
-                if (!thrown)
-                    thrown = error;
+            const double value = vm.toNumber(point->get(vm, name));
+            if (!(value > -2147483649.0 && value < 2147483648.0))
                 return std::numeric_limits<std::int32_t>::min();
-            }
+            return static_cast<std::int32_t>(value);
         };
         const std::int32_t x = coordinate("x");
         const std::int32_t y = coordinate("y");
         const bool complete = point->has(vm, "x") && point->has(vm, "y");
         filter->mapPointX = complete ? x : 0;
         filter->mapPointY = complete ? y : 0;
-        if (thrown)
-            throw *thrown;
         return {};
     }
 };
