@@ -239,7 +239,11 @@ void EditTextObject::setTextFormat(std::size_t begin, std::size_t end, const Tex
 
 void EditTextObject::setNewTextFormat(const TextFormat& format)
 {
+    const TextFormat before = m_newFormat;
     m_newFormat.apply(format);
+    // Bullets are set in the format for new text.
+    if (m_newFormat != before)
+        changed();
 }
 
 const TextLayout& EditTextObject::layout() const
@@ -251,6 +255,7 @@ const TextLayout& EditTextObject::layout() const
         settings.embedFonts = m_options.embedFonts;
         settings.password = m_options.password;
         settings.swfVersion = m_context.definition().header.version;
+        settings.bulletFormat = m_newFormat;
         if (m_definition)
             settings.fontId = m_definition->fontId;
         m_layout = layoutText(m_context.definition(), m_text, settings);

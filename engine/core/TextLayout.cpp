@@ -36,8 +36,14 @@ constexpr double pixelsOf(Twips twips)
 // leading, all in twips, and positions reach scripts in pixels.
 //
 // A bulleted paragraph stands BulletIndent pixels further in, after its
-// margin and block indent, every line of it, whatever its size; the bullet
-// sits in that room and is not measured.
+// margin and block indent, every line of it, whatever its size. The bullet
+// sits in that room on the paragraph's first line, in the face the field
+// sets new text in, not that of the paragraph's own text; it is not
+// measured across, but its line is at least as tall as that face (a list
+// item of small text stands as tall as one of the field's size).
+//
+// A break at the very end of the text opens no paragraph: the empty line
+// after it takes the caret but adds nothing to textHeight.
 //
 // What a line measures (textWidth, autoSize, the alignment offset) counts
 // its trailing spaces, except in SWF 8 and later for lines that are not
@@ -51,6 +57,7 @@ public:
 
     void layout(const swf::MovieDefinition& movie)
     {
+        m_movie = &movie;
         const std::u16string& all = m_text.text();
         m_out.characters.resize(all.size());
         m_advance.assign(all.size(), 0);
@@ -105,8 +112,9 @@ public:
         // The lines stand on each other with their leading; the last line's
         // leading counts only when it is the only line.
         if (!all.empty() && !m_out.lines.empty()) {
-            const TextLine& last = m_out.lines.back();
-            const double leading = m_out.lines.size() == 1 ? last.leading : 0;
+            const std::size_t measured = all.back() == u'\r' && m_out.lines.size() > 1 ? m_out.lines.size() - 1 : m_out.lines.size();
+            const TextLine& last = m_out.lines[measured - 1];
+            const double leading = measured == 1 ? last.leading : 0;
             m_out.textHeight = last.top + last.ascent + last.descent + leading - TextGutter;
         }
     }
@@ -209,7 +217,14 @@ private:
                         lastBreak = i + 1;
                 }
             }
-            top = placeLine(lineStart, lineEnd, left + indent, available, top, format);
+            const std::optional<std::size_t> bullet =
+                first && begin < end && format.bullet.value_or(false) ? std::optional(faceFor(*m_movie, m_settings.bulletFormat)) : std::nullopt;
+            top = placeLine(lineStart, lineEnd, left + indent, available, top, format, bullet);
+            if (bullet) {
+                // Centred in its room.
+                const Twips room = left - twipsOf(BulletIndent) + indent;
+                m_out.lines.back().bulletX = pixelsOf(room + twipsOf(BulletIndent / 2) - advanceOf(*bullet, BulletCharacter) / 2);
+            }
             lineStart = lineEnd;
             first = false;
         } while (lineStart < end);
@@ -217,7 +232,8 @@ private:
     }
 
     // Places one line; returns the top of the next.
-    Twips placeLine(std::size_t begin, std::size_t end, Twips x, Twips available, Twips top, const TextFormat& paragraph)
+    Twips placeLine(std::size_t begin, std::size_t end, Twips x, Twips available, Twips top, const TextFormat& paragraph,
+                    std::optional<std::size_t> bulletFace)
     {
         const std::u16string& all = m_text.text();
         const swf::TextAlign align = paragraph.align.value_or(swf::TextAlign::Left);
@@ -243,6 +259,10 @@ private:
             ascent = face.ascent;
             descent = face.descent;
         }
+        if (bulletFace) {
+            ascent = std::max(ascent, m_metrics[*bulletFace].ascent);
+            descent = std::max(descent, m_metrics[*bulletFace].descent);
+        }
         Twips offset = 0;
         switch (align) {
         case swf::TextAlign::Right:
@@ -265,6 +285,7 @@ private:
         line.ascent = pixelsOf(ascent);
         line.descent = pixelsOf(descent);
         line.leading = pixelsOf(leading);
+        line.bulletFace = bulletFace;
         const std::size_t index = m_out.lines.size();
         for (std::size_t i = begin; i < end; ++i) {
             LaidCharacter& laid = m_out.characters[i];
@@ -280,6 +301,7 @@ private:
 
     const StyledText& m_text;
     const TextLayoutSettings& m_settings;
+    const swf::MovieDefinition* m_movie = nullptr;
     TextLayout& m_out;
     std::vector<Twips> m_advance;     // per character; a break's is 0, a tab's the one without stops
     std::vector<Twips> m_lineOffsets; // the pen before each character of the line being placed

@@ -11,6 +11,8 @@ namespace vdn::core {
 
 // Flash Player keeps text 2 pixels inside a field's box on every side.
 inline constexpr double TextGutter = 2;
+// What a bulleted paragraph shows before its first line.
+inline constexpr char16_t BulletCharacter = u'\u2022';
 
 struct TextLayoutSettings {
     double width = 100; // of the field's box, pixels
@@ -19,6 +21,7 @@ struct TextLayoutSettings {
     bool password = false;
     int swfVersion = 8; // of the movie the field is in
     std::optional<std::uint16_t> fontId; // the field's own font
+    TextFormat bulletFormat = TextFormat::fieldDefault(); // the field's format for new text, which sets bullets
 };
 
 // One laid-out line: the characters [begin, end) (its break included),
@@ -33,6 +36,8 @@ struct TextLine {
     double ascent = 0;
     double descent = 0;
     double leading = 0;
+    std::optional<std::size_t> bulletFace; // into TextLayout::faces, on a bulleted paragraph's first line
+    double bulletX = 0;                    // where the bullet's pen starts
     [[nodiscard]] double baseline() const { return top + ascent; }
     [[nodiscard]] double height() const { return ascent + descent + leading; }
 };

@@ -307,6 +307,34 @@ void TextDrawing::drawEditText(QPainter& painter, const core::EditTextObject& fi
                                QPoint(pixel(device.right()) - 1, pixel(device.bottom()) - 1)),
                          colorOf(0x000000, color));
     }
+    const auto fill = [&](const QPainterPath& path, const QColor& shown) {
+        if (glyphCut) {
+            painter.setClipping(false);
+            fillCovered(painter, path, shown, quality, *glyphCut);
+            painter.setClipping(true);
+        } else {
+            fillCovered(painter, path, shown, quality);
+        }
+    };
+    // A bullet takes the colour of its paragraph's first character.
+    for (const core::TextLine& line : layout.lines) {
+        if (!line.bulletFace)
+            continue;
+        const core::FontFace& face = layout.faces[*line.bulletFace];
+        const QColor shown = colorOf(field.styledText().formatAt(line.begin, field.newTextFormat()).color.value_or(0), color);
+        if (!face.isEmbedded()) {
+            QPainterPath outline;
+            outline.addText(QPointF(line.bulletX, line.baseline()), qtFont(face.device()), QString(QChar(core::BulletCharacter)));
+            painter.setTransform(pixels);
+            fill(outline, shown);
+        } else if (const swf::Font* font = face.embedded()) {
+            if (const auto glyph = face.glyphIndex(core::BulletCharacter)) {
+                const double scale = face.unitsToPixels();
+                painter.setTransform(QTransform(scale, 0, 0, scale, line.bulletX, line.baseline()) * pixels);
+                fill(glyphPath(*font, *glyph), shown);
+            }
+        }
+    }
     std::size_t runIndex = 0;
     std::size_t runEnd = field.styledText().runs().empty() ? 0 : field.styledText().runs()[0].length;
     for (std::size_t i = 0; i < text.size();) {
@@ -332,13 +360,7 @@ void TextDrawing::drawEditText(QPainter& painter, const core::EditTextObject& fi
                         continue;
                     const QPainterPath& path = glyphPath(*font, *glyph);
                     painter.setTransform(QTransform(scale, 0, 0, scale, layout.characters[k].x, line.baseline()) * pixels);
-                    if (glyphCut) {
-                        painter.setClipping(false);
-                        fillCovered(painter, path, shown, quality, *glyphCut);
-                        painter.setClipping(true);
-                    } else {
-                        fillCovered(painter, path, shown, quality);
-                    }
+                    fill(path, shown);
                 }
             }
         } else {
@@ -355,13 +377,7 @@ void TextDrawing::drawEditText(QPainter& painter, const core::EditTextObject& fi
                                      QString(QChar(options.password ? u'*' : text[k])));
             if (!outlines.isEmpty()) {
                 painter.setTransform(pixels);
-                if (glyphCut) {
-                    painter.setClipping(false);
-                    fillCovered(painter, outlines, shown, quality, *glyphCut);
-                    painter.setClipping(true);
-                } else {
-                    fillCovered(painter, outlines, shown, quality);
-                }
+                fill(outlines, shown);
             }
         }
         if (format.underline.value_or(false)) {

@@ -616,9 +616,45 @@ TEST_F(EmbeddedTextTest, ABulletedParagraphStandsThirtySixPixelsInOnEveryLine)
         text->setText("bbbbb bbbbb bbbbb bbbbb");
         const TextLayout& layout = text->layout();
         ASSERT_EQ(layout.lines.size(), row.lines);
-        for (const TextLine& line : layout.lines)
+        for (const TextLine& line : layout.lines) {
             EXPECT_DOUBLE_EQ(line.x, row.x);
+            EXPECT_EQ(line.bulletFace.has_value(), row.format.bullet && &line == &layout.lines.front());
+        }
         EXPECT_NEAR(text->textWidth(), row.width, 1e-9);
+    }
+}
+
+TEST_F(EmbeddedTextTest, ABulletStandsInTheFieldsFaceForNewTextAndAFinalBreakAddsNoHeight)
+{
+    // At 12 pixels a line is 187 + 46 twips; at 6, 93 + 23.
+    struct Row {
+        const char* name;
+        const char* html;
+        double height;
+        std::vector<bool> bulleted; // per line
+    };
+    const Row rows[] = {
+        {"a paragraph's final break opens no measured line", "<p>a</p>", 11.65, {false, false}},
+        {"small text in a list item stands as tall as the field's face", "<li><font size=\"6\">a</font></li>", 11.65,
+         {true, false}},
+        {"small text in a paragraph does not", "<p><font size=\"6\">a</font></p>", 5.8, {false, false}},
+        {"a break inside a list item starts another", "<li>a<br>a</li>", 23.3, {true, true, false}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto text = embeddedField(3, 8, {});
+        EditTextObject::Options options = text->options();
+        options.html = true;
+        text->setOptions(options);
+        text->setHtmlText(row.html);
+        EXPECT_NEAR(text->textHeight(), row.height, 1e-9);
+        const TextLayout& layout = text->layout();
+        ASSERT_EQ(layout.lines.size(), row.bulleted.size());
+        for (std::size_t i = 0; i < layout.lines.size(); ++i) {
+            EXPECT_EQ(layout.lines[i].bulletFace.has_value(), row.bulleted[i]) << "line " << i;
+            if (layout.lines[i].bulletFace)
+                EXPECT_EQ(layout.faces[*layout.lines[i].bulletFace].size(), 12);
+        }
     }
 }
 
