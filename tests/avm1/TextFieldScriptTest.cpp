@@ -428,4 +428,50 @@ TEST_F(TextFieldScriptTest, ScrollKeepsTheLineLessOneAsAWrapping32BitIndex)
 }
 
 } // namespace
+// getTextExtent lays the text out as a field of the format would: as wide
+// as such a field's text, 4 pixels less than the field that shows it all,
+// and taller once wrapped to a narrower width.
+TEST_F(TextFieldScriptTest, TextExtentMeasuresAsAFieldLaysOut)
+{
+    ActionAssembler script;
+    const auto member = [&](const char* object, const char* name) {
+        script.push({object}).op(ActionCode::GetVariable).push({name}).op(ActionCode::GetMember);
+    };
+    // tf = new TextFormat(); tf.size = 20; tf.font = "_sans"
+    script.push({"tf", 0, "TextFormat"}).op(ActionCode::NewObject).op(ActionCode::DefineLocal);
+    setMember(script, "tf", "size", 20);
+    setMember(script, "tf", "font", "_sans");
+    createField(script, "");
+    setMember(script, "f", "text", "Hello world");
+    script.push({"tf"}).op(ActionCode::GetVariable).push({1, "f"}).op(ActionCode::GetVariable);
+    script.push({"setTextFormat"}).op(ActionCode::CallMethod).op(ActionCode::Pop);
+    // e = tf.getTextExtent("Hello world")
+    script.push({"e", "Hello world", 1, "tf"}).op(ActionCode::GetVariable).push({"getTextExtent"});
+    script.op(ActionCode::CallMethod).op(ActionCode::DefineLocal);
+    member("e", "textFieldWidth");
+    member("e", "width");
+    script.op(ActionCode::Subtract).op(ActionCode::Trace);
+    member("e", "textFieldHeight");
+    member("e", "height");
+    script.op(ActionCode::Subtract).op(ActionCode::Trace);
+    // Math.round(e.width) == f.textWidth
+    member("e", "width");
+    script.push({1, "Math"}).op(ActionCode::GetVariable).push({"round"}).op(ActionCode::CallMethod);
+    member("f", "textWidth");
+    script.op(ActionCode::Equals2).op(ActionCode::Trace);
+    // w = tf.getTextExtent("Hello world", e.width / 2); w.height > e.height; w.width < e.width
+    script.push({"w"});
+    member("e", "width");
+    script.push({2}).op(ActionCode::Divide).push({"Hello world", 2, "tf"}).op(ActionCode::GetVariable);
+    script.push({"getTextExtent"}).op(ActionCode::CallMethod).op(ActionCode::DefineLocal);
+    member("w", "height");
+    member("e", "height");
+    script.op(ActionCode::Greater).op(ActionCode::Trace);
+    member("w", "width");
+    member("e", "width");
+    script.op(ActionCode::Less2).op(ActionCode::Trace);
+    start(script);
+    EXPECT_EQ(lines, (Lines{"4", "4", "true", "true", "true"}));
+}
+
 } // namespace vdn::avm1::test

@@ -1,10 +1,16 @@
 // TextFormat: character and paragraph formats of text fields.
+#include "engine/avm1/Activation.h"
 #include "engine/avm1/ArrayObject.h"
 #include "engine/avm1/Builtins.h"
+#include "engine/avm1/ClipObject.h"
 #include "engine/avm1/FunctionObject.h"
 #include "engine/avm1/TextFormatObject.h"
 #include "engine/avm1/Vm.h"
+#include "engine/core/MovieClip.h"
+#include "engine/core/MovieContext.h"
+#include "engine/core/TextLayout.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
@@ -245,6 +251,51 @@ void defineFields(Vm& vm, Object* prototype, std::index_sequence<I...>)
      ...);
 }
 
+// The movie whose embedded fonts a measure may use: the calling code's.
+const swf::MovieDefinition* callingMovie(Vm& vm)
+{
+    if (Activation* caller = Activation::innermost(); caller && &caller->vm() == &vm)
+        if (auto* clip = dynamic_cast<ClipObject*>(caller->target()); clip && clip->clip())
+            return &clip->clip()->context().definition();
+    core::MovieContext* stage = vm.host().stage();
+    return stage ? &stage->definition() : nullptr;
+}
+
+// getTextExtent(text[, width]): the text measured as plain text in a field
+// of this format (over a new field's Times New Roman 12), in pixels; with
+// a width, wrapped to lines of it. The field that shows it all has the
+// 2-pixel gutter on every side: textFieldWidth is width + 4 and
+// textFieldHeight height + 4. Ascent and descent are the first line's.
+Value getTextExtent(Vm& vm, Object* self, std::span<const Value> args)
+{
+    auto* formatObject = dynamic_cast<TextFormatObject*>(self);
+    const swf::MovieDefinition* movie = callingMovie(vm);
+    if (!formatObject || !movie || args.empty())
+        return {};
+    core::TextFormat format = core::TextFormat::fieldDefault();
+    format.apply(formatObject->format());
+    std::u16string text = core::utf16FromUtf8(vm.toString(args[0]));
+    std::replace(text.begin(), text.end(), u'\n', u'\r');
+    core::StyledText styled;
+    styled.replace(0, 0, text, format);
+    core::TextLayoutSettings settings;
+    settings.swfVersion = vm.swfVersion();
+    const double wrapWidth = args.size() > 1 ? vm.toNumber(args[1]) : std::nan("");
+    if (std::isfinite(wrapWidth) && wrapWidth > 0) {
+        settings.wordWrap = true;
+        settings.width = wrapWidth + 2 * core::TextGutter;
+    }
+    const core::TextLayout layout = core::layoutText(*movie, styled, settings);
+    Object* extent = vm.newObject();
+    extent->set(vm, "ascent", Value(layout.lines.front().ascent));
+    extent->set(vm, "descent", Value(layout.lines.front().descent));
+    extent->set(vm, "width", Value(layout.textWidth));
+    extent->set(vm, "height", Value(layout.textHeight));
+    extent->set(vm, "textFieldWidth", Value(layout.textWidth + 2 * core::TextGutter));
+    extent->set(vm, "textFieldHeight", Value(layout.textHeight + 2 * core::TextGutter));
+    return Value(extent);
+}
+
 } // namespace
 
 TextFormatObject* newTextFormat(Vm& vm, const core::TextFormat& format)
@@ -262,6 +313,7 @@ void installTextFormatClass(Vm& vm)
     Object* prototype = vm.newObject();
     vm.defineClass("TextFormat", prototype, &constructTextFormat, &constructTextFormat, &allocateTextFormat);
     defineFields(vm, prototype, std::make_index_sequence<fieldNames.size()>());
+    vm.defineMethod(prototype, "getTextExtent", &getTextExtent);
     prototype->defineAccessor("display", vm.newNative(&getDisplay), vm.newNative(&setDisplay), PropertyFlag::DontDelete);
 }
 
