@@ -148,7 +148,7 @@ void ArrayObject::trace(Tracer& tracer) const
 
 ArrayObject* Vm::newArray(std::vector<Value> elements)
 {
-    auto* array = m_heap.make<ArrayObject>(m_prototypes.array);
+    auto* array = m_heap.make<ArrayObject>(m_realm->prototypes.array);
     array->assign(elements);
     return array;
 }

@@ -140,8 +140,9 @@ void forEachOnStage(core::MovieContext& stage, Visit visit)
 ButtonDispatch::ButtonDispatch(ScriptObjects& scripts, Vm& vm, core::MovieContext& stage)
     : m_scripts(scripts), m_vm(vm), m_stage(stage), m_mouse(stage, *this), m_focus(*this, m_mouse, scripts, vm, stage)
 {
-    if (auto* selection = dynamic_cast<SelectionObject*>(vm.global()->get(vm, "Selection").objectOrNull()))
-        selection->focus = &m_focus;
+    for (Object* global : vm.globals())
+        if (auto* selection = dynamic_cast<SelectionObject*>(global->get(vm, "Selection").objectOrNull()))
+            selection->focus = &m_focus;
     for (std::string_view method : buttonMethods)
         m_buttonMethods.push_back(Name::intern(method));
 }
@@ -301,10 +302,8 @@ ButtonScriptObject* ButtonDispatch::objectFor(core::ButtonObject& button)
     checkButtons();
     auto& object = m_objects[&button];
     if (!object) {
-        Object* constructor = m_vm.global()->get(m_vm, "Button").objectOrNull();
-        Object* prototype = constructor ? constructor->get(m_vm, "prototype").objectOrNull() : nullptr;
-        object = m_vm.heap().make<ButtonScriptObject>(prototype ? prototype : m_vm.prototypes().object, m_scripts,
-                                                      &button);
+        const int version = button.parent() ? button.parent()->movie().header.version : m_vm.swfVersion();
+        object = m_vm.heap().make<ButtonScriptObject>(m_vm.displayPrototype(version, "Button"), m_scripts, &button);
     }
     return object;
 }

@@ -171,7 +171,8 @@ void InputRouter::broadcast(std::uint32_t event, std::string_view listenerObject
                 if (record.events & event)
                     clip->context().queueActions(*clip, record.actions);
     const Value name(message);
-    vm.runHandler(vm.global()->get(vm, listenerObject).objectOrNull(), "broadcastMessage", std::span(&name, 1));
+    for (Object* global : vm.globals())
+        vm.runHandler(global->get(vm, listenerObject).objectOrNull(), "broadcastMessage", std::span(&name, 1));
     context.runQueuedActions();
 }
 

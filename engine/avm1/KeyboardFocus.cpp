@@ -152,7 +152,8 @@ void KeyboardFocus::moveFocus(StageObject* old, StageObject* object, FocusBy by)
     m_vm.runHandler(old, "onKillFocus", std::span(&newValue, 1));
     m_vm.runHandler(object, "onSetFocus", std::span(&oldValue, 1));
     const std::array<Value, 3> message{Value("onSetFocus"), oldValue, newValue};
-    m_vm.runHandler(m_vm.global()->get(m_vm, "Selection").objectOrNull(), "broadcastMessage", message);
+    for (Object* global : m_vm.globals())
+        m_vm.runHandler(global->get(m_vm, "Selection").objectOrNull(), "broadcastMessage", message);
     if (field && focus() == object) {
         m_scripts.textFields().setFocus(static_cast<core::EditTextObject*>(newDisplay));
         if (by != FocusBy::Pointer)

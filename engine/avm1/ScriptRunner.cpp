@@ -362,7 +362,8 @@ ClipObject* ScriptRunner::objectFor(core::MovieClip& clip)
     checkClips();
     auto& object = m_objects[&clip];
     if (!object)
-        object = m_vm->heap().make<ClipObject>(m_vm->prototypes().movieClip, *this, &clip);
+        object = m_vm->heap().make<ClipObject>(m_vm->realmOf(clip.movie().header.version).prototypes.movieClip,
+                                               *this, &clip);
     return object;
 }
 

@@ -122,10 +122,8 @@ TextFieldObject* TextFields::objectFor(core::EditTextObject& field)
     auto& object = m_objects[&field];
     if (!object) {
         Vm& vm = *m_scripts.vm();
-        Object* prototype = nullptr;
-        if (Object* constructor = vm.global()->get(vm, "TextField").objectOrNull())
-            prototype = constructor->get(vm, "prototype").objectOrNull();
-        object = vm.heap().make<TextFieldObject>(prototype ? prototype : vm.prototypes().object, m_scripts, &field);
+        const int version = field.parent() ? field.parent()->movie().header.version : vm.swfVersion();
+        object = vm.heap().make<TextFieldObject>(vm.displayPrototype(version, "TextField"), m_scripts, &field);
         // A field is its own first listener (onChanged, onScroller, focus).
         vm.makeBroadcaster(object);
         if (auto* listeners = dynamic_cast<ArrayObject*>(object->get(vm, "_listeners").objectOrNull()))

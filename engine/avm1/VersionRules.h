@@ -36,6 +36,11 @@ constexpr bool functionsCloseOverScope(int version) { return version >= 6; }
 constexpr bool hasGlobalAndSuper(int version) { return version >= 6; }
 // >>> gives an unsigned number; before, the result reads as signed.
 constexpr bool unsignedShiftIsUnsigned(int version) { return version >= 9; }
+// Which set of built-ins (_global, the classes and their prototypes) the
+// code sees: one for SWF 6 and older movies, which match names in any
+// case, another for SWF 7 and later. Objects of one set are no instances
+// of the other's classes, and neither sees what the other puts on _global.
+constexpr int builtinSet(int version) { return namesMatchCase(version) ? 1 : 0; }
 // Action strings are UTF-8; before, text in the author's code page.
 constexpr bool actionsAreUtf8(int version) { return version >= 6; }
 

@@ -47,10 +47,8 @@ VideoScriptObject* VideoScriptObjects::objectFor(core::VideoObject& video)
     auto& object = m_objects[&video];
     if (!object) {
         Vm& vm = *m_scripts.vm();
-        Object* prototype = nullptr;
-        if (Object* constructor = vm.global()->get(vm, "Video").objectOrNull())
-            prototype = constructor->get(vm, "prototype").objectOrNull();
-        object = vm.heap().make<VideoScriptObject>(prototype ? prototype : vm.prototypes().object, m_scripts, &video);
+        const int version = video.parent() ? video.parent()->movie().header.version : vm.swfVersion();
+        object = vm.heap().make<VideoScriptObject>(vm.displayPrototype(version, "Video"), m_scripts, &video);
     }
     return object;
 }

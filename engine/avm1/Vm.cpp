@@ -43,7 +43,15 @@ std::size_t collectionGap(std::size_t kept)
 Vm::Vm(Host& host, int movieSwfVersion, int playerVersion)
     : m_host(host), m_movieSwfVersion(movieSwfVersion), m_playerVersion(playerVersion), m_swfVersion(movieSwfVersion)
 {
-    installBuiltins();
+    // Both sets are made at once: they are small (a quarter of a
+    // millisecond each), and the host's hooks (sounds, the sandbox, the
+    // focus) then reach every set from the start. Each is installed by the
+    // rules of a movie of its own group.
+    const int other = versionRules::namesMatchCase(movieSwfVersion) ? 6 : 7;
+    for (int version : {other, movieSwfVersion}) {
+        setVersion(version);
+        installBuiltins();
+    }
 }
 
 Vm::~Vm()
@@ -65,11 +73,11 @@ std::string Vm::textOfActions(std::string bytes) const
 
 void Vm::installBuiltins()
 {
-    m_prototypes.object = m_heap.make<Object>(nullptr);
-    m_prototypes.function = m_heap.make<Object>(m_prototypes.object);
+    m_realm->prototypes.object = m_heap.make<Object>(nullptr);
+    m_realm->prototypes.function = m_heap.make<Object>(m_realm->prototypes.object);
     // _global is a bare object: no prototype, so Object's methods are not globals.
-    m_global = m_heap.make<Object>(nullptr);
-    m_globalScope = m_heap.make<Scope>(Scope::Kind::Global, m_global, nullptr);
+    m_realm->global = m_heap.make<Object>(nullptr);
+    m_realm->globalScope = m_heap.make<Scope>(Scope::Kind::Global, m_realm->global, nullptr);
     installObjectClass(*this);
     installFunctionClass(*this);
     installArrayClass(*this);
@@ -121,8 +129,23 @@ std::string Vm::playerVersionString() const
 int Vm::enterVersion(int swfVersion)
 {
     const int previous = m_swfVersion;
-    m_swfVersion = swfVersion;
+    setVersion(swfVersion);
     return previous;
+}
+
+Object* Vm::displayPrototype(int swfVersion, std::string_view className)
+{
+    const Realm& realm = realmOf(swfVersion);
+    if (Object* constructor = realm.global->get(*this, className).objectOrNull())
+        if (Object* prototype = constructor->get(*this, "prototype").objectOrNull())
+            return prototype;
+    return realm.prototypes.object;
+}
+
+std::array<Object*, 2> Vm::globals() const
+{
+    const int first = versionRules::builtinSet(m_movieSwfVersion);
+    return {m_realms[first].global, m_realms[1 - first].global};
 }
 
 void Vm::checkTimeLimit()
@@ -178,7 +201,7 @@ void Vm::guarded(std::string_view what, Body body)
             if (m_heldThrow)
                 raiseHeldThrow();
         } catch (ScriptThrow& thrown) {
-            m_swfVersion = version;
+            setVersion(version);
             m_callDepth = callDepth;
             // An exception no script caught is told by its string, which
             // may run the thrown object's toString: a script like any
@@ -190,7 +213,7 @@ void Vm::guarded(std::string_view what, Body body)
             m_host.trace("Warning: Uncaught exception, " + text);
         }
     } catch (VmError& error) {
-        m_swfVersion = version;
+        setVersion(version);
         m_callDepth = callDepth;
         // A limit is told once: a script that hits it each frame would
         // otherwise fill the player's output.
@@ -202,12 +225,12 @@ void Vm::guarded(std::string_view what, Body body)
         if (error.kind() == VmErrorKind::TimeLimit)
             m_disabled = true;
     } catch (swf::FormatError& error) {
-        m_swfVersion = version;
+        setVersion(version);
         m_callDepth = callDepth;
         m_host.diagnostic(std::string(what) + " stopped at a malformed action: " + error.what());
     }
     --m_runDepth;
-    m_swfVersion = version;
+    setVersion(version);
     m_heldThrow = std::move(outerHeld);
 }
 
@@ -222,7 +245,8 @@ void Vm::runActions(const ActionBlockPtr& block, Object* target)
 {
     guarded("actions", [&] {
         enterVersion(block->swfVersion);
-        Scope* scope = target ? m_heap.make<Scope>(Scope::Kind::Target, target, m_globalScope) : m_globalScope;
+        Scope* global = m_realm->globalScope;
+        Scope* scope = target ? m_heap.make<Scope>(Scope::Kind::Target, target, global) : global;
         Activation activation(*this, block, nullptr, scope, target ? Value(target) : Value(), target, 4);
         Interpreter::run(activation, 0, block->bytes.size());
     });
@@ -273,15 +297,16 @@ void Vm::collectGarbage()
 {
     m_spareLocalScope = nullptr;
     m_heap.collect([this](Tracer& tracer) {
-        tracer.mark(m_global);
-        tracer.mark(m_globalScope);
-        for (Object* prototype : {m_prototypes.object, m_prototypes.function, m_prototypes.array,
-                                  m_prototypes.string, m_prototypes.number, m_prototypes.boolean,
-                                  m_prototypes.date, m_prototypes.error, m_prototypes.movieClip,
-                                  static_cast<Object*>(m_prototypes.broadcasterAddListener),
-                                  static_cast<Object*>(m_prototypes.broadcasterRemoveListener),
-                                  static_cast<Object*>(m_prototypes.broadcasterBroadcastMessage)})
-            tracer.mark(prototype);
+        for (const Realm& realm : m_realms) {
+            tracer.mark(realm.global);
+            tracer.mark(realm.globalScope);
+            const Prototypes& p = realm.prototypes;
+            for (Object* prototype : {p.object, p.function, p.array, p.string, p.number, p.boolean, p.date, p.error,
+                                      p.movieClip, static_cast<Object*>(p.broadcasterAddListener),
+                                      static_cast<Object*>(p.broadcasterRemoveListener),
+                                      static_cast<Object*>(p.broadcasterBroadcastMessage)})
+                tracer.mark(prototype);
+        }
         for (const Value& value : m_stack)
             tracer.mark(value);
         m_timers.trace(tracer);
@@ -355,7 +380,8 @@ Value Vm::callNow(FunctionObject* function, const Value& thisValue, std::span<co
     if (!versionRules::functionsCloseOverScope(m_swfVersion)) {
         if (auto* clip = dynamic_cast<StageObject*>(thisValue.objectOrNull()))
             target = clip;
-        outer = target ? m_heap.make<Scope>(Scope::Kind::Target, target, m_globalScope) : m_globalScope;
+        Scope* global = m_realm->globalScope;
+        outer = target ? m_heap.make<Scope>(Scope::Kind::Target, target, global) : global;
     }
     Scope* scope = std::exchange(m_spareLocalScope, nullptr);
     if (scope)
@@ -411,7 +437,7 @@ Value Vm::callNow(FunctionObject* function, const Value& thisValue, std::span<co
         if ((flags & Function2Flag::PreloadParent) && clip && clip->parentObject())
             preload(Value(clip->parentObject()));
         if (flags & Function2Flag::PreloadGlobal)
-            preload(Value(m_global));
+            preload(Value(m_realm->global));
         for (std::size_t i = 0; i < body->parameters.size(); ++i) {
             const FunctionBody::Parameter& parameter = body->parameters[i];
             if (parameter.reg != 0) {
@@ -575,11 +601,11 @@ Object* Vm::toObject(const Value& value)
     case Value::Type::Null:
         return nullptr;
     case Value::Type::Boolean:
-        return m_heap.make<PrimitiveObject>(m_prototypes.boolean, value);
+        return m_heap.make<PrimitiveObject>(m_realm->prototypes.boolean, value);
     case Value::Type::Number:
-        return m_heap.make<PrimitiveObject>(m_prototypes.number, value);
+        return m_heap.make<PrimitiveObject>(m_realm->prototypes.number, value);
     case Value::Type::String:
-        return m_heap.make<PrimitiveObject>(m_prototypes.string, value);
+        return m_heap.make<PrimitiveObject>(m_realm->prototypes.string, value);
     case Value::Type::Object:
         return value.asObject();
     }
@@ -691,17 +717,17 @@ std::string Vm::typeOf(const Value& value) const
 
 Object* Vm::newObject()
 {
-    return m_heap.make<Object>(m_prototypes.object);
+    return m_heap.make<Object>(m_realm->prototypes.object);
 }
 
 FunctionObject* Vm::newNative(NativeFunction function, NativeFunction construct, Allocator allocator)
 {
-    return m_heap.make<FunctionObject>(m_prototypes.function, function, construct, allocator);
+    return m_heap.make<FunctionObject>(m_realm->prototypes.function, function, construct, allocator);
 }
 
 FunctionObject* Vm::newScriptFunction(std::shared_ptr<const FunctionBody> body, Scope* scope, Object* baseClip)
 {
-    auto* function = m_heap.make<FunctionObject>(m_prototypes.function, std::move(body), scope, baseClip);
+    auto* function = m_heap.make<FunctionObject>(m_realm->prototypes.function, std::move(body), scope, baseClip);
     Object* prototype = newObject();
     prototype->defineValue("constructor", Value(function), PropertyFlag::DontEnum);
     function->defineValue("prototype", Value(prototype), PropertyFlag::DontEnum);
@@ -723,13 +749,13 @@ FunctionObject* Vm::defineClass(std::string_view name, Object* prototype, Native
     constructor->defineValue("prototype", Value(prototype), PropertyFlag::Hidden);
     prototype->defineValue("constructor", Value(constructor), PropertyFlag::Hidden);
     if (!name.empty())
-        m_global->defineValue(name, Value(constructor), PropertyFlag::DontEnum);
+        m_realm->global->defineValue(name, Value(constructor), PropertyFlag::DontEnum);
     return constructor;
 }
 
 Object* Vm::newError(std::string_view message)
 {
-    Object* error = m_heap.make<Object>(m_prototypes.error);
+    Object* error = m_heap.make<Object>(m_realm->prototypes.error);
     error->set(*this, "message", Value(message));
     return error;
 }

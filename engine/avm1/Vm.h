@@ -48,6 +48,18 @@ struct Prototypes {
     FunctionObject* broadcasterBroadcastMessage = nullptr;
 };
 
+// One set of the built-ins: the global object, its scope and the
+// prototypes the VM hands to new objects. Flash Player keeps one set for
+// the movies that match names in any case (SWF 6 and older) and one for
+// the others (versionRules::builtinSet): code sees its own set's _global
+// and classes, and a clip, field or button takes the prototype of its
+// movie's set.
+struct Realm {
+    Object* global = nullptr;
+    Scope* globalScope = nullptr;
+    Prototypes prototypes;
+};
+
 enum class PrimitiveHint { None, Number };
 
 // What the player around the VM tells it of the keyboard, the mouse and the
@@ -96,9 +108,21 @@ public:
 
     [[nodiscard]] Host& host() { return m_host; }
     [[nodiscard]] Heap& heap() { return m_heap; }
-    [[nodiscard]] Object* global() const { return m_global; }
-    [[nodiscard]] const Prototypes& prototypes() const { return m_prototypes; }
-    [[nodiscard]] Prototypes& prototypes() { return m_prototypes; }
+    // The built-ins of the code running now.
+    [[nodiscard]] Object* global() const { return m_realm->global; }
+    [[nodiscard]] const Prototypes& prototypes() const { return m_realm->prototypes; }
+    [[nodiscard]] Prototypes& prototypes() { return m_realm->prototypes; }
+    // The built-ins of a movie of that version.
+    [[nodiscard]] const Realm& realmOf(int swfVersion) const
+    {
+        return m_realms[versionRules::builtinSet(swfVersion)];
+    }
+    // Every set's _global, the first movie's first: what the player tells
+    // all scripts (Key, Mouse, Stage and Selection events) goes to each.
+    [[nodiscard]] std::array<Object*, 2> globals() const;
+    // The prototype a button, text field or video of a movie of that version
+    // gets: the one its set's class of that name holds now, else Object's.
+    [[nodiscard]] Object* displayPrototype(int swfVersion, std::string_view className);
     [[nodiscard]] IntervalTimers& timers() { return m_timers; }
     [[nodiscard]] PlayerInput& input() { return m_input; }
     [[nodiscard]] PlayerSettings& settings() { return m_settings; }
@@ -257,7 +281,7 @@ public:
     [[nodiscard]] std::vector<Value>& stack() { return m_stack; }
     // Sets the version while code of another movie runs; returns the old one.
     int enterVersion(int swfVersion);
-    void leaveVersion(int previous) { m_swfVersion = previous; }
+    void leaveVersion(int previous) { setVersion(previous); }
     // Raises VmError(TimeLimit) once the running script is past its limit.
     void checkTimeLimit();
     // Counts steps of script work (a record run, a script function
@@ -275,7 +299,7 @@ public:
     }
     // Raises VmError(SizeLimit) once the heap holds more than MaximumHeapCells.
     void checkHeapSize() const;
-    [[nodiscard]] Scope* globalScope() const { return m_globalScope; }
+    [[nodiscard]] Scope* globalScope() const { return m_realm->globalScope; }
     // Counts a call level; VmError(Recursion) past the limit.
     void enterCall();
     // VmError(Recursion) once the running script holds more of the native
@@ -292,6 +316,11 @@ private:
     double convertToNumber(const Value& value);
     bool convertToBoolean(const Value& value) const;
     void installBuiltins();
+    void setVersion(int swfVersion)
+    {
+        m_swfVersion = swfVersion;
+        m_realm = &m_realms[versionRules::builtinSet(swfVersion)];
+    }
     template <typename Body>
     void guarded(std::string_view what, Body body);
 
@@ -303,9 +332,8 @@ private:
     ScriptLimits m_limits;
     swf::LegacyTextDecoder m_legacyText;
     swf::LegacyTextDecoder m_guessedText;
-    Prototypes m_prototypes;
-    Object* m_global = nullptr;
-    Scope* m_globalScope = nullptr;
+    std::array<Realm, 2> m_realms;
+    Realm* m_realm = nullptr;
     IntervalTimers m_timers;
     PlayerInput m_input;
     PlayerSettings m_settings;

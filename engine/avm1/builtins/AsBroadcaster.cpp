@@ -90,9 +90,9 @@ void installAsBroadcaster(Vm& vm)
 void Vm::makeBroadcaster(Object* object)
 {
     object->defineValue("_listeners", Value(newArray()), PropertyFlag::DontEnum);
-    object->defineValue("addListener", Value(m_prototypes.broadcasterAddListener), PropertyFlag::DontEnum);
-    object->defineValue("removeListener", Value(m_prototypes.broadcasterRemoveListener), PropertyFlag::DontEnum);
-    object->defineValue("broadcastMessage", Value(m_prototypes.broadcasterBroadcastMessage),
+    object->defineValue("addListener", Value(m_realm->prototypes.broadcasterAddListener), PropertyFlag::DontEnum);
+    object->defineValue("removeListener", Value(m_realm->prototypes.broadcasterRemoveListener), PropertyFlag::DontEnum);
+    object->defineValue("broadcastMessage", Value(m_realm->prototypes.broadcasterBroadcastMessage),
                         PropertyFlag::DontEnum);
 }
 

@@ -487,8 +487,10 @@ constexpr char positionName[] = "position";
 
 void connectSounds(Vm& vm, core::MovieContext& stage)
 {
-    vm.global()->defineValue(hubName, Value(vm.heap().make<SoundHub>(stage)),
-                             PropertyFlag::Hidden | PropertyFlag::ReadOnly);
+    // One hub for every set of built-ins: the sounds are the player's.
+    const Value hub(vm.heap().make<SoundHub>(stage));
+    for (Object* global : vm.globals())
+        global->defineValue(hubName, hub, PropertyFlag::Hidden | PropertyFlag::ReadOnly);
 }
 
 void dispatchSoundEvents(Vm& vm)

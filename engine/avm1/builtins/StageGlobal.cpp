@@ -9,6 +9,8 @@
 #include "engine/avm1/Vm.h"
 
 #include <array>
+#include <utility>
+#include <vector>
 
 namespace vdn::avm1 {
 
@@ -132,17 +134,20 @@ Value setDisplayState(Vm& vm, Object* self, std::span<const Value> args)
 void resizeStage(Vm& vm, double viewWidth, double viewHeight, double movieWidth, double movieHeight)
 {
     PlayerInput& input = vm.input();
-    const auto resize = [&] {
-        input.viewWidth = viewWidth;
-        input.viewHeight = viewHeight;
-        input.stageWidth = movieWidth;
-        input.stageHeight = movieHeight;
-    };
-    // The player's own Stage object, unless scripts put another in its place.
-    if (StageGlobal* stage = stageOf(vm.global()->get(vm, "Stage").objectOrNull()))
-        resizing(vm, *stage, resize);
-    else
-        resize();
+    // The player's own Stage objects, unless scripts put others in their
+    // place; each set of built-ins has one, and each tells its listeners.
+    std::vector<std::pair<StageGlobal*, ReportedSize>> stages;
+    for (Object* global : vm.globals())
+        if (StageGlobal* stage = stageOf(global->get(vm, "Stage").objectOrNull()))
+            stages.emplace_back(stage, reportedSize(input, *stage));
+    input.viewWidth = viewWidth;
+    input.viewHeight = viewHeight;
+    input.stageWidth = movieWidth;
+    input.stageHeight = movieHeight;
+    const std::array<Value, 1> message{Value("onResize")};
+    for (const auto& [stage, before] : stages)
+        if (!(reportedSize(input, *stage) == before))
+            vm.callMethod(Value(stage), "broadcastMessage", message);
 }
 
 void installStageObject(Vm& vm)
