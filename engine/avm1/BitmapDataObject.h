@@ -27,4 +27,7 @@ private:
     return dynamic_cast<BitmapDataObject*>(value.objectOrNull());
 }
 
+// A new BitmapData over these pixels, shared with whoever holds them.
+[[nodiscard]] Value newBitmapData(Vm& vm, std::shared_ptr<core::BitmapBuffer> buffer);
+
 } // namespace vdn::avm1

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/avm1/Object.h"
+#include "engine/core/Filter.h"
 #include "engine/swf/Filters.h"
 
 #include <array>
@@ -59,5 +60,12 @@ public:
 [[nodiscard]] std::optional<swf::Filter> filterRecordOf(const Value& value);
 // A new object of the flash.filters class for this record.
 Value newFilterObject(Vm& vm, const swf::Filter& filter);
+
+// The filter an object of any flash.filters class stands for, a
+// displacement map included; none for what is no filter.
+[[nodiscard]] std::optional<core::Filter> filterOf(const Value& value);
+// A new object for a filter of an object's list: a displacement map's
+// mapBitmap is a BitmapData over the same pixels.
+Value newFilterObject(Vm& vm, const core::Filter& filter);
 
 } // namespace vdn::avm1

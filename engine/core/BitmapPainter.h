@@ -4,7 +4,7 @@
 #include "engine/core/BitmapBuffer.h"
 #include "engine/core/BitmapOperations.h"
 #include "engine/swf/ColorTransform.h"
-#include "engine/swf/Filters.h"
+#include "engine/core/Filter.h"
 #include "engine/swf/PlaceObject.h"
 
 #include <optional>
@@ -37,9 +37,9 @@ public:
     // applyFilter: the rectangle of the source filtered into the target, the
     // rectangle's corner at destination (the filter's growth around it).
     virtual void applyFilter(BitmapBuffer& target, const BitmapBuffer& source, const PixelRect& rect,
-                             PixelPoint destination, const swf::Filter& filter) = 0;
+                             PixelPoint destination, const Filter& filter) = 0;
     // generateFilterRect: the rectangle the filter's result covers.
-    [[nodiscard]] virtual PixelRect filterRect(const PixelRect& rect, const swf::Filter& filter) = 0;
+    [[nodiscard]] virtual PixelRect filterRect(const PixelRect& rect, const Filter& filter) = 0;
     // BitmapData.loadBitmap: the pixels of the bitmap character the movie
     // exports under this name (in any letter case); none when it exports
     // none or the image does not decode.

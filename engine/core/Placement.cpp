@@ -21,7 +21,7 @@ void applyPlaceObject(Placement& placement, const swf::PlaceObject& tag)
     if (tag.cacheAsBitmap)
         placement.cacheAsBitmap = *tag.cacheAsBitmap;
     if (tag.extras && tag.extras->filters)
-        placement.filters = *tag.extras->filters;
+        placement.filters.assign(tag.extras->filters->begin(), tag.extras->filters->end());
     if (tag.extras && tag.extras->backgroundColor)
         placement.opaqueBackground = *tag.extras->backgroundColor;
     if (tag.visible)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Filter.h"
 #include "engine/swf/ColorTransform.h"
 #include "engine/swf/Matrix.h"
 #include "engine/swf/PlaceObject.h"
@@ -42,7 +43,7 @@ struct Placement {
     swf::BlendMode blendMode = swf::BlendMode::Normal;
     // Drawn in this order over the object's picture; scripts' filters
     // (MovieClip.filters) go here too.
-    std::vector<swf::Filter> filters;
+    std::vector<Filter> filters;
     // The object is drawn through a bitmap of its own, whole pixels apart.
     bool cacheAsBitmap = false;
     // Filled behind the object's bounds; implies a cached bitmap.

@@ -77,7 +77,7 @@ void BitmapPainting::drawPixels(core::BitmapBuffer& target, const core::BitmapBu
 }
 
 void BitmapPainting::applyFilter(core::BitmapBuffer& target, const core::BitmapBuffer& source,
-                                 const core::PixelRect& rect, core::PixelPoint destination, const swf::Filter& filter)
+                                 const core::PixelRect& rect, core::PixelPoint destination, const core::Filter& filter)
 {
     const core::PixelRect area = rect.intersected(source.rect());
     if (area.empty())
@@ -94,7 +94,7 @@ void BitmapPainting::applyFilter(core::BitmapBuffer& target, const core::BitmapB
     put(target, render::applyFilter(picture, filter), corner - QPoint(growth.left(), growth.top()), Put::Replace);
 }
 
-core::PixelRect BitmapPainting::filterRect(const core::PixelRect& rect, const swf::Filter& filter)
+core::PixelRect BitmapPainting::filterRect(const core::PixelRect& rect, const core::Filter& filter)
 {
     const QMargins growth = filterGrowth(filter);
     return {rect.x - growth.left(), rect.y - growth.top(), rect.width + growth.left() + growth.right(),

@@ -15,8 +15,8 @@ public:
     void drawClip(core::BitmapBuffer& target, const core::MovieClip& source, const DrawOptions& options) override;
     void drawPixels(core::BitmapBuffer& target, const core::BitmapBuffer& source, const DrawOptions& options) override;
     void applyFilter(core::BitmapBuffer& target, const core::BitmapBuffer& source, const core::PixelRect& rect,
-                     core::PixelPoint destination, const swf::Filter& filter) override;
-    [[nodiscard]] core::PixelRect filterRect(const core::PixelRect& rect, const swf::Filter& filter) override;
+                     core::PixelPoint destination, const core::Filter& filter) override;
+    [[nodiscard]] core::PixelRect filterRect(const core::PixelRect& rect, const core::Filter& filter) override;
     [[nodiscard]] std::optional<core::BitmapBuffer> exportedBitmap(std::string_view linkage) override;
 
 private:

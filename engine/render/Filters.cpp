@@ -1,5 +1,6 @@
 #include "engine/render/Filters.h"
 
+#include "engine/render/BitmapObjectDrawing.h"
 #include "engine/render/BoxBlur.h"
 
 #include <QPainter>
@@ -419,29 +420,26 @@ QImage convolved(const QImage& source, const swf::ConvolutionFilter& filter)
     return result.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-int channelOf(QRgb pixel, DisplacementMapFilter::Channel channel)
+// The map's value for a channel; 128 moves nothing.
+int channelOf(QRgb pixel, core::DisplacementMapFilter::Channel channel)
 {
+    using Channel = core::DisplacementMapFilter::Channel;
     switch (channel) {
-    case DisplacementMapFilter::Channel::Red:
+    case Channel::Red:
         return qRed(pixel);
-    case DisplacementMapFilter::Channel::Green:
+    case Channel::Green:
         return qGreen(pixel);
-    case DisplacementMapFilter::Channel::Blue:
+    case Channel::Blue:
         return qBlue(pixel);
-    case DisplacementMapFilter::Channel::Alpha:
+    case Channel::Alpha:
         return qAlpha(pixel);
+    case Channel::None:
+        break;
     }
-    return 128; // no displacement
+    return 128;
 }
 
-} // namespace
-
-bool withinFilterLimits(QSize size)
-{
-    return size.width() <= 8191 && size.height() <= 8191 && qint64(size.width()) * size.height() <= 16777215;
-}
-
-QMargins filterGrowth(const swf::Filter& filter, double scale)
+QMargins recordGrowth(const swf::Filter& filter, double scale)
 {
     return std::visit(Overloaded{
                           [&](const swf::BlurFilter& blur) {
@@ -454,9 +452,9 @@ QMargins filterGrowth(const swf::Filter& filter, double scale)
                       filter);
 }
 
-double filterWork(const swf::Filter& filter, QSize size, double scale)
+double recordWork(const swf::Filter& filter, QSize size, double scale)
 {
-    const QSize result = size.grownBy(filterGrowth(filter, scale));
+    const QSize result = size.grownBy(recordGrowth(filter, scale));
     const double pixels = double(std::max(result.width(), 0)) * std::max(result.height(), 0);
     const auto blurSteps = [](int passes) { return std::clamp(passes, 0, MaximumBlurPasses) + 1.0; };
     return pixels * std::visit(Overloaded{
@@ -473,11 +471,11 @@ double filterWork(const swf::Filter& filter, QSize size, double scale)
                                filter);
 }
 
-QImage applyFilter(const QImage& source, const swf::Filter& filter, double scale)
+QImage appliedRecord(const QImage& source, const swf::Filter& filter, double scale)
 {
     if (source.isNull())
         return source;
-    const QMargins growth = filterGrowth(filter, scale);
+    const QMargins growth = recordGrowth(filter, scale);
     if (!withinFilterLimits(source.size().grownBy(growth)))
         return padded(premultipliedCopy(source), growth);
     return std::visit(Overloaded{
@@ -489,43 +487,60 @@ QImage applyFilter(const QImage& source, const swf::Filter& filter, double scale
                       filter);
 }
 
-QImage applyDisplacementMap(const QImage& source, const DisplacementMapFilter& filter)
+} // namespace
+
+bool withinFilterLimits(QSize size)
 {
+    return size.width() <= 8191 && size.height() <= 8191 && qint64(size.width()) * size.height() <= 16777215;
+}
+
+QImage applyDisplacementMap(const QImage& source, const core::DisplacementMapFilter& filter, double scale)
+{
+    using Mode = core::DisplacementMapFilter::Mode;
     const QImage input = premultipliedCopy(source);
-    const QImage map = filter.map.convertToFormat(QImage::Format_ARGB32);
+    if (input.isNull())
+        return input;
+    // The map as scripts see it: straight colours.
+    const QImage map = filter.map ? imageOfPixels(*filter.map).convertToFormat(QImage::Format_ARGB32) : QImage();
     QImage result(input.size(), QImage::Format_ARGB32_Premultiplied);
     const QRgb fillColor = premultiplied(filter.color);
     const int width = input.width();
     const int height = input.height();
+    const double zoom = std::isfinite(scale) && scale > 0 ? scale : 1;
+    // Beyond these a displacement only lands outside the picture.
+    const auto displacement = [&](int value, double factor, int extent) {
+        const double moved = std::floor((value - 128) * factor * zoom / 256);
+        return int(std::clamp(moved, -2.0 * extent - 1, 2.0 * extent + 1));
+    };
     for (int y = 0; y < height; ++y) {
         auto* line = reinterpret_cast<QRgb*>(result.scanLine(y));
+        const int mapY = int(std::floor(y / zoom)) - filter.mapPointY;
         for (int x = 0; x < width; ++x) {
-            const int mapX = x - filter.mapPoint.x();
-            const int mapY = y - filter.mapPoint.y();
+            const int mapX = int(std::floor(x / zoom)) - filter.mapPointX;
             int dx = 0;
             int dy = 0;
             if (mapX >= 0 && mapY >= 0 && mapX < map.width() && mapY < map.height()) {
                 const QRgb m = reinterpret_cast<const QRgb*>(map.constScanLine(mapY))[mapX];
-                dx = int(std::floor((channelOf(m, filter.componentX) - 128) * filter.scaleX / 256));
-                dy = int(std::floor((channelOf(m, filter.componentY) - 128) * filter.scaleY / 256));
+                dx = displacement(channelOf(m, filter.componentX), filter.scaleX, width);
+                dy = displacement(channelOf(m, filter.componentY), filter.scaleY, height);
             }
             int sx = x + dx;
             int sy = y + dy;
             if (sx < 0 || sy < 0 || sx >= width || sy >= height) {
                 switch (filter.mode) {
-                case DisplacementMapFilter::Mode::Wrap:
+                case Mode::Wrap:
                     sx = ((sx % width) + width) % width;
                     sy = ((sy % height) + height) % height;
                     break;
-                case DisplacementMapFilter::Mode::Clamp:
+                case Mode::Clamp:
                     sx = std::clamp(sx, 0, width - 1);
                     sy = std::clamp(sy, 0, height - 1);
                     break;
-                case DisplacementMapFilter::Mode::Ignore:
+                case Mode::Ignore:
                     sx = x;
                     sy = y;
                     break;
-                case DisplacementMapFilter::Mode::Color:
+                case Mode::Color:
                     line[x] = fillColor;
                     continue;
                 }
@@ -534,6 +549,28 @@ QImage applyDisplacementMap(const QImage& source, const DisplacementMapFilter& f
         }
     }
     return result;
+}
+
+QMargins filterGrowth(const core::Filter& filter, double scale)
+{
+    if (const auto* recorded = std::get_if<swf::Filter>(&filter))
+        return recordGrowth(*recorded, scale);
+    return {};
+}
+
+double filterWork(const core::Filter& filter, QSize size, double scale)
+{
+    if (const auto* recorded = std::get_if<swf::Filter>(&filter))
+        return recordWork(*recorded, size, scale);
+    // One look at the map and one at the source per pixel and channel.
+    return 8.0 * std::max(size.width(), 0) * std::max(size.height(), 0);
+}
+
+QImage applyFilter(const QImage& source, const core::Filter& filter, double scale)
+{
+    if (const auto* recorded = std::get_if<swf::Filter>(&filter))
+        return appliedRecord(source, *recorded, scale);
+    return applyDisplacementMap(source, std::get<core::DisplacementMapFilter>(filter), scale);
 }
 
 } // namespace vdn::render

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Filter.h"
 #include "engine/swf/Filters.h"
 
 #include <QImage>
@@ -18,7 +19,7 @@ namespace vdn::render {
 
 // How far the filter's result reaches beyond its source picture on each
 // side, in the picture's pixels (zero for the filters that keep the size).
-[[nodiscard]] QMargins filterGrowth(const swf::Filter& filter, double scale = 1);
+[[nodiscard]] QMargins filterGrowth(const core::Filter& filter, double scale = 1);
 
 // Whether a filtered picture of this size is within Flash Player's bitmap
 // limits: 8191 pixels a side and 16,777,215 in all.
@@ -29,7 +30,7 @@ namespace vdn::render {
 // channel it blurs (a box costs the same whatever its size), plus one step
 // to put the colour back; a convolution reads its whole matrix per pixel
 // and channel. The renderer budgets its filters by it.
-[[nodiscard]] double filterWork(const swf::Filter& filter, QSize size, double scale = 1);
+[[nodiscard]] double filterWork(const core::Filter& filter, QSize size, double scale = 1);
 
 // The most filterWork one object's filters, or one BitmapData.applyFilter,
 // may cost (some 0.3 s here); past it the pixels go unfiltered. Flash
@@ -41,27 +42,11 @@ inline constexpr double MaximumFilterWorkPerObject = double(1 << 26);
 // filterGrowth(filter, scale): the source's corner sits at
 // (growth.left(), growth.top()) of the result. A result past the limits is
 // the source unfiltered, as in Flash Player.
-[[nodiscard]] QImage applyFilter(const QImage& source, const swf::Filter& filter, double scale = 1);
+[[nodiscard]] QImage applyFilter(const QImage& source, const core::Filter& filter, double scale = 1);
 
-// DisplacementMapFilter has no record in the format: only scripts make it.
-// Each pixel of the result takes the source's pixel found by moving
-// (map's componentX channel - 128) * scaleX / 256 across and likewise down,
-// the map's pixel being the one at (x - mapPoint) of the result.
-struct DisplacementMapFilter {
-    enum class Channel : std::uint8_t { Red = 1, Green = 2, Blue = 4, Alpha = 8 };
-    // What a pixel looking outside the source takes.
-    enum class Mode : std::uint8_t { Wrap, Clamp, Ignore, Color };
-    QImage map;
-    QPoint mapPoint;
-    Channel componentX = Channel::Red;
-    Channel componentY = Channel::Red;
-    double scaleX = 0;
-    double scaleY = 0;
-    Mode mode = Mode::Wrap;
-    swf::Rgba color{0, 0, 0, 0}; // for Mode::Color
-};
-
-// The same size as the source.
-[[nodiscard]] QImage applyDisplacementMap(const QImage& source, const DisplacementMapFilter& filter);
+// The same size as the source. The map's pixels are stage pixels: at a zoom
+// each covers `scale` of the picture's, and moves pixels `scale` as far.
+[[nodiscard]] QImage applyDisplacementMap(const QImage& source, const core::DisplacementMapFilter& filter,
+                                          double scale = 1);
 
 } // namespace vdn::render

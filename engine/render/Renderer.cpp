@@ -480,7 +480,7 @@ void Renderer::drawUnmasked(QPainter& painter, const core::DisplayObject& object
     // first. Filters work in stage pixels: the stage's zoom scales them, the
     // object's own scale does not.
     QMargins growth;
-    for (const swf::Filter& filter : placement.filters)
+    for (const core::Filter& filter : placement.filters)
         growth += filterGrowth(filter, m_stageScale);
     const QRectF bounds = deviceBounds(object, state.transform);
     // Past the bitmap limits, Flash Player draws the object unfiltered; the
@@ -504,7 +504,7 @@ void Renderer::drawUnmasked(QPainter& painter, const core::DisplayObject& object
         drawContent(layerPainter, object, inLayer);
     }
     if (filtered) {
-        for (const swf::Filter& filter : placement.filters) {
+        for (const core::Filter& filter : placement.filters) {
             const QMargins grown = filterGrowth(filter, m_stageScale);
             layer.image = applyFilter(layer.image, filter, m_stageScale);
             layer.origin -= QPoint(grown.left(), grown.top());
@@ -517,10 +517,10 @@ void Renderer::drawUnmasked(QPainter& painter, const core::DisplayObject& object
     }
 }
 
-bool Renderer::affordFilters(const std::vector<swf::Filter>& filters, QSize layer)
+bool Renderer::affordFilters(const std::vector<core::Filter>& filters, QSize layer)
 {
     double work = 0;
-    for (const swf::Filter& filter : filters) {
+    for (const core::Filter& filter : filters) {
         work += filterWork(filter, layer, m_stageScale);
         layer = layer.grownBy(filterGrowth(filter, m_stageScale));
     }

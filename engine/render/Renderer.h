@@ -100,7 +100,7 @@ private:
     [[nodiscard]] Layer newLayer(const QPainter& painter, const QRectF& bounds, const QMargins& reach = {}) const;
     void beginPainter(QPainter& painter) const;
     // Whether the object's filters fit the budget, which then pays for them.
-    [[nodiscard]] bool affordFilters(const std::vector<swf::Filter>& filters, QSize layer);
+    [[nodiscard]] bool affordFilters(const std::vector<core::Filter>& filters, QSize layer);
     [[nodiscard]] const ShapeGeometry& shapeGeometry(const swf::Shape& shape);
     [[nodiscard]] const ShapeGeometry& morphGeometry(const swf::MorphShape& morph, std::uint16_t ratio);
     [[nodiscard]] QImage bitmap(const swf::MovieDefinition& movie, std::uint16_t id, const ColorMatrix& color);

@@ -80,6 +80,82 @@ TEST(ClipTransformTest, FiltersAreCopiedInAndOut)
     EXPECT_THAT(runOnClip(a), ::testing::ElementsAre("10", "false"));
 }
 
+// A displacement map goes into the clip's list with its settings, and
+// comes out a new filter over the same bitmap.
+TEST(ClipTransformTest, ADisplacementMapFilterGoesIntoTheListWithItsBitmap)
+{
+    A a;
+    const auto flashClass = [&](const char* package, const char* name) {
+        a.push({"flash"}).op(C::GetVariable).push({package}).op(C::GetMember).push({name});
+    };
+    // map = new flash.display.BitmapData(3, 2, true, 0xFF804020)
+    a.push({"map", double(0xFF804020), true, 2, 3, 4});
+    flashClass("display", "BitmapData");
+    a.op(C::NewMethod).op(C::DefineLocal);
+    // clip.filters = [new DisplacementMapFilter(map, new Point(1, 2), 1, 4, 10, -20, "clamp", 0xFF0000, 0.2)]
+    a.push({"clip"}).op(C::GetVariable).push({"filters"});
+    a.push({0.2, 0xFF0000, "clamp", -20, 10, 4, 1});
+    a.push({2, 1, 2});
+    flashClass("geom", "Point");
+    a.op(C::NewMethod);
+    a.push({"map"}).op(C::GetVariable).push({9});
+    flashClass("filters", "DisplacementMapFilter");
+    a.op(C::NewMethod).push({1}).op(C::InitArray).op(C::SetMember);
+    // f = clip.filters[0]; trace each setting
+    a.push({"f", "clip"}).op(C::GetVariable).push({"filters"}).op(C::GetMember).push({0}).op(C::GetMember);
+    a.op(C::DefineLocal);
+    for (const char* name : {"mapPoint", "componentX", "componentY", "scaleX", "scaleY", "mode", "color", "alpha"})
+        a.push({"f"}).op(C::GetVariable).push({name}).op(C::GetMember).op(C::Trace);
+    // map.setPixel32(0, 0, 0xFF010203); trace(f.mapBitmap.getPixel32(0, 0) == map.getPixel32(0, 0))
+    a.push({double(0xFF010203), 0, 0, 3, "map"}).op(C::GetVariable).push({"setPixel32"}).op(C::CallMethod).op(C::Pop);
+    a.push({0, 0, 2, "f"}).op(C::GetVariable).push({"mapBitmap"}).op(C::GetMember).push({"getPixel32"});
+    a.op(C::CallMethod);
+    a.push({0, 0, 2, "map"}).op(C::GetVariable).push({"getPixel32"}).op(C::CallMethod);
+    a.op(C::StrictEquals).op(C::Trace);
+    a.push({"f"}).op(C::GetVariable).push({"mapBitmap"}).op(C::GetMember).push({"map"}).op(C::GetVariable);
+    a.op(C::StrictEquals).op(C::Trace);
+    EXPECT_THAT(runOnClip(a), ::testing::ElementsAre("(x=1, y=2)", "1", "4", "10", "-20", "clamp", "16711680",
+                                                     "0.2", "true", "false"));
+}
+
+// BitmapData.applyFilter takes the displacement map as well: a map of red
+// 255 and scaleX 4 takes each pixel from one to its right.
+TEST(ClipTransformTest, BitmapDataApplyFilterTakesADisplacementMap)
+{
+    A a;
+    const auto flashClass = [&](const char* package, const char* name) {
+        a.push({"flash"}).op(C::GetVariable).push({package}).op(C::GetMember).push({name});
+    };
+    const auto newBitmap = [&](const char* name, double fill) {
+        a.push({name, fill, false, 1, 3, 4});
+        flashClass("display", "BitmapData");
+        a.op(C::NewMethod).op(C::DefineLocal);
+    };
+    newBitmap("source", 0xFF000000);
+    a.push({double(0xFF0000FF), 0, 2, 3, "source"}).op(C::GetVariable).push({"setPixel32"});
+    a.op(C::CallMethod).op(C::Pop);
+    newBitmap("map", 0xFFFF0000);
+    newBitmap("target", 0xFFFFFFFF);
+    // target.applyFilter(source, source.rectangle, new Point(0, 0),
+    //     new DisplacementMapFilter(map, new Point(0, 0), 1, 1, 4, 0, "clamp"))
+    a.push({"clamp", 0, 4, 1, 1});
+    a.push({0, 0, 2});
+    flashClass("geom", "Point");
+    a.op(C::NewMethod);
+    a.push({"map"}).op(C::GetVariable).push({7});
+    flashClass("filters", "DisplacementMapFilter");
+    a.op(C::NewMethod);
+    a.push({0, 0, 2});
+    flashClass("geom", "Point");
+    a.op(C::NewMethod);
+    a.push({"source"}).op(C::GetVariable).push({"rectangle"}).op(C::GetMember);
+    a.push({"source"}).op(C::GetVariable).push({4, "target"}).op(C::GetVariable).push({"applyFilter"});
+    a.op(C::CallMethod).op(C::Trace);
+    for (int x = 0; x < 3; ++x)
+        a.push({0, x, 2, "target"}).op(C::GetVariable).push({"getPixel"}).op(C::CallMethod).op(C::Trace);
+    EXPECT_THAT(runOnClip(a), ::testing::ElementsAre("0", "0", "255", "255"));
+}
+
 TEST(ClipTransformTest, DrawingPropertiesKeepWhatScriptsSetAndClearOnNull)
 {
     A a;

@@ -1,3 +1,4 @@
+#include "engine/core/BitmapBuffer.h"
 #include "engine/render/BitmapPainting.h"
 #include "engine/render/Filters.h"
 #include "engine/swf/Movie.h"
@@ -14,7 +15,7 @@ namespace {
 
 using render::applyDisplacementMap;
 using render::applyFilter;
-using render::DisplacementMapFilter;
+using core::DisplacementMapFilter;
 using render::filterGrowth;
 
 // A picture of `size` pixels, transparent but for an opaque square of
@@ -256,14 +257,22 @@ TEST(Filters, ConvolutionEdgesClampOrTakeTheDefaultColour)
     EXPECT_EQ(applyFilter(source, broken).pixel(1, 0), 0xFFFF0000);
 }
 
+// A map of `width` by 1 pixels, all of one straight colour.
+std::shared_ptr<core::BitmapBuffer> mapOf(int width, std::uint32_t argb)
+{
+    std::optional<core::BitmapBuffer> buffer = core::BitmapBuffer::make(10, width, 1, true, argb);
+    EXPECT_TRUE(buffer.has_value());
+    return std::make_shared<core::BitmapBuffer>(std::move(*buffer));
+}
+
 TEST(Filters, ADisplacementMapMovesPixelsByItsChannels)
 {
     QImage source(4, 1, QImage::Format_ARGB32_Premultiplied);
     for (int x = 0; x < 4; ++x)
         source.setPixel(x, 0, qRgba(x * 60, 0, 0, 255));
     DisplacementMapFilter filter;
-    filter.map = QImage(4, 1, QImage::Format_ARGB32);
-    filter.map.fill(qRgba(128 + 64, 0, 0, 255)); // a quarter of scaleX to the right
+    filter.map = mapOf(4, 0xFF000000u | (128 + 64) << 16); // red: a quarter of scaleX to the right
+    filter.componentX = DisplacementMapFilter::Channel::Red;
     filter.scaleX = 4;
     const struct {
         const char* name;
@@ -282,6 +291,36 @@ TEST(Filters, ADisplacementMapMovesPixelsByItsChannels)
         EXPECT_EQ(result.pixel(0, 0), qRgba(60, 0, 0, 255));
         EXPECT_EQ(result.pixel(3, 0), row.atTheEnd);
     }
+}
+
+// The map sits at mapPoint of the picture and moves nothing where it does
+// not reach; a channel that is none of the four moves nothing; a negative
+// value moves from the left; at a zoom the map's pixels and moves grow.
+TEST(Filters, ADisplacementMapMovesOnlyWhereItLies)
+{
+    QImage source(6, 1, QImage::Format_ARGB32_Premultiplied);
+    for (int x = 0; x < 6; ++x)
+        source.setPixel(x, 0, qRgba(x * 40, 0, 0, 255));
+    const auto reds = [](const QImage& image) {
+        std::vector<int> values;
+        for (int x = 0; x < image.width(); ++x)
+            values.push_back(qRed(image.pixel(x, 0)));
+        return values;
+    };
+    DisplacementMapFilter filter;
+    filter.mode = DisplacementMapFilter::Mode::Clamp;
+    filter.componentX = DisplacementMapFilter::Channel::Blue;
+    filter.scaleX = 4;
+    filter.map = mapOf(2, 0xFF000000u | 255); // blue 255: one pixel to the right
+    filter.mapPointX = 2;
+    EXPECT_EQ(reds(applyDisplacementMap(source, filter)), (std::vector<int>{0, 40, 120, 160, 160, 200}));
+    filter.map = mapOf(2, 0xFF000000u); // blue 0: two pixels from the left
+    EXPECT_EQ(reds(applyDisplacementMap(source, filter)), (std::vector<int>{0, 40, 0, 40, 160, 200}));
+    filter.mapPointX = 0;
+    EXPECT_EQ(reds(applyDisplacementMap(source, filter, 3)), (std::vector<int>{0, 0, 0, 0, 0, 0}))
+        << "each map pixel covers three and moves them six to the left";
+    filter.componentX = DisplacementMapFilter::Channel::None;
+    EXPECT_EQ(reds(applyDisplacementMap(source, filter)), (std::vector<int>{0, 40, 80, 120, 160, 200}));
 }
 
 TEST(Filters, APictureTooLargeToFilterIsLeftAsItIs)

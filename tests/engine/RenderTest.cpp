@@ -1128,7 +1128,7 @@ TEST(Render, ACachedOrFilteredPictureMovesItsBoundsCornerToTheNearestPixel)
         SCOPED_TRACE(row.name);
         core::Placement placement = clip.placement();
         placement.cacheAsBitmap = row.cached;
-        placement.filters = row.filters;
+        placement.filters.assign(row.filters.begin(), row.filters.end());
         clip.setPlacement(placement);
         const QImage image = draw(player, render::Quality::Low);
         const int last = row.firstRed + 4;
@@ -1171,6 +1171,30 @@ TEST(Render, FiltersDrawOverAndAroundTheObjectAndGiveWayPastTheBitmapLimits)
         square.setPlacement(placement);
         expectProbes(draw(player), row.probes);
     }
+}
+
+// A displacement map in an object's list moves the object's own picture:
+// red 0 of the map takes each pixel from scaleX / 2 to its left, and one
+// looking past the picture's edge takes the filter's colour, here clear.
+TEST(Render, ADisplacementMapInTheListMovesTheObjectsPixels)
+{
+    auto movie = newMovie();
+    defineRectangle(movie, 1, {255, 0, 0, 255}, 20, 20, 40, 40);
+    place(movie, 1, 1);
+    movie.showFrame();
+    MoviePlayer player(finish(movie));
+    core::DisplayObject& square = *player.root().displayList().begin()->second;
+    core::DisplacementMapFilter displacement;
+    displacement.map = std::make_shared<core::BitmapBuffer>(*core::BitmapBuffer::make(10, 80, 80, false, 0));
+    displacement.componentX = core::DisplacementMapFilter::Channel::Red;
+    displacement.scaleX = 20;
+    displacement.mode = core::DisplacementMapFilter::Mode::Color;
+    core::Placement placement = square.placement();
+    placement.filters = {displacement};
+    square.setPlacement(placement);
+    expectProbes(draw(player, render::Quality::Low),
+                 {{25, 40, White}, {28, 40, White}, {31, 40, Red}, {45, 40, Red}, {59, 40, Red}, {62, 40, White}},
+                 0);
 }
 
 TEST(Render, FiltersPastTheirWorkBoundsGiveWayAsPastTheBitmapLimits)

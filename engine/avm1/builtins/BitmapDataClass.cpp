@@ -361,11 +361,7 @@ Value getColorBoundsRect(Vm& vm, Object* self, std::span<const Value> args)
 
 Value newBitmapData(Vm& vm, BitmapBuffer buffer)
 {
-    FunctionObject* constructor = asFunction(Value(packageClass(vm, "flash.display.BitmapData")));
-    Object* prototype = constructor ? constructor->get(vm, "prototype").objectOrNull() : nullptr;
-    auto* bitmap = static_cast<BitmapDataObject*>(allocateBitmapData(vm, prototype));
-    bitmap->setBuffer(std::make_shared<BitmapBuffer>(std::move(buffer)));
-    return Value(bitmap);
+    return newBitmapData(vm, std::make_shared<BitmapBuffer>(std::move(buffer)));
 }
 
 // compare(other): 0 when alike, -3 or -4 when the widths or the heights
@@ -596,7 +592,7 @@ Value applyFilter(Vm& vm, Object* self, std::span<const Value> args)
         const CopyArguments copy = copyArguments(vm, args);
         if (copy.error)
             return Value(copy.error);
-        const std::optional<swf::Filter> filter = filterRecordOf(args[3]);
+        const std::optional<core::Filter> filter = filterOf(args[3]);
         if (!filter)
             return Value(-5);
         if (core::BitmapPainter* painter = painterOf(vm, "BitmapData.applyFilter"))
@@ -621,7 +617,7 @@ Value generateFilterRect(Vm& vm, Object* self, std::span<const Value> args)
         std::optional<PixelRect> rect = rectangleArgument(vm, args[0]);
         if (!rect)
             return Value(-2);
-        const std::optional<swf::Filter> filter = filterRecordOf(args[1]);
+        const std::optional<core::Filter> filter = filterOf(args[1]);
         if (!filter)
             return Value(-3);
         if (core::BitmapPainter* painter = painterOf(vm, "BitmapData.generateFilterRect"))
@@ -655,6 +651,15 @@ Value attachBitmap(Vm& vm, Object* self, std::span<const Value> args)
 }
 
 } // namespace
+
+Value newBitmapData(Vm& vm, std::shared_ptr<BitmapBuffer> buffer)
+{
+    FunctionObject* constructor = asFunction(Value(packageClass(vm, "flash.display.BitmapData")));
+    Object* prototype = constructor ? constructor->get(vm, "prototype").objectOrNull() : nullptr;
+    auto* bitmap = static_cast<BitmapDataObject*>(allocateBitmapData(vm, prototype));
+    bitmap->setBuffer(std::move(buffer));
+    return Value(bitmap);
+}
 
 void installBitmapDataClass(Vm& vm)
 {

@@ -791,7 +791,7 @@ Value clipFiltersGet(Vm& vm, Object* self, std::span<const Value>)
     if (!clip)
         return {};
     std::vector<Value> filters;
-    for (const swf::Filter& filter : clip->placement().filters)
+    for (const core::Filter& filter : clip->placement().filters)
         filters.push_back(newFilterObject(vm, filter));
     return Value(vm.newArray(std::move(filters)));
 }
@@ -801,12 +801,10 @@ Value clipFiltersSet(Vm& vm, Object* self, std::span<const Value> args)
     core::MovieClip* clip = clipOf(self);
     if (!clip)
         return {};
-    std::vector<swf::Filter> filters;
+    std::vector<core::Filter> filters;
     for (const Value& element : elementsOf(vm, argument(args, 0))) {
-        if (std::optional<swf::Filter> record = filterRecordOf(element))
-            filters.push_back(std::move(*record));
-        else if (displacementOf(element.objectOrNull()))
-            vm.reportUnimplemented("DisplacementMapFilter on a clip");
+        if (std::optional<core::Filter> filter = filterOf(element))
+            filters.push_back(std::move(*filter));
     }
     core::Placement placement = clip->placement();
     placement.filters = std::move(filters);
@@ -843,6 +841,85 @@ Value newFilterObject(Vm& vm, const swf::Filter& filter)
         std::copy_n(gradient->stops.begin(), object->gradientCount, object->gradientSlots.begin());
     }
     return Value(object);
+}
+
+namespace {
+
+using DisplacementMap = core::DisplacementMapFilter;
+
+constexpr std::array<std::pair<std::string_view, DisplacementMap::Mode>, 4> mapModes{
+    {{"wrap", DisplacementMap::Mode::Wrap},
+     {"clamp", DisplacementMap::Mode::Clamp},
+     {"ignore", DisplacementMap::Mode::Ignore},
+     {"color", DisplacementMap::Mode::Color}}};
+
+DisplacementMap::Channel mapChannelOf(std::int32_t component)
+{
+    switch (component) {
+    case 1:
+    case 2:
+    case 4:
+    case 8:
+        return DisplacementMap::Channel(component);
+    default:
+        return DisplacementMap::Channel::None;
+    }
+}
+
+DisplacementMap displacementMapOf(const DisplacementMapObject& object)
+{
+    DisplacementMap filter;
+    if (const BitmapDataObject* bitmap = bitmapDataOf(Value(object.mapBitmap)))
+        filter.map = bitmap->buffer();
+    filter.mapPointX = object.mapPointX;
+    filter.mapPointY = object.mapPointY;
+    filter.componentX = mapChannelOf(object.componentX);
+    filter.componentY = mapChannelOf(object.componentY);
+    filter.scaleX = object.scaleX;
+    filter.scaleY = object.scaleY;
+    for (const auto& [name, mode] : mapModes) {
+        if (object.mode == name)
+            filter.mode = mode;
+    }
+    filter.color = object.color;
+    return filter;
+}
+
+Value newDisplacementMapObject(Vm& vm, const DisplacementMap& filter)
+{
+    auto* object = vm.heap().make<DisplacementMapObject>(prototypeOf(vm, "DisplacementMapFilter"));
+    if (filter.map)
+        object->mapBitmap = newBitmapData(vm, filter.map).objectOrNull();
+    object->mapPointX = filter.mapPointX;
+    object->mapPointY = filter.mapPointY;
+    object->componentX = std::int32_t(filter.componentX);
+    object->componentY = std::int32_t(filter.componentY);
+    object->scaleX = filter.scaleX;
+    object->scaleY = filter.scaleY;
+    for (const auto& [name, mode] : mapModes) {
+        if (filter.mode == mode)
+            object->mode = std::string(name);
+    }
+    object->color = filter.color;
+    return Value(object);
+}
+
+} // namespace
+
+std::optional<core::Filter> filterOf(const Value& value)
+{
+    if (std::optional<swf::Filter> record = filterRecordOf(value))
+        return core::Filter(std::move(*record));
+    if (const DisplacementMapObject* map = displacementOf(value.objectOrNull()))
+        return core::Filter(displacementMapOf(*map));
+    return std::nullopt;
+}
+
+Value newFilterObject(Vm& vm, const core::Filter& filter)
+{
+    if (const auto* record = std::get_if<swf::Filter>(&filter))
+        return newFilterObject(vm, *record);
+    return newDisplacementMapObject(vm, std::get<DisplacementMap>(filter));
 }
 
 void installFilterClasses(Vm& vm)
