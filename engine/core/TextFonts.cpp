@@ -18,6 +18,7 @@ public:
     }
     double ascent(const DeviceFont& font) const override { return font.size * 0.9; }
     double descent(const DeviceFont& font) const override { return font.size * 0.22; }
+    std::vector<std::string> families() const override { return {}; }
 };
 
 const DeviceFontMetrics* installedMetrics = nullptr;

@@ -30,6 +30,9 @@ public:
     [[nodiscard]] virtual double advance(const DeviceFont& font, char16_t character) const = 0;
     [[nodiscard]] virtual double ascent(const DeviceFont& font) const = 0;
     [[nodiscard]] virtual double descent(const DeviceFont& font) const = 0;
+    // The names of the system's font families, for a script that lists
+    // them; the estimate knows none.
+    [[nodiscard]] virtual std::vector<std::string> families() const = 0;
 
     // Process-wide: one font engine serves every movie. Null puts the
     // estimate back.

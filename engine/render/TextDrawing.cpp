@@ -7,6 +7,7 @@
 #include "engine/render/CoverageFill.h"
 #include "engine/render/ShapeGeometry.h"
 
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 
@@ -74,6 +75,15 @@ public:
     double descent(const core::DeviceFont& font) const override
     {
         return QGuiApplication::instance() ? metrics(font).descent() : estimate().descent(font);
+    }
+    std::vector<std::string> families() const override
+    {
+        if (!QGuiApplication::instance())
+            return estimate().families();
+        std::vector<std::string> names;
+        for (const QString& family : QFontDatabase::families())
+            names.push_back(family.toStdString());
+        return names;
     }
 
 private:

@@ -1,5 +1,6 @@
 // The built-in classes without display objects, as tables of calls.
 #include "engine/avm1/UrlEncoding.h"
+#include "engine/core/TextFonts.h"
 #include "tests/avm1/VmFixture.h"
 
 #include <array>
@@ -84,6 +85,28 @@ TEST_F(Builtins, CapabilitiesAreAllListedInTheServerString)
         SCOPED_TRACE(name);
         EXPECT_TRUE(capabilities->get(vm(), name).isBoolean());
     }
+}
+
+// TextField.getFontList lists the families the font engine knows.
+TEST_F(Builtins, FontListComesFromTheFontEngine)
+{
+    class TwoFamilies : public core::DeviceFontMetrics {
+    public:
+        double advance(const core::DeviceFont& font, char16_t character) const override
+        {
+            return estimate().advance(font, character);
+        }
+        double ascent(const core::DeviceFont& font) const override { return estimate().ascent(font); }
+        double descent(const core::DeviceFont& font) const override { return estimate().descent(font); }
+        std::vector<std::string> families() const override { return {"Liberation Sans", "DejaVu Serif"}; }
+    };
+    const core::DeviceFontMetrics* installed = &core::DeviceFontMetrics::current();
+    const TwoFamilies fonts;
+    core::DeviceFontMetrics::install(&fonts);
+    const Value list = vm().callMethod(global("TextField"), "getFontList", {});
+    core::DeviceFontMetrics::install(installed);
+    ASSERT_NE(dynamic_cast<ArrayObject*>(list.objectOrNull()), nullptr);
+    EXPECT_EQ(vm().toString(list), "Liberation Sans,DejaVu Serif");
 }
 
 TEST_F(Builtins, TextFormatNumbersGoByTheWayInAndTheVersion)

@@ -361,6 +361,7 @@ TEST_F(EditTextTest, LayoutMeasuresEachFaceAndCharacterOnce)
             ++lookups;
             return estimate().descent(font);
         }
+        std::vector<std::string> families() const override { return {}; }
         mutable int lookups = 0;
     };
     CountingMetrics counting;

@@ -11,6 +11,7 @@
 #include "engine/avm1/builtins/TextSnapshotClass.h"
 #include "engine/core/EditTextObject.h"
 #include "engine/core/MovieClip.h"
+#include "engine/core/TextFonts.h"
 
 #include <algorithm>
 #include <array>
@@ -382,6 +383,15 @@ Value createTextField(Vm& vm, Object* self, std::span<const Value> args)
     return vm.swfVersion() >= 8 ? Value(object) : Value();
 }
 
+// TextField.getFontList(): the names of the system's font families.
+Value getFontList(Vm& vm, Object*, std::span<const Value>)
+{
+    std::vector<Value> names;
+    for (const std::string& family : core::DeviceFontMetrics::current().families())
+        names.emplace_back(family);
+    return Value(vm.newArray(std::move(names)));
+}
+
 } // namespace
 
 void installTextFieldClass(Vm& vm)
@@ -390,6 +400,7 @@ void installTextFieldClass(Vm& vm)
     FunctionObject* textField = vm.defineClass("TextField", prototype, &textFieldConstruct);
     defineProperties(vm, prototype, std::make_index_sequence<propertyNames.size()>());
     vm.defineMethod(prototype, "replaceSel", &replaceSel);
+    vm.defineMethod(textField, "getFontList", &getFontList);
     vm.defineMethod(prototype, "replaceText", &replaceText, PropertyFlag::Hidden | PropertyFlag::Version7);
     vm.defineMethod(prototype, "getTextFormat", &getTextFormat);
     vm.defineMethod(prototype, "setTextFormat", &setTextFormat);
