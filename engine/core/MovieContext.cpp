@@ -132,12 +132,24 @@ void MovieContext::objectWithdrawn(const DisplayObject& object) { m_runner.objec
 void MovieContext::queueActions(MovieClip& clip, const std::vector<std::uint8_t>& actions,
                                 const swf::MovieDefinition* movie, ActionPriority priority)
 {
-    m_queues[static_cast<std::size_t>(priority)].push_back({&clip, &actions, movie});
+    enqueue(priority, clip, &actions, movie);
 }
 
-void MovieContext::queueConstruction(MovieClip& clip)
+void MovieContext::queueConstruction(MovieClip& clip) { enqueue(ActionPriority::Construction, clip, nullptr, nullptr); }
+
+void MovieContext::enqueue(ActionPriority priority, MovieClip& clip, const std::vector<std::uint8_t>* actions,
+                           const swf::MovieDefinition* movie)
 {
-    m_queues[static_cast<std::size_t>(ActionPriority::Construction)].push_back({&clip, nullptr, nullptr});
+    const auto [stay, started] = m_queueStays.try_emplace(&clip, m_nextQueueStay);
+    if (started)
+        ++m_nextQueueStay;
+    m_queues[static_cast<std::size_t>(priority)].push_back({&clip, stay->second, actions, movie});
+}
+
+bool MovieContext::stillQueued(const QueuedActions& entry) const
+{
+    const auto stay = m_queueStays.find(entry.clip);
+    return stay != m_queueStays.end() && stay->second == entry.stay;
 }
 
 void MovieContext::runQueuedActions()
@@ -147,14 +159,16 @@ void MovieContext::runQueuedActions()
         const auto queue = std::ranges::find_if(m_queues, [](const auto& queued) { return !queued.empty(); });
         if (queue == m_queues.end())
             break;
+        const QueuedActions next = queue->front();
+        queue->pop_front();
+        if (!stillQueued(next))
+            continue;
         if (++blocks > maximumBlocksPerFrame) {
             reportOnce("actions kept going to other frames; the rest of this frame's actions were dropped");
             for (auto& queued : m_queues)
                 queued.clear();
             break;
         }
-        const QueuedActions next = queue->front();
-        queue->pop_front();
         if (!next.actions) {
             m_runner.constructClip(*next.clip);
             continue;
@@ -192,9 +206,9 @@ void MovieContext::leaveStage(const MovieClip& clip)
 
 void MovieContext::forget(const MovieClip& clip)
 {
-    std::erase(m_unloading, &clip);
-    for (auto& queued : m_queues)
-        std::erase_if(queued, [&clip](const QueuedActions& entry) { return entry.clip == &clip; });
+    if (clip.unloading())
+        std::erase(m_unloading, &clip);
+    m_queueStays.erase(&clip);
 }
 
 void MovieContext::trace(std::string_view line) const

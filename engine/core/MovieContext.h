@@ -118,7 +118,9 @@ public:
     {
         return m_initialised.insert({&movie, spriteId}).second;
     }
-    // A clip going away takes its queued actions with it.
+    // A clip going away takes its queued actions with it. Cheap whatever
+    // the queues hold: a frame may remove thousands of clips while
+    // thousands of actions wait.
     void forget(const MovieClip& clip);
 
     void trace(std::string_view line) const;
@@ -163,9 +165,18 @@ public:
 private:
     struct QueuedActions {
         MovieClip* clip;
+        // Which of the clip's stays in the queues the entry belongs to:
+        // forgetting a clip ends its stay, and the entries of an ended stay
+        // are passed over when they come up, unread (the clip may be gone,
+        // and another made at its address).
+        std::uint64_t stay;
         const std::vector<std::uint8_t>* actions; // owned by the definition; null to construct the clip
         const swf::MovieDefinition* movie;
     };
+
+    void enqueue(ActionPriority priority, MovieClip& clip, const std::vector<std::uint8_t>* actions,
+                 const swf::MovieDefinition* movie);
+    [[nodiscard]] bool stillQueued(const QueuedActions& entry) const;
 
     // A movie whose first frame waited for its libraries shows it as soon
     // as they are there, as a loaded movie shows its first frame on arrival.
@@ -177,6 +188,9 @@ private:
     ActionRunner& m_runner;
     TraceSink m_trace;
     std::array<std::deque<QueuedActions>, actionPriorities> m_queues;
+    // The stay of each clip with entries queued since it was last forgotten.
+    std::unordered_map<const MovieClip*, std::uint64_t> m_queueStays;
+    std::uint64_t m_nextQueueStay = 0;
     std::vector<std::unique_ptr<DisplayObject>> m_retired;
     std::vector<MovieClip*> m_unloading;
     std::vector<std::unique_ptr<MovieClip>> m_unloadingLevels;

@@ -557,5 +557,32 @@ TEST(ClipEventOrderTest, OnLoadInitWaitsForTheFirstFramesOfEveryMovieThatCameInT
     }
 }
 
+// Clips placed and taken off again within one frame: what was queued for a
+// clip that left goes with it, and the others' actions keep their order,
+// by depth, a clip placed where a removed one was included.
+TEST(ClipEventOrderTest, AClipTakenOffTheStageTakesOnlyItsOwnQueuedActionsWithIt)
+{
+    constexpr std::uint16_t NamingSprite = 4;
+    swfwriter::MovieWriter movie(8, swfwriter::pixelRect(100, 100), 12 * 256);
+    swfwriter::TagWriter naming;
+    for (const char* prefix : {"first ", "second "}) {
+        ActionAssembler script;
+        traceWithMember(script, prefix, "_name");
+        test::doAction(naming, script.body());
+    }
+    naming.showFrame();
+    movie.tag(swf::TagCode::DefineSprite, swfwriter::defineSpriteBody(NamingSprite, naming));
+    placeSprite(movie, 1, NamingSprite, "a");
+    placeSprite(movie, 2, NamingSprite, "b");
+    test::removeAt(movie, 1);
+    placeSprite(movie, 1, NamingSprite, "c");
+    placeSprite(movie, 3, NamingSprite, "d");
+    test::removeAt(movie, 3);
+    placeSprite(movie, 3, NamingSprite, "e");
+    movie.showFrame();
+    EXPECT_EQ(run(movie.finish(swf::Compression::None), 1),
+              (std::vector<std::string>{"first c", "second c", "first b", "second b", "first e", "second e"}));
+}
+
 } // namespace
 } // namespace vdn
