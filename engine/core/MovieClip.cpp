@@ -24,22 +24,16 @@ const swf::Frame& emptyFrame()
 
 } // namespace
 
-const swf::MovieDefinition& MovieClip::movie() const
+const swf::MovieDefinition& MovieClip::movie() const { return *m_movie; }
+
+void MovieClip::setLoadedMovie(std::shared_ptr<const swf::MovieDefinition> movie)
 {
-    for (const MovieClip* clip = this; clip; clip = clip->parent()) {
-        if (clip->m_loadedMovie)
-            return *clip->m_loadedMovie;
-        if (clip->m_importedFrom)
-            return *clip->m_importedFrom;
-    }
-    return m_context.definition();
+    if (movie)
+        m_movie = movie.get();
+    m_loadedMovie = std::move(movie);
 }
 
-void MovieClip::takeCharactersFrom(const swf::MovieDefinition& owner)
-{
-    if (&owner != &movie())
-        m_importedFrom = &owner;
-}
+void MovieClip::takeCharactersFrom(const swf::MovieDefinition& owner) { m_movie = &owner; }
 
 MovieClip::MovieClip(MovieContext& context, const std::vector<swf::Frame>& frames, std::int32_t frameCount,
                      swf::TimelineEnd end, std::int32_t depth, Placement placement, MovieClip* parent, Origin origin)
@@ -52,6 +46,7 @@ MovieClip::MovieClip(MovieContext& context, const std::vector<swf::Frame>& frame
     // the timeline short: the player plays every frame it finds.
     , m_frameCount(std::max(frameCount, static_cast<std::int32_t>(frames.size())))
     , m_playing(m_frameCount > 0)
+    , m_movie(parent ? &parent->movie() : &context.definition())
 {
     m_context.addClip(*this);
 }

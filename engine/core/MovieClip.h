@@ -155,7 +155,7 @@ public:
     // parent's, up to the main movie.
     [[nodiscard]] const swf::MovieDefinition& movie() const;
     // Set on a clip made for a loaded movie, before its first frame.
-    void setLoadedMovie(std::shared_ptr<const swf::MovieDefinition> movie) { m_loadedMovie = std::move(movie); }
+    void setLoadedMovie(std::shared_ptr<const swf::MovieDefinition> movie);
     // Before its first frame, for a clip of a sprite that `owner` defines: when that is not the
     // movie of its parent (an imported sprite), its timeline places the
     // characters of `owner`.
@@ -223,8 +223,11 @@ private:
     const swf::ClipActions* m_clipActions = nullptr; // owned by the definition
     std::unique_ptr<Drawing> m_drawing;
     std::shared_ptr<const swf::MovieDefinition> m_loadedMovie;
-    // The library of an imported sprite; the running movie keeps it.
-    const swf::MovieDefinition* m_importedFrom = nullptr;
+    // What movie() answers. A clip's movie is settled before its first
+    // frame places anything and never changes, so it is kept rather than
+    // looked for up the parents, which every frame of every clip asks.
+    // An imported sprite's library is kept by the running movie.
+    const swf::MovieDefinition* m_movie;
     std::shared_ptr<BitmapBuffer> m_loadedPicture;
     std::optional<std::uint32_t> m_loadedBytes;
     std::string m_movieUrl;
