@@ -49,6 +49,8 @@ ClipObject::ClipObject(Object* prototype, ScriptObjects& scripts, core::MovieCli
 {
 }
 
+std::size_t ClipObject::footprint() const { return Object::footprint() + (m_clip ? sizeof(core::MovieClip) : 0); }
+
 core::MovieClip* ClipObject::clip()
 {
     if (m_clip && m_context.removals() == m_removalsSeen)

@@ -45,6 +45,9 @@ public:
     // Called by the runner when the clip went away.
     void detach();
     [[nodiscard]] const core::MovieClip* identity() const { return m_clip; }
+    // With the clip, while it is there: a loop making clips makes them as
+    // fast as their objects.
+    [[nodiscard]] std::size_t footprint() const override;
     [[nodiscard]] ScriptObjects& scripts() const { return m_scripts; }
 
     [[nodiscard]] bool isMovieClip() const override { return true; }

@@ -32,6 +32,7 @@ void Heap::collect(const std::function<void(Tracer&)>& markRoots)
     // before it looks at it.
     constexpr std::size_t Ahead = 16;
     std::size_t kept = 0;
+    std::size_t bytes = 0;
     for (std::size_t i = 0; i < m_cells.size(); ++i) {
         if (i + Ahead < m_cells.size())
             __builtin_prefetch(m_cells[i + Ahead].get());
@@ -41,12 +42,15 @@ void Heap::collect(const std::function<void(Tracer&)>& markRoots)
             continue;
         }
         cell->m_marked = false;
+        bytes += cell->footprint();
         if (kept != i)
             m_cells[kept] = std::move(cell);
         ++kept;
     }
     m_cells.resize(kept);
     m_allocatedSinceCollect = 0;
+    m_bytes = bytes;
+    m_bytesSinceCollect = 0;
 }
 
 } // namespace vdn::avm1

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -19,11 +20,17 @@ class GcCell {
 public:
     virtual ~GcCell() = default;
     virtual void trace(Tracer& tracer) const = 0;
+    // The bytes the cell stands for: itself, what it owns, and the native
+    // object it fronts while that is there. The heap weighs a cell when it
+    // is made and again at each collection, so what a cell grows by in
+    // between counts from the next.
+    [[nodiscard]] virtual std::size_t footprint() const { return m_size; }
 
 private:
     friend class Heap;
     friend class Tracer;
     bool m_marked = false;
+    std::uint32_t m_size = 0; // of its own type, as made
 };
 
 // Marks what it is shown and keeps it to be traced. A cell shown is looked
@@ -75,8 +82,12 @@ public:
     {
         auto cell = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = cell.get();
+        raw->m_size = sizeof(T);
+        const std::size_t bytes = raw->footprint();
         m_cells.push_back(std::move(cell));
         ++m_allocatedSinceCollect;
+        m_bytes += bytes;
+        m_bytesSinceCollect += bytes;
         return raw;
     }
 
@@ -85,10 +96,16 @@ public:
 
     [[nodiscard]] std::size_t cellCount() const { return m_cells.size(); }
     [[nodiscard]] std::size_t allocatedSinceCollect() const { return m_allocatedSinceCollect; }
+    // What the cells weigh (GcCell::footprint), the ones made since the
+    // last collection among them.
+    [[nodiscard]] std::size_t bytes() const { return m_bytes; }
+    [[nodiscard]] std::size_t bytesSinceCollect() const { return m_bytesSinceCollect; }
 
 private:
     std::vector<std::unique_ptr<GcCell>> m_cells;
     std::size_t m_allocatedSinceCollect = 0;
+    std::size_t m_bytes = 0;
+    std::size_t m_bytesSinceCollect = 0;
 };
 
 } // namespace vdn::avm1

@@ -641,6 +641,14 @@ void Object::extraNames(Vm& vm, std::vector<std::string>& names)
         m_nativePart->extraNames(vm, names);
 }
 
+std::size_t Object::footprint() const
+{
+    // A node of the index: its key, its position and the links of the map.
+    constexpr std::size_t indexEntryBytes = 40;
+    return GcCell::footprint() + m_properties.capacity() * sizeof(Property) + m_index.size() * indexEntryBytes
+        + m_watchers.capacity() * sizeof(Watcher) + m_interfaces.capacity() * sizeof(Object*);
+}
+
 void Object::trace(Tracer& tracer) const
 {
     tracer.mark(m_prototype);

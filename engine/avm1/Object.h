@@ -150,6 +150,8 @@ public:
     bool removeWatcher(std::string_view name, bool caseSensitive);
 
     void trace(Tracer& tracer) const override;
+    // With its table of properties and their index.
+    [[nodiscard]] std::size_t footprint() const override;
 
 protected:
     // Hooks for kinds with properties outside the table. lookupExtra runs

@@ -25,6 +25,11 @@ core::DisplayObject* TextFieldObject::displayObject()
     return field();
 }
 
+std::size_t TextFieldObject::footprint() const
+{
+    return Object::footprint() + (m_field ? sizeof(core::EditTextObject) : 0);
+}
+
 StageObject* TextFieldObject::duplicate(std::string_view newName, std::int32_t depth)
 {
     core::EditTextObject* field = this->field();

@@ -22,6 +22,9 @@ public:
     void detach() { m_field = nullptr; }
 
     [[nodiscard]] core::DisplayObject* displayObject() override;
+    // With the field, while it is there: a loop making fields makes them
+    // as fast as their objects.
+    [[nodiscard]] std::size_t footprint() const override;
     // duplicateMovieClip of a field: a new field of its definition (an
     // empty box for one a script made), placed as the original is (matrix,
     // colour, name aside); what scripts did to the original stays with it.

@@ -23,19 +23,20 @@ namespace vdn::avm1 {
 
 namespace {
 
-// A new collection starts once this many cells were made since the last,
-// or, for a heap holding more, half as many as the last one kept: a
-// collection's work is in proportion to what it keeps, so tying it to
-// what was made since bounds the collector's time per cell made, and a
-// movie holding a million objects is not traced in full every frame.
-// Near the heap's limit the gap shrinks back, so that cells waiting to be
-// freed never bring a script to the limit sooner than live ones would.
+// A new collection starts once this many cells (or bytes of them) were
+// made since the last, or, for a heap holding more, half as many as the
+// last one kept: a collection's work is in proportion to what it keeps, so
+// tying it to what was made since bounds the collector's time per cell
+// made, and a movie holding a million objects is not traced in full every
+// frame. Near the heap's limits the gap shrinks back, so that cells waiting
+// to be freed never bring a script to a limit sooner than live ones would.
 constexpr std::size_t CollectionThreshold = 20000;
+constexpr std::size_t CollectionThresholdBytes = std::size_t{4} << 20;
 
-std::size_t collectionGap(std::size_t kept)
+std::size_t collectionGap(std::size_t kept, std::size_t limit, std::size_t threshold)
 {
-    const std::size_t room = kept < MaximumHeapCells ? (MaximumHeapCells - kept) / 8 : 0;
-    return std::max(CollectionThreshold, std::min(kept / 2, room));
+    const std::size_t room = kept < limit ? (limit - kept) / 8 : 0;
+    return std::max(threshold, std::min(kept / 2, room));
 }
 
 } // namespace
@@ -159,6 +160,9 @@ void Vm::checkHeapSize() const
     if (m_heap.cellCount() > MaximumHeapCells)
         throw VmError(VmErrorKind::SizeLimit, "the script made more than " + std::to_string(MaximumHeapCells)
                                                   + " objects");
+    if (m_heap.bytes() > MaximumHeapBytes)
+        throw VmError(VmErrorKind::SizeLimit, "the script's objects took more than "
+                                                  + std::to_string(MaximumHeapBytes >> 20) + " MiB");
 }
 
 void Vm::checkStack() const
@@ -289,7 +293,12 @@ void Vm::runTimers()
 
 void Vm::collectGarbageIfDue()
 {
-    if (m_runDepth == 0 && m_heap.allocatedSinceCollect() >= collectionGap(m_heap.cellCount() - m_heap.allocatedSinceCollect()))
+    if (m_runDepth != 0)
+        return;
+    const std::size_t keptCells = m_heap.cellCount() - m_heap.allocatedSinceCollect();
+    const std::size_t keptBytes = m_heap.bytes() - m_heap.bytesSinceCollect();
+    if (m_heap.allocatedSinceCollect() >= collectionGap(keptCells, MaximumHeapCells, CollectionThreshold)
+        || m_heap.bytesSinceCollect() >= collectionGap(keptBytes, MaximumHeapBytes, CollectionThresholdBytes))
         collectGarbage();
 }
 

@@ -297,7 +297,8 @@ public:
             checkHeapSize();
         }
     }
-    // Raises VmError(SizeLimit) once the heap holds more than MaximumHeapCells.
+    // Raises VmError(SizeLimit) once the heap holds more than MaximumHeapCells
+    // or its cells weigh more than MaximumHeapBytes.
     void checkHeapSize() const;
     [[nodiscard]] Scope* globalScope() const { return m_realm->globalScope; }
     // Counts a call level; VmError(Recursion) past the limit.
