@@ -9,6 +9,7 @@
 #include "engine/core/TextBounds.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace vdn::core {
 
@@ -23,16 +24,42 @@ bool inside(const swf::Rect& rect, double x, double y)
     return x >= rect.xMin.value && x <= rect.xMax.value && y >= rect.yMin.value && y <= rect.yMax.value;
 }
 
-bool shapeCovers(const swf::Shape& shape, double x, double y, ShapeHitTest* shapes)
+bool shapeCovers(const swf::Shape& shape, double x, double y, double pixel, ShapeHitTest* shapes)
 {
-    return inside(shape.bounds, x, y) && (!shapes || shapes->shapeCovers(shape, x, y));
+    return inside(shape.bounds, x, y) && (!shapes || shapes->shapeCovers(shape, x, y, pixel));
 }
 
-bool morphCovers(const swf::MorphShape& morph, std::uint16_t ratio, double x, double y, ShapeHitTest* shapes)
+bool morphCovers(const swf::MorphShape& morph, std::uint16_t ratio, double x, double y, double pixel,
+                 ShapeHitTest* shapes)
 {
     if (!inside(morph.startBounds, x, y) && !inside(morph.endBounds, x, y))
         return false;
-    return !shapes || shapes->morphCovers(morph, ratio, x, y);
+    return !shapes || shapes->morphCovers(morph, ratio, x, y, pixel);
+}
+
+// How much one of its own twips is on the stage, the turn and shear
+// averaged out (the root of the map's determinant).
+double scaleOf(const Affine& map)
+{
+    return std::sqrt(std::abs(map.a * map.d - map.b * map.c));
+}
+
+// One pixel of the stage in the object's own twips.
+double stagePixelIn(const DisplayObject& object)
+{
+    Affine toStage = affineOf(object.placement().matrix);
+    for (const MovieClip* link = object.parent(); link; link = link->parent())
+        toStage = toStage.then(affineOf(link->placement().matrix));
+    const double scale = scaleOf(toStage);
+    return scale > 0 ? swf::Twips::perPixel / scale : swf::Twips::perPixel;
+}
+
+// A script's drawing in the clip, the point in the clip's own twips.
+bool drawingCovers(const MovieClip& clip, double x, double y, ShapeHitTest* shapes)
+{
+    const Drawing* drawing = clip.drawing();
+    return drawing && !drawing->empty() && inside(drawing->shape().bounds, x, y)
+           && (!shapes || shapes->drawingCovers(drawing->shape(), x, y, stagePixelIn(clip)));
 }
 
 bool listCovers(const MovieClip::DisplayList& list, double x, double y, ShapeHitTest* shapes, HiddenObjects hidden)
@@ -127,14 +154,14 @@ bool ownCovers(const DisplayObject& object, double x, double y, ShapeHitTest* sh
 {
     switch (object.kind()) {
     case DisplayObject::Kind::Shape:
-        return shapeCovers(static_cast<const ShapeObject&>(object).shape(), x, y, shapes);
+        return shapeCovers(static_cast<const ShapeObject&>(object).shape(), x, y, stagePixelIn(object), shapes);
     case DisplayObject::Kind::MorphShape:
         return morphCovers(static_cast<const MorphShapeObject&>(object).morph(),
-                           static_cast<const MorphShapeObject&>(object).shownRatio(), x, y, shapes);
+                           static_cast<const MorphShapeObject&>(object).shownRatio(), x, y, stagePixelIn(object),
+                           shapes);
     case DisplayObject::Kind::MovieClip: {
         const auto& clip = static_cast<const MovieClip&>(object);
-        if (const Drawing* drawing = clip.drawing(); drawing && !drawing->empty() &&
-            inside(drawing->shape().bounds, x, y) && (!shapes || shapes->drawingCovers(drawing->shape(), x, y)))
+        if (drawingCovers(clip, x, y, shapes))
             return true;
         return listCovers(clip.displayList(), x, y, shapes, hidden);
     }
@@ -153,17 +180,17 @@ bool ownCovers(const DisplayObject& object, double x, double y, ShapeHitTest* sh
 
 // A character as a definition, not placed: the hit state of a button, or
 // what a sprite in it shows on its first frame. Point in its own twips.
-bool characterCovers(const swf::MovieDefinition& movie, std::uint16_t id, double x, double y, ShapeHitTest* shapes,
-                     int nesting)
+bool characterCovers(const swf::MovieDefinition& movie, std::uint16_t id, double x, double y, double pixel,
+                     ShapeHitTest* shapes, int nesting)
 {
     const swf::ResolvedCharacter resolved = movie.resolve(id);
     const swf::Character* character = resolved.character;
     if (!character || nesting > maximumDefinitionNesting)
         return false;
     if (const auto* shape = std::get_if<swf::Shape>(character))
-        return shapeCovers(*shape, x, y, shapes);
+        return shapeCovers(*shape, x, y, pixel, shapes);
     if (const auto* morph = std::get_if<swf::MorphShape>(character))
-        return morphCovers(*morph, 0, x, y, shapes);
+        return morphCovers(*morph, 0, x, y, pixel, shapes);
     if (const auto* text = std::get_if<swf::Text>(character)) {
         const Affine toText = affineOf(text->matrix).inverted();
         return inside(text->bounds, toText.mapX(x, y), toText.mapY(x, y));
@@ -177,9 +204,10 @@ bool characterCovers(const swf::MovieDefinition& movie, std::uint16_t id, double
             const auto* place = std::get_if<swf::PlaceObject>(&tag);
             if (!place || !place->characterId || place->clipDepth)
                 continue;
-            const Affine toChild = affineOf(place->matrix.value_or(swf::Matrix{})).inverted();
-            if (characterCovers(*resolved.movie, *place->characterId, toChild.mapX(x, y), toChild.mapY(x, y), shapes,
-                                nesting + 1))
+            const Affine matrix = affineOf(place->matrix.value_or(swf::Matrix{}));
+            const Affine toChild = matrix.inverted();
+            if (characterCovers(*resolved.movie, *place->characterId, toChild.mapX(x, y), toChild.mapY(x, y),
+                                pixel / scaleOf(matrix), shapes, nesting + 1))
                 return true;
         }
     }
@@ -204,11 +232,7 @@ const MovieClip* clipUnderIn(const MovieClip& clip, double x, double y, const Di
             return &clip;
         }
     }
-    const Drawing* drawing = clip.drawing();
-    if (drawing && !drawing->empty() && inside(drawing->shape().bounds, x, y)
-        && (!shapes || shapes->drawingCovers(drawing->shape(), x, y)))
-        return &clip;
-    return nullptr;
+    return drawingCovers(clip, x, y, shapes) ? &clip : nullptr;
 }
 
 } // namespace
@@ -251,9 +275,10 @@ bool hitStateCovers(const ButtonObject& button, double x, double y, ShapeHitTest
     for (const swf::ButtonRecord& record : button.button().records) {
         if (!(record.states & swf::ButtonState::HitTest))
             continue;
-        const Affine toRecord = affineOf(record.matrix).inverted();
-        if (characterCovers(button.movie(), record.characterId, toRecord.mapX(bx, by),
-                            toRecord.mapY(bx, by), shapes, 0))
+        const Affine matrix = affineOf(record.matrix);
+        const Affine toRecord = matrix.inverted();
+        if (characterCovers(button.movie(), record.characterId, toRecord.mapX(bx, by), toRecord.mapY(bx, by),
+                            stagePixelIn(button) / scaleOf(matrix), shapes, 0))
             return true;
     }
     return false;

@@ -21,10 +21,13 @@ class MovieClip;
 class ShapeHitTest {
 public:
     virtual ~ShapeHitTest() = default;
-    virtual bool shapeCovers(const swf::Shape& shape, double x, double y) = 0;
-    virtual bool morphCovers(const swf::MorphShape& morph, std::uint16_t ratio, double x, double y) = 0;
+    // The point is in the shape's own twips, and so is `pixel`, one pixel of
+    // the stage there: the player draws no line thinner than that (a
+    // hairline, width 0, or a thin line scaled down), so none covers less.
+    virtual bool shapeCovers(const swf::Shape& shape, double x, double y, double pixel) = 0;
+    virtual bool morphCovers(const swf::MorphShape& morph, std::uint16_t ratio, double x, double y, double pixel) = 0;
     // A script's drawing, which changes between calls.
-    virtual bool drawingCovers(const swf::Shape& drawing, double x, double y) = 0;
+    virtual bool drawingCovers(const swf::Shape& drawing, double x, double y, double pixel) = 0;
     // A font's glyph, the point in the font's units.
     virtual bool glyphCovers(const swf::Font& font, std::size_t index, double x, double y) = 0;
 };

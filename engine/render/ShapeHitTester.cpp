@@ -8,11 +8,7 @@ namespace vdn::render {
 
 namespace {
 
-// Hairlines (width 0) are a pixel wide on the screen; a twentieth of that
-// would be nearly impossible to hit.
-constexpr double minimumStrokeTwips = swf::Twips::perPixel;
-
-bool covers(const ShapeGeometry& geometry, double x, double y)
+bool covers(const ShapeGeometry& geometry, double x, double y, double pixel)
 {
     const QPointF point(x, y);
     for (const ShapeLayer& layer : geometry.layers) {
@@ -24,7 +20,7 @@ bool covers(const ShapeGeometry& geometry, double x, double y)
         const auto& lines = geometry.outline[layer.group].styles.lines;
         if (layer.styleIndex >= lines.size())
             continue;
-        const double width = std::max<double>(lines[layer.styleIndex].width.value, minimumStrokeTwips);
+        const double width = std::max<double>(lines[layer.styleIndex].width.value, pixel);
         if (!layer.path.controlPointRect().adjusted(-width, -width, width, width).contains(point))
             continue;
         QPainterPathStroker stroker;
@@ -39,23 +35,24 @@ bool covers(const ShapeGeometry& geometry, double x, double y)
 
 } // namespace
 
-bool ShapeHitTester::shapeCovers(const swf::Shape& shape, double x, double y)
+bool ShapeHitTester::shapeCovers(const swf::Shape& shape, double x, double y, double pixel)
 {
     auto found = m_shapes.find(&shape);
     if (found == m_shapes.end()) {
         const FillRule rule = shape.usesFillWindingRule ? FillRule::NonZero : FillRule::EvenOdd;
         found = m_shapes.emplace(&shape, buildShapeGeometry(shapeOutline(shape), rule)).first;
     }
-    return covers(found->second, x, y);
+    return covers(found->second, x, y, pixel);
 }
 
-bool ShapeHitTester::morphCovers(const swf::MorphShape& morph, std::uint16_t ratio, double x, double y)
+bool ShapeHitTester::morphCovers(const swf::MorphShape& morph, std::uint16_t ratio, double x, double y,
+                                 double pixel)
 {
     const auto key = std::make_pair(&morph, ratio);
     auto found = m_morphs.find(key);
     if (found == m_morphs.end())
         found = m_morphs.emplace(key, buildShapeGeometry(morphOutline(morph, ratio), FillRule::EvenOdd)).first;
-    return covers(found->second, x, y);
+    return covers(found->second, x, y, pixel);
 }
 
 bool ShapeHitTester::glyphCovers(const swf::Font& font, std::size_t index, double x, double y)
@@ -66,9 +63,9 @@ bool ShapeHitTester::glyphCovers(const swf::Font& font, std::size_t index, doubl
     return found->second.contains(QPointF(x, y));
 }
 
-bool ShapeHitTester::drawingCovers(const swf::Shape& drawing, double x, double y)
+bool ShapeHitTester::drawingCovers(const swf::Shape& drawing, double x, double y, double pixel)
 {
-    return covers(buildShapeGeometry(shapeOutline(drawing), FillRule::EvenOdd), x, y);
+    return covers(buildShapeGeometry(shapeOutline(drawing), FillRule::EvenOdd), x, y, pixel);
 }
 
 } // namespace vdn::render

@@ -14,9 +14,9 @@ namespace vdn::render {
 // (and morph ratio) is built once; one tester per loaded movie.
 class ShapeHitTester : public core::ShapeHitTest {
 public:
-    bool shapeCovers(const swf::Shape& shape, double x, double y) override;
-    bool morphCovers(const swf::MorphShape& morph, std::uint16_t ratio, double x, double y) override;
-    bool drawingCovers(const swf::Shape& drawing, double x, double y) override;
+    bool shapeCovers(const swf::Shape& shape, double x, double y, double pixel) override;
+    bool morphCovers(const swf::MorphShape& morph, std::uint16_t ratio, double x, double y, double pixel) override;
+    bool drawingCovers(const swf::Shape& drawing, double x, double y, double pixel) override;
     bool glyphCovers(const swf::Font& font, std::size_t index, double x, double y) override;
 
 private:

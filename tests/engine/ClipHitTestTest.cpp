@@ -217,5 +217,50 @@ TEST(ClipHitTest, AMorphsNewRatioIsMeasuredOnceItHasBeenShown)
     EXPECT_EQ(traced(test::finish(movie), 2), (std::vector<std::string>{"20 false", "20 false", "100 true"}));
 }
 
+// A line is met where the stage shows it, and the player shows none
+// thinner than a pixel: a hairline, or a thin line scaled down, still
+// covers half a pixel on each side of its path; a hairline scaled up does
+// not grow.
+TEST(ClipHitTest, TheShapeFlagMeetsLinesNoThinnerThanAPixelOfTheStage)
+{
+    swfwriter::MovieWriter movie = test::newMovie(400, 400, 8);
+    const auto defineLine = [&](std::uint16_t id, std::int32_t width) {
+        swf::Shape shape;
+        shape.id = id;
+        shape.version = 3;
+        shape.bounds = {{-200}, {200}, {-200}, {2200}};
+        swf::LineStyle line;
+        line.width = swf::Twips{width};
+        line.fill = swf::SolidFill{{0, 0, 0, 255}};
+        shape.styles.lines.push_back(line);
+        shape.records = swfwriter::polygon({test::pixelPoint(0, 0), test::pixelPoint(0, 100)}, 0, 1);
+        movie.tag(swf::TagCode::DefineShape3, swfwriter::defineShapeBody(shape));
+        swfwriter::TagWriter timeline;
+        test::place(timeline, 1, id);
+        timeline.showFrame();
+        test::defineSprite(movie, std::uint16_t(id + 10), timeline);
+    };
+    defineLine(1, 0);
+    defineLine(2, 20);
+    const auto scaled = [](double scale, double x) {
+        swf::Matrix matrix = test::translatedBy(x, 100);
+        matrix.scaleX = matrix.scaleY = scale;
+        return matrix;
+    };
+    test::place(movie, 1, 11, scaled(1, 200), "plain");
+    test::place(movie, 2, 11, scaled(8, 100), "big");
+    test::place(movie, 3, 12, scaled(0.1, 300), "small");
+    ActionAssembler script;
+    for (const auto& [path, x, y] : std::vector<std::tuple<const char*, double, double>>{
+             {"plain", 200.4, 140}, {"plain", 201, 140},
+             {"big", 100.4, 140}, {"big", 103, 140},
+             {"small", 300.4, 105}, {"small", 301, 105}})
+        traceHitTest(script, path, {x, y, true});
+    test::doAction(movie, script.body());
+    movie.showFrame();
+    EXPECT_EQ(traced(test::finish(movie)),
+              (std::vector<std::string>{"true", "false", "true", "false", "true", "false"}));
+}
+
 } // namespace
 } // namespace vdn
