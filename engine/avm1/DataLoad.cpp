@@ -5,6 +5,7 @@
 #include "engine/avm1/FunctionObject.h"
 #include "engine/avm1/Host.h"
 #include "engine/avm1/Loads.h"
+#include "engine/avm1/UrlEncoding.h"
 #include "engine/avm1/UrlPolicy.h"
 #include "engine/avm1/Utf8.h"
 #include "engine/avm1/VersionRules.h"
@@ -98,6 +99,35 @@ void receiveText(Vm& vm, Object* self, const Value& text, std::string_view parse
     }
     const Value success(arrived);
     vm.callMethod(Value(self), "onLoad", std::span(&success, 1));
+}
+
+std::string formOf(Vm& vm, Object* source, DisplayObjects displayObjects)
+{
+    std::string out;
+    for (const std::string& name : source->enumerableNames(vm)) {
+        const Value value = source->get(vm, name);
+        if (displayObjects == DisplayObjects::Left && value.isObject() && value.asObject()->isStageObject())
+            continue;
+        if (!out.empty())
+            out += '&';
+        out += urlEscape(name) + '=' + urlEscape(vm.toString(value));
+    }
+    return out;
+}
+
+std::string withQuery(const std::string& url, const std::string& form)
+{
+    if (form.empty())
+        return url;
+    return url + (url.find('?') == std::string::npos ? "?" : "&") + form;
+}
+
+void attachForm(core::ResourceRequest& request, const std::string& form)
+{
+    if (request.method == core::ResourceRequest::Method::Post)
+        request.body = form;
+    else
+        request.url = withQuery(request.url, form);
 }
 
 std::vector<std::pair<std::string, std::string>> requestHeaders(Vm& vm, Object* self)

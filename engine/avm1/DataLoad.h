@@ -22,6 +22,20 @@ class Vm;
 // loader or the URL may not be loaded.
 bool loadText(Vm& vm, Object* target, core::ResourceRequest request);
 
+// Whether an object's form takes the display objects among its values: a
+// LoadVars sends whatever it holds; a timeline's children are not its
+// variables.
+enum class DisplayObjects { Sent, Left };
+
+// The object's own and inherited enumerable properties as form data
+// (a=1&b=two%20words), the most recently added first as for..in visits them.
+[[nodiscard]] std::string formOf(Vm& vm, Object* source, DisplayObjects displayObjects);
+
+// Sends the form as the request's method does: the body of a POST, or the
+// query of a GET after the URL's own. An empty form adds nothing.
+void attachForm(core::ResourceRequest& request, const std::string& form);
+[[nodiscard]] std::string withQuery(const std::string& url, const std::string& form);
+
 // The headers addRequestHeader gave the object, as name and value pairs.
 [[nodiscard]] std::vector<std::pair<std::string, std::string>> requestHeaders(Vm& vm, Object* self);
 

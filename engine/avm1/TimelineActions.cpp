@@ -1,6 +1,7 @@
 // The records that act on timelines and the player: frames, targets,
 // display properties, clip copies, drags, URLs, trace and the clock.
 #include "engine/avm1/Activation.h"
+#include "engine/avm1/DataLoad.h"
 #include "engine/avm1/Interpreter.h"
 #include "engine/avm1/MovieLoad.h"
 #include "engine/avm1/NumberFormat.h"
@@ -346,7 +347,7 @@ Flow actionGetUrl2(Activation& activation, ActionRecord& record)
     // The target's toString has run once; a clip goes by itself.
     const Value targetOperand = targetValue.isObject() && targetValue.asObject()->isStageObject() ? targetValue : Value(target);
     if (flags & 0x80) {
-        loadVariables(vm, targetFromValue(activation, targetOperand), url, method);
+        loadVariables(vm, targetFromValue(activation, targetOperand), url, method, activation.target());
         return Flow::Continue;
     }
     if ((flags & 0x40) && loadMovie(vm, targetFromValue(activation, targetOperand), url))
@@ -359,7 +360,12 @@ Flow actionGetUrl2(Activation& activation, ActionRecord& record)
         kind = UrlTargetKind::Variables;
     else if (flags & 0x40)
         kind = UrlTargetKind::Clip;
-    requestUrl(vm, url, target, method, kind);
+    // A window opened with GET gets the timeline's variables in its query.
+    // FIXME: with POST a browser would be sent them as a form; the host
+    // opens windows by address only, so they stay behind.
+    const bool sendsQuery = kind == UrlTargetKind::Window && method == UrlRequest::Method::Get && activation.target();
+    requestUrl(vm, sendsQuery ? withQuery(url, formOf(vm, activation.target(), DisplayObjects::Left)) : url, target,
+               method, kind);
     return Flow::Continue;
 }
 

@@ -33,17 +33,17 @@ void announceData(Vm& vm, Object* target)
 
 } // namespace
 
-void loadVariables(Vm& vm, Object* target, const std::string& url, UrlRequest::Method method)
+void loadVariables(Vm& vm, Object* target, const std::string& url, UrlRequest::Method method, Object* source)
 {
     Loads* loads = vm.host().loads();
     if (!target || !loads || isRefusedUrl(url))
         return;
     core::ResourceRequest request;
     request.url = url;
-    // FIXME: with GET or POST Flash Player sends the clip's variables
-    // along; only the method goes so far.
     request.method = method == UrlRequest::Method::Post ? core::ResourceRequest::Method::Post
                                                         : core::ResourceRequest::Method::Get;
+    if (method != UrlRequest::Method::None && source)
+        attachForm(request, formOf(vm, source, DisplayObjects::Left));
     loads->start(vm, target, std::move(request), [](Vm& vm, Object* owner, const core::ResourceResponse& response) {
         if (!response.loaded())
             return;

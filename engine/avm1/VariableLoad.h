@@ -12,6 +12,8 @@ class Vm;
 // loadVariables and loadVariablesNum: the pairs of the loaded form data
 // become variables of the target clip, then its onClipEvent(data) handlers
 // and its onData method run. A failed load sets nothing and runs nothing.
-void loadVariables(Vm& vm, Object* target, const std::string& url, UrlRequest::Method method);
+// With GET or POST the variables of `source`, the timeline the request
+// comes from, go along as a form; its children do not.
+void loadVariables(Vm& vm, Object* target, const std::string& url, UrlRequest::Method method, Object* source);
 
 } // namespace vdn::avm1

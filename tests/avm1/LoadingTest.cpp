@@ -152,6 +152,39 @@ TEST_F(LoadingTest, SendAndLoadPostsOnlyWhatTheScriptGave)
     EXPECT_EQ(m_vm.toString(target->get(m_vm, "reply")), "yes");
 }
 
+// A timeline's loadVariables with GET or POST sends the timeline's
+// variables along, as a query after the URL's own or as the body; without
+// a method it sends nothing.
+TEST_F(LoadingTest, LoadVariablesSendsTheTimelinesVariablesByItsMethod)
+{
+    FunctionObject* loadVariables = asFunction(m_vm.prototypes().movieClip->get(m_vm, "loadVariables"));
+    ASSERT_NE(loadVariables, nullptr);
+    Object* timeline = m_vm.newObject();
+    timeline->set(m_vm, "score", Value("10 pts"));
+    timeline->set(m_vm, "name", Value("x&y"));
+    struct Row {
+        std::vector<Value> args;
+        const char* url;
+        const char* body;
+        core::ResourceRequest::Method method;
+    };
+    const Row rows[] = {
+        {{Value("save.cgi"), Value("POST")}, "save.cgi", "name=x%26y&score=10%20pts", core::ResourceRequest::Method::Post},
+        {{Value("save.cgi?v=1"), Value("get")}, "save.cgi?v=1&name=x%26y&score=10%20pts", "",
+         core::ResourceRequest::Method::Get},
+        {{Value("save.cgi")}, "save.cgi", "", core::ResourceRequest::Method::Get},
+    };
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(i);
+        m_vm.call(loadVariables, Value(timeline), rows[i].args);
+        ASSERT_EQ(host.loader.waiting.size(), i + 1);
+        const core::ResourceRequest& request = host.loader.waiting[i].first;
+        EXPECT_EQ(request.url, rows[i].url);
+        EXPECT_EQ(request.body, rows[i].body);
+        EXPECT_EQ(request.method, rows[i].method);
+    }
+}
+
 TEST_F(LoadingTest, RefusedSchemesAreNotRequested)
 {
     Object* variables = make("LoadVars");

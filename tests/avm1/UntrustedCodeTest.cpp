@@ -45,27 +45,31 @@ TEST_F(UntrustedCode, RefusesScriptAndFileUrls)
 }
 
 // A clip's getURL method is the getURL action: the same refusals, the
-// fscommands, and the method as the third argument says.
+// fscommands, and the method as the third argument says, GET taking the
+// clip's variables into the query.
 TEST_F(UntrustedCode, ClipGetUrlOpensOnlyWhatTheActionOpens)
 {
     FunctionObject* getUrl = asFunction(vm().prototypes().movieClip->get(vm(), "getURL"));
     ASSERT_NE(getUrl, nullptr);
     const Value clip(vm().newObject());
+    clip.asObject()->set(vm(), "v", Value("a b"));
     const std::vector<std::vector<Value>> calls = {
         {Value("javascript:alert(1)"), Value("_self")},
         {Value(" file:///etc/passwd")},
         {Value("FSCommand:fullscreen"), Value("true")},
         {Value("http://example.com/a"), Value("_blank"), Value("post")},
         {Value("http://example.com/b")},
+        {Value("http://example.com/c"), Value("_self"), Value("GET")},
     };
     for (const std::vector<Value>& args : calls)
         vm().call(getUrl, clip, args);
-    ASSERT_EQ(host.requests.size(), 2u);
+    ASSERT_EQ(host.requests.size(), 3u);
     EXPECT_EQ(host.requests[0].url, "http://example.com/a");
     EXPECT_EQ(host.requests[0].target, "_blank");
     EXPECT_EQ(host.requests[0].method, UrlRequest::Method::Post);
     EXPECT_EQ(host.requests[1].kind, UrlRequest::Kind::Open);
     EXPECT_EQ(host.requests[1].method, UrlRequest::Method::None);
+    EXPECT_EQ(host.requests[2].url, "http://example.com/c?v=a%20b");
     EXPECT_EQ(host.fscommands, (Lines{"fullscreen|true"}));
 }
 

@@ -11,22 +11,9 @@ namespace vdn::avm1 {
 
 namespace {
 
-// The object's own and inherited enumerable properties as form data, the
-// most recently added first as for..in visits them.
-std::string encodeObject(Vm& vm, Object* self)
-{
-    std::string out;
-    for (const std::string& name : self->enumerableNames(vm)) {
-        if (!out.empty())
-            out += '&';
-        out += urlEscape(name) + '=' + urlEscape(vm.toString(self->get(vm, name)));
-    }
-    return out;
-}
-
 Value toString(Vm& vm, Object* self, std::span<const Value>)
 {
-    return self ? Value(encodeObject(vm, self)) : Value();
+    return self ? Value(formOf(vm, self, DisplayObjects::Sent)) : Value();
 }
 
 Value decode(Vm& vm, Object* self, std::span<const Value> args)
@@ -46,10 +33,7 @@ core::ResourceRequest requestFor(Vm& vm, Object* self, const Value& url, const V
     const Value contentType = self->get(vm, "contentType");
     if (!contentType.isUndefined())
         request.contentType = vm.toString(contentType);
-    if (request.method == core::ResourceRequest::Method::Post)
-        request.body = encodeObject(vm, self);
-    else if (const std::string query = encodeObject(vm, self); !query.empty())
-        request.url += (request.url.find('?') == std::string::npos ? "?" : "&") + query;
+    attachForm(request, formOf(vm, self, DisplayObjects::Sent));
     request.headers = requestHeaders(vm, self);
     return request;
 }

@@ -71,13 +71,18 @@ Value clipLoadVariables(Vm& vm, Object* self, std::span<const Value> args)
 {
     if (!self || argument(args, 0).isUndefined())
         return {};
-    const bool post = requestMethod(vm, argument(args, 1)) == core::ResourceRequest::Method::Post;
-    loadVariables(vm, self, vm.toString(args[0]), post ? UrlRequest::Method::Post : UrlRequest::Method::Get);
+    UrlRequest::Method method = UrlRequest::Method::None;
+    if (args.size() > 1) {
+        const bool post = requestMethod(vm, args[1]) == core::ResourceRequest::Method::Post;
+        method = post ? UrlRequest::Method::Post : UrlRequest::Method::Get;
+    }
+    loadVariables(vm, self, vm.toString(args[0]), method, self);
     return {};
 }
 
-// clip.getURL(url, window, method): as the getURL action, from the clip; a
-// window named "_levelN" takes the movie into that level.
+// clip.getURL(url, window, method): as the getURL action, from the clip,
+// whose variables go with GET; a window named "_levelN" takes the movie
+// into that level.
 Value clipGetUrl(Vm& vm, Object* self, std::span<const Value> args)
 {
     if (!self || args.empty())
@@ -91,7 +96,9 @@ Value clipGetUrl(Vm& vm, Object* self, std::span<const Value> args)
         const bool post = requestMethod(vm, args[2]) == core::ResourceRequest::Method::Post;
         method = post ? UrlRequest::Method::Post : UrlRequest::Method::Get;
     }
-    requestUrl(vm, url, window, method, UrlTargetKind::Window);
+    const bool sendsQuery = method == UrlRequest::Method::Get;
+    requestUrl(vm, sendsQuery ? withQuery(url, formOf(vm, self, DisplayObjects::Left)) : url, window, method,
+               UrlTargetKind::Window);
     return {};
 }
 
