@@ -1,6 +1,7 @@
 #include "engine/avm1/TextFieldObject.h"
 
 #include "engine/avm1/ClipObject.h"
+#include "engine/avm1/Heap.h"
 #include "engine/avm1/ScriptObjects.h"
 #include "engine/avm1/TextFields.h"
 #include "engine/core/EditTextObject.h"
@@ -12,6 +13,12 @@ namespace vdn::avm1 {
 TextFieldObject::TextFieldObject(Object* prototype, ScriptObjects& scripts, core::EditTextObject* field)
     : LeafStageObject(prototype, field->placement().name, scripts), m_field(field)
 {
+}
+
+void TextFieldObject::trace(Tracer& tracer) const
+{
+    LeafStageObject::trace(tracer);
+    tracer.mark(m_styleSheet);
 }
 
 core::EditTextObject* TextFieldObject::field()

@@ -33,6 +33,12 @@ public:
     // until a script gives it (then undefined and null take it away again).
     [[nodiscard]] std::optional<double> tabIndex() const { return m_tabIndex; }
     void setTabIndex(std::optional<double> index) { m_tabIndex = index; }
+    // styleSheet: what a script gave, if an object (not only a
+    // TextField.StyleSheet).
+    [[nodiscard]] Object* styleSheet() const { return m_styleSheet; }
+    void setStyleSheet(Object* sheet) { m_styleSheet = sheet; }
+
+    void trace(Tracer& tracer) const override;
 
 protected:
     [[nodiscard]] std::array<std::int32_t, 2> positionOrigin() override;
@@ -41,6 +47,7 @@ protected:
 private:
     core::EditTextObject* m_field;
     std::optional<double> m_tabIndex;
+    Object* m_styleSheet = nullptr;
 };
 
 } // namespace vdn::avm1

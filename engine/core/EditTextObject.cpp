@@ -180,6 +180,7 @@ std::string EditTextObject::text() const
 
 void EditTextObject::setText(std::string_view text)
 {
+    m_styledSource.reset();
     StyledText fresh;
     fresh.replace(0, 0, withFieldBreaks(utf16FromUtf8(text)), m_newFormat);
     m_text = std::move(fresh);
@@ -188,8 +189,15 @@ void EditTextObject::setText(std::string_view text)
 
 std::string EditTextObject::htmlText() const
 {
+    if (m_styledSource)
+        return *m_styledSource;
     if (!m_options.html)
         return text();
+    return htmlOfText();
+}
+
+std::string EditTextObject::htmlOfText() const
+{
     return writeHtml(m_text, m_newFormat);
 }
 
@@ -199,14 +207,24 @@ void EditTextObject::setHtmlText(std::string_view html)
         setText(html);
         return;
     }
+    m_styledSource.reset();
     m_text = parseHtml(html, m_newFormat,
                        {m_options.condenseWhite, m_options.multiline, m_context.definition().header.version});
+    changed();
+}
+
+void EditTextObject::setStyledHtml(std::string_view html, const StyleRules& styles)
+{
+    m_styledSource = std::string(html);
+    m_text = parseHtml(html, m_newFormat,
+                       {m_options.condenseWhite, m_options.multiline, m_context.definition().header.version, &styles});
     changed();
 }
 
 void EditTextObject::replaceText(std::size_t begin, std::size_t end, std::string_view text)
 {
     const TextFormat format = m_text.formatAt(begin, m_newFormat);
+    m_styledSource.reset();
     m_text.replace(begin, end, withFieldBreaks(utf16FromUtf8(text)), format);
     changed();
 }
@@ -215,6 +233,7 @@ void EditTextObject::replaceSelection(std::string_view text)
 {
     const std::size_t begin = selectionBegin();
     const std::u16string inserted = withFieldBreaks(utf16FromUtf8(text));
+    m_styledSource.reset();
     m_text.replace(begin, selectionEnd(), inserted, m_newFormat);
     m_anchor = m_caret = begin + inserted.size();
     changed();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/DisplayObject.h"
+#include "engine/core/StyleRules.h"
 #include "engine/core/StyledText.h"
 #include "engine/core/TextLayout.h"
 #include "engine/swf/Rect.h"
@@ -75,6 +76,16 @@ public:
     [[nodiscard]] std::string htmlText() const;
     // Without the html option the markup is the text, as in Flash Player.
     void setHtmlText(std::string_view html);
+    // A field with a style sheet reads whatever a script gives it (as text
+    // or as htmlText) as HTML in those styles, html option or not, and
+    // htmlText gives back that markup as it was written, not markup of its
+    // own. The markup is kept until the text is set otherwise or the style
+    // sheet goes (forgetStyledSource); a sheet given again reads it anew.
+    void setStyledHtml(std::string_view html, const StyleRules& styles);
+    [[nodiscard]] const std::optional<std::string>& styledSource() const { return m_styledSource; }
+    void forgetStyledSource() { m_styledSource.reset(); }
+    // htmlText of a field with a style sheet but no markup read through it.
+    [[nodiscard]] std::string htmlOfText() const;
     // Replaces [begin, end) in the format of the character at begin.
     void replaceText(std::size_t begin, std::size_t end, std::string_view text);
     void replaceSelection(std::string_view text);
@@ -150,6 +161,7 @@ private:
     swf::Rect m_bounds;
     Options m_options;
     StyledText m_text;
+    std::optional<std::string> m_styledSource; // the markup read through a style sheet
     TextFormat m_newFormat;
     int m_scroll = 1;
     double m_hscroll = 0;

@@ -241,6 +241,8 @@ private:
             const auto found = tag.attributes.find(name);
             return found == tag.attributes.end() ? nullptr : &found->second;
         };
+        if (m_reading.styles)
+            applyStyles(tag, format);
         if (tag.name == "p" || tag.name == "li") {
             // A paragraph opened after text starts on a line of its own.
             if (m_reading.multiline && m_text.length() > 0 && m_text.text().back() != u'\r')
@@ -308,7 +310,7 @@ private:
                 }
                 format.tabStops = values;
             }
-        } else {
+        } else if (tag.name != "span") { // <span> sets only what its class's style sets
             return; // a tag the field does not know opens nothing
         }
         // Each open tag holds a format; a movie's markup could nest without
@@ -316,6 +318,20 @@ private:
         if (m_stack.size() >= MaximumNesting)
             return;
         m_stack.push_back({tag.name, format});
+    }
+
+    // A style sheet's styles come between what a tag inherits and what its
+    // own attributes set: first the style of the tag's name (only <p>, <li>
+    // and <a> take one), then that of its class attribute, whatever the tag.
+    void applyStyles(const Tag& tag, TextFormat& format) const
+    {
+        if (tag.name == "p" || tag.name == "li" || tag.name == "a")
+            if (const auto found = m_reading.styles->tags.find(tag.name); found != m_reading.styles->tags.end())
+                format.apply(found->second);
+        if (const auto classAttribute = tag.attributes.find("class"); classAttribute != tag.attributes.end())
+            if (const auto found = m_reading.styles->classes.find(lowered(classAttribute->second));
+                found != m_reading.styles->classes.end())
+                format.apply(found->second);
     }
 
     void close(const std::string& name)

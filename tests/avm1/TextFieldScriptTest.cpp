@@ -398,6 +398,57 @@ TEST_F(TextFieldScriptTest, LinksCallScriptFunctionsOrGoThroughTheUrlPolicy)
     EXPECT_THAT(requests, ::testing::ElementsAre("http://example.com/"));
 }
 
+// Statements for the style sheet test, in the assembler's terms.
+void callOn(ActionAssembler& script, const char* object, const char* method, std::initializer_list<ActionAssembler::Item> args)
+{
+    script.push(args).push({static_cast<int>(args.size()), object}).op(ActionCode::GetVariable).push({method})
+        .op(ActionCode::CallMethod);
+}
+
+void traceMember(ActionAssembler& script, const char* object, const char* name)
+{
+    script.push({object}).op(ActionCode::GetVariable).push({name}).op(ActionCode::GetMember).op(ActionCode::Trace);
+}
+
+TEST_F(TextFieldScriptTest, AStyleSheetHoldsCopiesOfItsStylesAndAFieldReadsItsMarkupInThem)
+{
+    ActionAssembler script;
+    // s = new TextField.StyleSheet(); o = {color: "#FF0000"}; s.setStyle(".Red", o); o.color = "#00FF00";
+    script.push({"s", 0, "TextField"}).op(ActionCode::GetVariable).push({"StyleSheet"}).op(ActionCode::NewMethod)
+        .op(ActionCode::SetVariable);
+    script.push({"o", "color", "#FF0000", 1}).op(ActionCode::InitObject).op(ActionCode::SetVariable);
+    script.push({"o"}).op(ActionCode::GetVariable).push({".Red", 2, "s"}).op(ActionCode::GetVariable)
+        .push({"setStyle"}).op(ActionCode::CallMethod).op(ActionCode::Pop);
+    setMember(script, "o", "color", "#00FF00");
+    // trace(s.getStyle(".Red").color): the copy the sheet took.
+    script.push({".Red", 1, "s"}).op(ActionCode::GetVariable).push({"getStyle"}).op(ActionCode::CallMethod)
+        .push({"color"}).op(ActionCode::GetMember).op(ActionCode::Trace);
+    callOn(script, "s", "parseCSS", {"/* list */ p { font-size: 10; text-align: center } .b, A {color:#0000FF}"});
+    script.op(ActionCode::Trace);
+    callOn(script, "s", "getStyleNames", {});
+    script.op(ActionCode::Trace);
+    script.push({"p", 1, "s"}).op(ActionCode::GetVariable).push({"getStyle"}).op(ActionCode::CallMethod)
+        .push({"fontSize"}).op(ActionCode::GetMember).op(ActionCode::Trace);
+    callOn(script, "s", "parseCSS", {"p { color"});
+    script.op(ActionCode::Trace);
+    createField(script, "");
+    setMember(script, "f", "styleSheet", ActionAssembler::Item("x"));
+    traceMember(script, "f", "styleSheet");
+    script.push({"f"}).op(ActionCode::GetVariable).push({"styleSheet", "s"}).op(ActionCode::GetVariable)
+        .op(ActionCode::SetMember);
+    setMember(script, "f", "text", "<span class=\"red\">a</span><a>b</a><span class=\" red\">c</span>");
+    traceMember(script, "f", "htmlText");
+    traceMember(script, "f", "text");
+    start(script);
+    EXPECT_THAT(lines, ::testing::ElementsAre("#FF0000", "true", "A,.b,p,.Red", "10", "false", "undefined",
+                                              "<span class=\"red\">a</span><a>b</a><span class=\" red\">c</span>",
+                                              "abc"));
+    // A class matches in any letter case, whole; a tag's style by its name.
+    EXPECT_EQ(field().textFormat(0, 1).color, 0xFF0000u);
+    EXPECT_EQ(field().textFormat(1, 2).color, 0x0000FFu);
+    EXPECT_EQ(field().textFormat(2, 3).color, 0x000000u);
+}
+
 TEST_F(TextFieldScriptTest, ScrollKeepsTheLineLessOneAsAWrapping32BitIndex)
 {
     // Nine lines of the plain estimate (13.45 pixels) in a 20-pixel box,

@@ -105,6 +105,42 @@ TEST(HtmlText, ReadsTheSubsetTextFieldsKnow)
     }
 }
 
+TEST(HtmlText, AStyleSheetsStylesComeBetweenWhatATagInheritsAndItsOwnAttributes)
+{
+    StyleRules styles;
+    styles.tags["p"].align = swf::TextAlign::Center;
+    styles.tags["p"].size = 30;
+    styles.tags["span"].size = 40;
+    styles.classes["red"].color = 0xFF0000;
+    styles.classes["red"].size = 10;
+    struct Row {
+        const char* name;
+        const char* html;
+        std::optional<double> size;
+        std::optional<std::uint32_t> color;
+        std::optional<swf::TextAlign> align;
+    };
+    const Row rows[] = {
+        {"a paragraph takes its tag's style", "<p>a</p>", 30, 0, swf::TextAlign::Center},
+        {"its own attribute wins", "<p align=\"right\">a</p>", 30, 0, swf::TextAlign::Right},
+        {"a class wins over the tag's style", "<p class=\"RED\">a</p>", 10, 0xFF0000, swf::TextAlign::Center},
+        {"a span takes only its class's", "<span>a</span>", 12, 0, swf::TextAlign::Left},
+        {"a class names the whole attribute", "<span class=\"red \">a</span>", 12, 0, swf::TextAlign::Left},
+        {"a font tag's colour inside the class", "<span class=\"red\"><font color=\"#00FF00\">a</font></span>", 10,
+         0x00FF00, swf::TextAlign::Left},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        HtmlReading reading;
+        reading.styles = &styles;
+        const StyledText text = parseHtml(row.html, TextFormat::fieldDefault(), reading);
+        const TextFormat format = text.formatAt(0, TextFormat::fieldDefault());
+        EXPECT_EQ(format.size, row.size);
+        EXPECT_EQ(format.color, row.color);
+        EXPECT_EQ(format.align, row.align);
+    }
+}
+
 TEST(HtmlText, WritesParagraphsWithTheirFirstFontAndTheChangesAfter)
 {
     TextFormat base = TextFormat::fieldDefault();

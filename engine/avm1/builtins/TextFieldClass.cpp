@@ -1,6 +1,7 @@
 // TextField: the script side of edit text fields, and createTextField on clips.
 #include "engine/avm1/ArrayObject.h"
 #include "engine/avm1/Builtins.h"
+#include "engine/avm1/StyleSheets.h"
 #include "engine/avm1/ClipObject.h"
 #include "engine/avm1/FunctionObject.h"
 #include "engine/avm1/ScriptObjects.h"
@@ -85,7 +86,9 @@ Value readProperty(Vm& vm, TextFieldObject& object, core::EditTextObject& field,
     case Property::AutoSizeMode: return Value(autoSizeName(options.autoSize));
     case Property::Text: return Value(field.text());
     case Property::Type: return Value(options.editable ? "input" : "dynamic");
-    case Property::HtmlText: return Value(field.htmlText());
+    case Property::HtmlText:
+        // With a style sheet a field gives markup, html option or not.
+        return Value(object.styleSheet() && !field.styledSource() ? field.htmlOfText() : field.htmlText());
     case Property::Variable: return options.variable.empty() ? Value::null() : Value(options.variable);
     case Property::HScroll: return Value(wholePixels(field.hscroll()));
     case Property::MaxHScroll: return Value(field.maxHScroll());
@@ -106,7 +109,7 @@ Value readProperty(Vm& vm, TextFieldObject& object, core::EditTextObject& field,
         return options.restrict ? Value(core::utf8FromUtf16(*options.restrict)) : Value::null();
     case Property::CondenseWhite: return Value(options.condenseWhite);
     case Property::MouseWheelEnabled: return Value(options.mouseWheelEnabled);
-    case Property::StyleSheet: return {};
+    case Property::StyleSheet: return object.styleSheet() ? Value(object.styleSheet()) : Value();
     }
     return {};
 }
@@ -169,12 +172,26 @@ void writeProperty(Vm& vm, TextFieldObject& object, core::EditTextObject& field,
         return;
     }
     case Property::Text:
-        field.setText(vm.toString(value));
+    case Property::HtmlText:
+        if (object.styleSheet())
+            field.setStyledHtml(vm.toString(value), styleRulesOf(vm, object.styleSheet()));
+        else if (property == Property::Text)
+            field.setText(vm.toString(value));
+        else
+            field.setHtmlText(vm.toString(value));
         object.scripts().textFields().writeBinding(vm, field);
         return;
-    case Property::HtmlText:
-        field.setHtmlText(vm.toString(value));
-        object.scripts().textFields().writeBinding(vm, field);
+    case Property::StyleSheet:
+        // A sheet given again reads the field's markup anew in its styles;
+        // taking it away leaves the text as it was set.
+        // Only what typeof calls an object is taken: not a clip, not a function.
+        object.setStyleSheet(value.objectOrNull() && std::string_view(value.objectOrNull()->typeOfName()) == "object"
+                                 ? value.objectOrNull()
+                                 : nullptr);
+        if (!object.styleSheet())
+            field.forgetStyledSource();
+        else if (const std::optional<std::string> source = field.styledSource())
+            field.setStyledHtml(*source, styleRulesOf(vm, object.styleSheet()));
         return;
     case Property::Type: {
         const std::string type = vm.toString(value);
