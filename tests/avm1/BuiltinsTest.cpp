@@ -87,6 +87,19 @@ TEST_F(Builtins, CapabilitiesAreAllListedInTheServerString)
     }
 }
 
+// System.exactSettings starts true from SWF 7 on, and a script may set it.
+TEST_F(Builtins, ExactSettingsStartByTheMoviesVersion)
+{
+    for (const int version : {5, 6, 7, 8}) {
+        makeVm(version);
+        SCOPED_TRACE(version);
+        Object* system = global("System").objectOrNull();
+        EXPECT_EQ(vm().toBoolean(system->get(vm(), "exactSettings")), version >= 7);
+        system->set(vm(), "exactSettings", Value(version < 7));
+        EXPECT_EQ(vm().toBoolean(system->get(vm(), "exactSettings")), version < 7);
+    }
+}
+
 // TextField.getFontList lists the families the font engine knows.
 TEST_F(Builtins, FontListComesFromTheFontEngine)
 {

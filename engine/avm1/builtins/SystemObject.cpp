@@ -78,6 +78,9 @@ void installSystemObject(Vm& vm)
     vm.defineMethod(security, "loadPolicyFile", &accepted);
 
     system->defineValue("useCodepage", Value(false));
+    // Whether a movie's domain is matched exactly for its shared objects and
+    // loads: so from SWF 7 on, by the superdomain before.
+    system->defineValue("exactSettings", Value(vm.movieSwfVersion() >= 7));
     vm.defineMethod(system, "showSettings", &accepted);
     vm.defineMethod(system, "setClipboard", &accepted);
 
