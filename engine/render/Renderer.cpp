@@ -38,6 +38,22 @@ constexpr std::size_t maximumMorphGeometries = 512;
 // Colour-transformed copies of bitmaps: a fading bitmap makes one per frame.
 constexpr std::size_t maximumTintedBitmaps = 64;
 
+// Flash Player keeps a matrix's translation in whole twips, as the format
+// does (MATRIX holds it so), and so also the translation an object gets
+// from its parents' matrices put together, rounded to the nearest, halves
+// away from zero: a square 500 pixels down a clip scaled by 0.55545 starts
+// at 5555 twips, not 5554.5, and its lower edge passes the centre of the
+// pixel row it would have stopped short of.
+QTransform inWholeTwips(const QTransform& transform)
+{
+    constexpr double perPixel = swf::Twips::perPixel;
+    const auto whole = [](double pixels) {
+        return std::abs(pixels) < double(1 << 24) ? std::round(pixels * perPixel) / perPixel : pixels;
+    };
+    return QTransform(transform.m11(), transform.m12(), transform.m13(), transform.m21(), transform.m22(),
+                      transform.m23(), whole(transform.dx()), whole(transform.dy()), transform.m33());
+}
+
 Qt::PenCapStyle capOf(swf::CapStyle cap)
 {
     switch (cap) {
@@ -441,7 +457,7 @@ void Renderer::drawUnmasked(QPainter& painter, const core::DisplayObject& object
     const core::Placement& placement = object.placement();
     if (!placement.visible || !core::affineOf(placement.matrix).isFinite())
         return;
-    DrawState state{toQTransform(placement.matrix) * parent.transform,
+    DrawState state{inWholeTwips(toQTransform(placement.matrix) * parent.transform),
                     parent.color.after(ColorMatrix::of(placement.colorTransform)), parent.asMask,
                     parent.inBlendLayer, parent.movie, parent.rootTransform, nullptr, nullptr, {}};
     // A clip's timeline and a button's states name the characters of the

@@ -1093,6 +1093,39 @@ TEST(Render, AnOpaqueBackgroundFillsItsBoundsToTheNearestPixelBoundaries)
     }
 }
 
+// An object's translation through its parents is held in whole twips: a
+// square 500 pixels down a clip scaled by 36402/65536 starts at 5554.504
+// twips, held as 5555, which takes its lower edge (555.45 twips further)
+// past the centre of row 305.
+TEST(Render, TranslationsThroughParentsAreHeldInWholeTwips)
+{
+    const struct {
+        const char* name;
+        double scale;
+        int lastRed;
+    } rows[] = {
+        {"held a half twip further", 36402 / 65536.0, 305},
+        {"held a third of a twip further", 36390 / 65536.0, 304},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto movie = newMovie(40, 400);
+        defineRectangle(movie, 1, {255, 0, 0, 255}, 0, 0, 20, 50);
+        swfwriter::TagWriter content;
+        swf::Matrix down;
+        down.translateY = swf::Twips{500 * 20};
+        place(content, 1, 1, down);
+        content.showFrame();
+        defineSprite(movie, 2, content);
+        swf::Matrix scaled;
+        scaled.scaleY = row.scale;
+        place(movie, 1, 2, scaled);
+        movie.showFrame();
+        MoviePlayer player(finish(movie));
+        expectProbes(draw(player, render::Quality::Low), {{5, row.lastRed, Red}, {5, row.lastRed + 1, White}}, 0);
+    }
+}
+
 TEST(Render, ACachedOrFilteredPictureMovesItsBoundsCornerToTheNearestPixel)
 {
     // A clip at (20, 20) whose bounds start half a pixel left of and above
