@@ -235,5 +235,42 @@ TEST_F(HeldThrow, AnUncaughtHeldExceptionEndsItsScript)
     }
 }
 
+// A limit reached inside a conversion is no exception: no catch sees it,
+// the script stops there with a report.
+TEST_F(HeldThrow, ALimitInsideAConversionStopsTheScriptPastAnyCatch)
+{
+    struct Row {
+        const char* name;
+        std::function<void(A&)> valueOf;
+        const char* report;
+    };
+    const Row rows[] = {
+        {"valueOf converting its own object",
+         [](A& body) {
+             body.push({"this"}).op(ActionCode::GetVariable).push({1}).op(ActionCode::Add2).op(ActionCode::Return);
+         },
+         "recursion"},
+        {"valueOf that never returns", [](A& body) { body.label("top").jump("top"); }, "time limit"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        makeVm(8);
+        vm().setScriptLimits({256, std::chrono::milliseconds(100)});
+        A script;
+        script.push({"r", 0}).op(ActionCode::InitObject).op(ActionCode::SetVariable);
+        script.push({"r"}).op(ActionCode::GetVariable).push({"valueOf"});
+        A body;
+        row.valueOf(body);
+        script.defineFunction("", {}, body).op(ActionCode::SetMember);
+        tryCatch(script, [](A& s) {
+            s.push({"r"}).op(ActionCode::GetVariable).push({1}).op(ActionCode::Add2).op(ActionCode::Trace);
+        });
+        script.trace("not reached");
+        EXPECT_EQ(run(script), Lines{});
+        ASSERT_FALSE(host.diagnostics.empty());
+        EXPECT_NE(host.diagnostics.back().find(row.report), std::string::npos) << host.diagnostics.back();
+    }
+}
+
 } // namespace
 } // namespace vdn::avm1::test
