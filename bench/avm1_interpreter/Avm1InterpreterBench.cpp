@@ -1,7 +1,8 @@
 // Actions per second of the ActionScript interpreter. Each script runs as a
 // DoAction on a VM with no display objects; the count of actions one pass
 // executes is worked out from the script's shape, so items/s reads as
-// actions per second and calls/s as script function calls per second.
+// actions per second, calls/s as script function calls per second and
+// definitions/s as functions defined per second.
 
 #include "bench/avm1_interpreter/ScriptLoops.h"
 #include "engine/avm1/ArrayObject.h"
@@ -110,6 +111,32 @@ ActionAssembler callLoopOfDefineFunction()
     return callLoop(definition);
 }
 
+// A SWF 5 style function defined N times from a register loop, as a movie
+// that hands each clip of a list a handler of its own does: the definition,
+// not the call, is the work. The handler's body is a score update of some
+// twenty records.
+ActionAssembler definitionLoop()
+{
+    ActionAssembler handler;
+    for (const char* name : {"score", "hits", "combo"}) {
+        handler.push({name}).push({name}).op(ActionCode::GetVariable).push({"points"}).op(ActionCode::GetVariable);
+        handler.op(ActionCode::Add2).op(ActionCode::SetVariable);
+    }
+    handler.push({"_root"}).op(ActionCode::GetVariable).push({"label", "score"}).op(ActionCode::GetVariable);
+    handler.op(ActionCode::SetMember);
+    ActionAssembler body;
+    body.push({0}).storeRegister(1).op(ActionCode::Pop);
+    body.label("top");
+    body.push({ActionAssembler::Register{1}, Iterations}).op(ActionCode::Less2).op(ActionCode::Not).ifTrue("end");
+    body.defineFunction("", {"points"}, handler).op(ActionCode::Pop);
+    body.push({ActionAssembler::Register{1}}).op(ActionCode::Increment).storeRegister(1).op(ActionCode::Pop);
+    body.jump("top").label("end");
+    ActionAssembler script;
+    script.defineFunction2("loop", 2, 0, {}, body);
+    script.push({0, "loop"}).op(ActionCode::CallFunction).op(ActionCode::Pop);
+    return script;
+}
+
 void runScript(benchmark::State& state, const ActionAssembler& script, std::int64_t actionsPerRun)
 {
     SilentHost host;
@@ -145,6 +172,14 @@ void FunctionCallsOfDefineFunction(benchmark::State& state)
 {
     runScript(state, callLoopOfDefineFunction(), Iterations);
     state.counters["calls/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * Iterations, benchmark::Counter::kIsRate);
+}
+
+void DefinitionsOfDefineFunction(benchmark::State& state)
+{
+    // 11 actions a pass; the bodies defined do not run.
+    runScript(state, definitionLoop(), std::int64_t{Iterations} * 11);
+    state.counters["definitions/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * Iterations, benchmark::Counter::kIsRate);
 }
 
@@ -208,6 +243,7 @@ BENCHMARK(TightLoopVariables)->Unit(benchmark::kMillisecond);
 BENCHMARK(TightLoopRegisters)->Unit(benchmark::kMillisecond);
 BENCHMARK(FunctionCalls)->Unit(benchmark::kMillisecond);
 BENCHMARK(FunctionCallsOfDefineFunction)->Unit(benchmark::kMillisecond);
+BENCHMARK(DefinitionsOfDefineFunction)->Unit(benchmark::kMillisecond);
 BENCHMARK(TimelineVariablesTwoMillion)->Unit(benchmark::kMillisecond);
 BENCHMARK(FunctionCallsHalfMillion)->Unit(benchmark::kMillisecond);
 BENCHMARK(CollectorPausesMillionObjects)->Unit(benchmark::kMillisecond);

@@ -47,8 +47,9 @@ def main():
             b = results[label].get(name)
             if not b:
                 return "-"
-            if "calls/s" in b:
-                return f"{b['calls/s'] / 1e6:.2f} M calls/s"
+            for counter in ("calls/s", "definitions/s"):
+                if counter in b:
+                    return f"{b[counter] / 1e6:.2f} M {counter}"
             if "items_per_second" in b:
                 return f"{b['items_per_second'] / 1e6:.1f} M actions/s"
             extra = [f"{k} {b[k]:.1f}" for k in ("longest pause ms", "mean pause ms/frame") if k in b]

@@ -164,7 +164,8 @@ bool push(Stack& stack, const Record& record)
             break;
         case 5:
         case 8:
-            // A boolean; a constant (the pools were found harmless).
+            // A boolean; a constant (the pools were found harmless: the code's own
+            // here, the one in force where the function is defined).
             if (payload.size() - at < 1)
                 return false;
             stack.push(Harmless);
@@ -371,13 +372,19 @@ std::optional<std::size_t> nestedEnd(const Record& record)
 
 } // namespace
 
-bool mayNameArguments(const std::vector<std::uint8_t>& block, std::size_t begin, std::size_t size,
-                      const std::vector<Value>* constantPool)
+bool poolMentionsArguments(const std::vector<Value>* constantPool)
 {
     if (constantPool)
         for (const Value& constant : *constantPool)
             if (constant.isString() && mentionsArguments(constant.asString()))
                 return true;
+    return false;
+}
+
+bool codeMayNameArguments(const std::vector<std::uint8_t>& block, std::size_t begin, std::size_t size)
+{
+    if (begin > block.size() || block.size() - begin < size)
+        return true;
     const std::size_t end = begin + size;
     const std::optional<std::vector<Record>> records = readRecords(block, begin, end);
     if (!records)

@@ -74,7 +74,8 @@ Flow actionDefineFunction(Activation& activation, ActionRecord& record)
     for (std::uint16_t i = 0; i < parameterCount; ++i)
         body->parameters.push_back({0, activation.vm().textOfActions(reader.readString())});
     takeBody(activation, record, *body, reader.readU16());
-    body->namesArguments = mayNameArguments(activation.block().bytes, body->begin, body->size, body->constantPool.get());
+    body->namesArguments =
+        record.decoded->bodyMayNameArguments || poolMentionsArguments(body->constantPool.get());
     publishFunction(activation, std::move(body));
     return Flow::Continue;
 }

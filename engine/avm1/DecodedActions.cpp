@@ -1,6 +1,7 @@
 #include "engine/avm1/DecodedActions.h"
 
 #include "engine/avm1/ActionCodes.h"
+#include "engine/avm1/ArgumentsReach.h"
 #include "engine/avm1/Vm.h"
 #include "engine/avm1/VmError.h"
 #include "engine/swf/Reader.h"
@@ -104,6 +105,13 @@ DecodedRecord decodeRecord(Vm& vm, const std::vector<std::uint8_t>& bytes, std::
             if (decoded.readsVariable && last.kind == PushedItem::Kind::Literal)
                 decoded.variable = Name::of(last.value);
         }
+    }
+    // The body's size ends the payload; the handler checks it against the
+    // block when the record runs.
+    if (code == ActionCode::DefineFunction && decoded.bounds.payload.size() >= 2) {
+        const std::span<const std::uint8_t> payload = decoded.bounds.payload;
+        const std::size_t bodySize = payload[payload.size() - 2] | (payload[payload.size() - 1] << 8);
+        decoded.bodyMayNameArguments = codeMayNameArguments(bytes, decoded.bounds.next, bodySize);
     }
     if ((code == ActionCode::Jump || code == ActionCode::If) && decoded.bounds.payload.size() >= 2)
         decoded.branchOffset =

@@ -52,6 +52,9 @@ struct DecodedRecord {
     // Jump and If: the branch offset; empty when the payload is too short
     // for one, which the record's handler then reports as it reads it.
     std::optional<std::int16_t> branchOffset;
+    // DefineFunction: whether the code of its body may name `arguments`
+    // (ArgumentsReach.h), read from the bytes once for all runs.
+    bool bodyMayNameArguments = true;
     // Push: its values.
     std::vector<PushedItem> pushed;
     // A Push whose last value is a name (a literal string or a constant)

@@ -14,7 +14,7 @@ using Lines = std::vector<std::string>;
 bool mayName(const A& body, const std::vector<Value>* pool = nullptr)
 {
     const std::vector<std::uint8_t> bytes = body.body();
-    return mayNameArguments(bytes, 0, bytes.size(), pool);
+    return codeMayNameArguments(bytes, 0, bytes.size()) || poolMentionsArguments(pool);
 }
 
 struct Case {
@@ -102,11 +102,15 @@ TEST(ArgumentsReach, APoolMentioningItOrARecordPastTheEndOrABranchIntoARecordMay
     std::vector<std::uint8_t> cut = A().push({"x"}).op(ActionCode::GetVariable).body();
     cut.pop_back();
     cut.pop_back();
-    EXPECT_TRUE(mayNameArguments(cut, 0, cut.size(), nullptr));
+    EXPECT_TRUE(codeMayNameArguments(cut, 0, cut.size()));
+    // A body said to run past its block.
+    const std::vector<std::uint8_t> whole = A().push({"x"}).op(ActionCode::Pop).body();
+    EXPECT_TRUE(codeMayNameArguments(whole, 0, whole.size() + 1));
+    EXPECT_TRUE(codeMayNameArguments(whole, whole.size() + 1, 0));
 
     // A jump of -2 lands on its own offset bytes.
     std::vector<std::uint8_t> intoItself = A().record(static_cast<std::uint8_t>(ActionCode::Jump), {0xFE, 0xFF}).body();
-    EXPECT_TRUE(mayNameArguments(intoItself, 0, intoItself.size(), nullptr));
+    EXPECT_TRUE(codeMayNameArguments(intoItself, 0, intoItself.size()));
 }
 
 class ArgumentsOfCalls : public VmFixture {};
@@ -135,6 +139,29 @@ TEST_F(ArgumentsOfCalls, AFunctionSeesItsArgumentsHoweverItNamesThem)
         script.push({41, 1, "plain"}).op(ActionCode::CallFunction).op(ActionCode::Trace);
         EXPECT_EQ(run(script), (Lines{"3", "x", "y", "42"})) << "SWF " << version;
     }
+}
+
+// A DefineFunction's code is read once, but the constant pool in force is
+// asked each time the record runs: the same record defines a function
+// without the array, then, under a pool naming it, one with it.
+TEST_F(ArgumentsOfCalls, ThePoolInForceCountsEachTimeTheFunctionIsDefined)
+{
+    makeVm(8);
+    A script;
+    script.setVariable("i", 0);
+    script.label("top");
+    script.push({"i"}).op(ActionCode::GetVariable).ifTrue("second");
+    script.constantPool({"x"}).jump("define");
+    script.label("second");
+    script.constantPool({"arguments"});
+    script.label("define");
+    script.defineFunction("f", {},
+                          A().push({A::Constant{0}}).op(ActionCode::GetVariable).push({"length"})
+                              .op(ActionCode::GetMember).op(ActionCode::Return));
+    script.push({2, 1, 2, "f"}).op(ActionCode::CallFunction).op(ActionCode::Trace);
+    script.push({"i", "i"}).op(ActionCode::GetVariable).op(ActionCode::Increment).op(ActionCode::SetVariable);
+    script.push({"i"}).op(ActionCode::GetVariable).push({2}).op(ActionCode::Less2).ifTrue("top");
+    EXPECT_EQ(run(script), (Lines{"undefined", "2"}));
 }
 
 } // namespace
