@@ -11,6 +11,7 @@
 #include "engine/swf/Movie.h"
 #include "tests/avm1/ActionAssembler.h"
 #include "tests/engine/TestMovies.h"
+#include "tests/support/stage/TracingStage.h"
 #include "tests/swfwriter/ButtonWriter.h"
 #include "tests/swfwriter/MovieWriter.h"
 #include "tests/swfwriter/TextWriter.h"
@@ -48,8 +49,8 @@ protected:
         movie.showFrame();
         stage::StageSetup setup;
         setup.urlRequest = [this](const UrlRequest& request) { requests.push_back(request.url); };
-        setup.trace = [this](std::string_view line) { lines.emplace_back(line); };
-        running.emplace(swf::parseMovie(movie.finish(swf::Compression::None)), std::move(setup));
+        tracing.emplace(movie.finish(swf::Compression::None), std::move(setup));
+        running = &tracing->stage();
         scripts = &running->scripts();
         player = &running->timeline();
         beat();
@@ -70,9 +71,11 @@ protected:
         return vm.toString(value);
     }
 
-    std::vector<std::string> lines;
+    const Lines& lines() const { return tracing->lines(); }
+
     std::vector<std::string> requests;
-    std::optional<stage::Stage> running;
+    std::optional<vdn::test::TracingStage> tracing;
+    stage::Stage* running = nullptr;
     ScriptRunner* scripts = nullptr;
     MoviePlayer* player = nullptr;
 };
@@ -221,14 +224,9 @@ TEST(TextFieldPlacementTest, AFieldIsBoundWhenItIsPlaced)
             second.op(ActionCode::Stop);
             movie.tag(swf::TagCode::DoAction, second.bytes());
             movie.showFrame();
-            Lines lines;
-            stage::StageSetup setup;
-            setup.trace = [&lines](std::string_view line) { lines.emplace_back(line); };
-            stage::Stage running(swf::parseMovie(movie.finish(swf::Compression::None)), std::move(setup));
-            running.beat();
-            running.beat();
-            EXPECT_EQ(lines, row.traced);
-            core::DisplayObject* field = running.timeline().root().objectAt(1);
+            vdn::test::TracingStage running(movie.finish(swf::Compression::None));
+            EXPECT_EQ(running.beat(2), row.traced);
+            core::DisplayObject* field = running.stage().timeline().root().objectAt(1);
             ASSERT_TRUE(field && field->kind() == core::DisplayObject::Kind::EditText);
             EXPECT_EQ(static_cast<core::EditTextObject*>(field)->text(), row.shownAtEnd);
         }
@@ -266,12 +264,8 @@ TEST(TextFieldDuplicateTest, ACopyIsANewFieldOfTheDefinitionWhereTheOriginalIs)
     script.op(ActionCode::Stop);
     movie.tag(swf::TagCode::DoAction, script.bytes());
     movie.showFrame();
-    Lines lines;
-    stage::StageSetup setup;
-    setup.trace = [&lines](std::string_view line) { lines.emplace_back(line); };
-    stage::Stage running(swf::parseMovie(movie.finish(swf::Compression::None)), std::move(setup));
-    running.beat();
-    EXPECT_EQ(lines, (Lines{"g", "30", "100", "first", "madeCopy", "7", "0", "", "undefined"}));
+    vdn::test::TracingStage running(movie.finish(swf::Compression::None));
+    EXPECT_EQ(running.beat(), (Lines{"g", "30", "100", "first", "madeCopy", "7", "0", "", "undefined"}));
 }
 
 TEST_F(TextFieldScriptTest, TypingGoesToTheFocusedInputFieldAndItsVariable)
@@ -350,16 +344,16 @@ TEST_F(TextFieldScriptTest, AnInputMethodsCompositionStandsInTheFieldUntilItIsTy
     running->composeText(u"ka", std::pair<std::size_t, std::size_t>(1, 1));
     EXPECT_EQ(field().text(), "xkay");
     EXPECT_EQ(field().caret(), 2u);
-    EXPECT_TRUE(lines.empty()) << "nothing is typed while it is composed";
+    EXPECT_TRUE(lines().empty()) << "nothing is typed while it is composed";
     running->composeText(u"", std::nullopt);
     EXPECT_EQ(field().text(), "xy");
     running->composeText(u"ka", std::nullopt);
     running->typeText(u"\u304b");
-    EXPECT_EQ(lines, Lines{"changed x\xe3\x81\x8by"});
+    EXPECT_EQ(lines(), Lines{"changed x\xe3\x81\x8by"});
     // The field losing the focus keeps what was being composed, as typed.
     running->composeText(u"q", std::nullopt);
     scripts->buttons()->focus().setFocus(nullptr, FocusBy::Script);
-    EXPECT_EQ(lines, (Lines{"changed x\xe3\x81\x8by", "changed x\xe3\x81\x8bqy"}));
+    EXPECT_EQ(lines(), (Lines{"changed x\xe3\x81\x8by", "changed x\xe3\x81\x8bqy"}));
     running->composeText(u"z", std::nullopt);
     EXPECT_EQ(field().text(), "x\xe3\x81\x8bqy") << "an unfocused field takes no composition";
 }
@@ -394,7 +388,7 @@ TEST_F(TextFieldScriptTest, LinksCallScriptFunctionsOrGoThroughTheUrlPolicy)
         scripts->textFields().followLink(*scripts->vm(), field(), i);
     // The function found on the clip's scope chain or path is called as a
     // method of what held it, with the text after the first comma.
-    EXPECT_EQ(lines, (Lines{"root 7 true", "global undefined true", "inner b,c true"}));
+    EXPECT_EQ(lines(), (Lines{"root 7 true", "global undefined true", "inner b,c true"}));
     EXPECT_THAT(requests, ::testing::ElementsAre("http://example.com/"));
 }
 
@@ -475,7 +469,7 @@ TEST_F(TextFieldScriptTest, ScrollKeepsTheLineLessOneAsAWrapping32BitIndex)
     std::vector<std::string> expected{"9"};
     for (const Row& row : rows)
         expected.push_back(std::to_string(row.shown));
-    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(lines(), expected);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "tests/avm1/ActionAssembler.h"
 #include "tests/engine/TestMovies.h"
 #include "tests/stage/MemoryLoader.h"
+#include "tests/support/stage/TracingStage.h"
 
 #include <gtest/gtest.h>
 
@@ -25,15 +26,11 @@ std::vector<std::string> run(const std::vector<std::uint8_t>& file, int beats,
 {
     test::MemoryLoader loader;
     loader.files = std::move(files);
-    std::vector<std::string> lines;
     stage::StageSetup setup;
     setup.movieUrl = "main.swf";
     setup.loader = &loader;
-    setup.trace = [&lines](std::string_view line) { lines.emplace_back(line); };
-    stage::Stage stage(swf::parseMovie(file), std::move(setup));
-    for (int beat = 1; beat < beats; ++beat)
-        stage.beat();
-    return lines;
+    test::TracingStage running(file, std::move(setup));
+    return running.beat(beats - 1);
 }
 
 // onClipEvent handlers, one a record, each tracing its text.

@@ -5,6 +5,7 @@
 #include "engine/stage/Stage.h"
 #include "tests/avm1/ActionAssembler.h"
 #include "tests/engine/TestMovies.h"
+#include "tests/support/stage/TracingStage.h"
 
 #include <gtest/gtest.h>
 
@@ -180,12 +181,12 @@ TEST(ScriptTimeLimitTest, TheScriptsOfOneFrameOrOneInputEventShareOneAllowance)
         empty.showFrame();
         movie.tag(swf::TagCode::DefineSprite, swfwriter::defineSpriteBody(EmptySprite, empty));
         c.frames(movie);
-        std::vector<std::string> lines;
         stage::StageSetup setup;
         setup.movieUrl = "short.swf";
         setup.scriptTimeout = FrameLimit;
-        setup.trace = [&lines](std::string_view line) { lines.emplace_back(line); };
-        stage::Stage stage(swf::parseMovie(movie.finish(swf::Compression::None)), std::move(setup));
+        test::TracingStage running(movie.finish(swf::Compression::None), std::move(setup));
+        stage::Stage& stage = running.stage();
+        const std::vector<std::string>& lines = running.lines();
         c.drive(stage);
         // Each script is well within the limit; together they are twice it.
         // Those that fit ran, the one running at the limit stopped, and the
@@ -263,15 +264,11 @@ TEST(ScriptTimeLimitTest, EachFrameHasAnAllowanceOfItsOwn)
             test::doAction(movie, busyThenTrace(ShortScriptMilliseconds, std::to_string(frame)).bytes());
         movie.showFrame();
     }
-    std::vector<std::string> lines;
     stage::StageSetup setup;
     setup.movieUrl = "frames.swf";
     setup.scriptTimeout = FrameLimit;
-    setup.trace = [&lines](std::string_view line) { lines.emplace_back(line); };
-    stage::Stage stage(swf::parseMovie(movie.finish(swf::Compression::None)), std::move(setup));
-    for (int frame = 1; frame < Frames; ++frame)
-        stage.beat();
-    EXPECT_EQ(lines, (std::vector<std::string>{"0", "0", "1", "1", "2", "2", "3", "3"}));
+    test::TracingStage running(movie.finish(swf::Compression::None), std::move(setup));
+    EXPECT_EQ(running.beat(Frames - 1), (std::vector<std::string>{"0", "0", "1", "1", "2", "2", "3", "3"}));
 }
 
 } // namespace
