@@ -434,7 +434,7 @@ TEST_F(TextFieldScriptTest, AStyleSheetHoldsCopiesOfItsStylesAndAFieldReadsItsMa
     traceMember(script, "f", "htmlText");
     traceMember(script, "f", "text");
     start(script);
-    EXPECT_THAT(lines, ::testing::ElementsAre("#FF0000", "true", "A,.b,p,.Red", "10", "false", "undefined",
+    EXPECT_THAT(lines(), ::testing::ElementsAre("#FF0000", "true", "A,.b,p,.Red", "10", "false", "undefined",
                                               "<span class=\"red\">a</span><a>b</a><span class=\" red\">c</span>",
                                               "abc"));
     // A class matches in any letter case, whole; a tag's style by its name.
@@ -516,7 +516,7 @@ TEST_F(TextFieldScriptTest, TextExtentMeasuresAsAFieldLaysOut)
     member("e", "width");
     script.op(ActionCode::Less2).op(ActionCode::Trace);
     start(script);
-    EXPECT_EQ(lines, (Lines{"4", "4", "true", "true", "true"}));
+    EXPECT_EQ(lines(), (Lines{"4", "4", "true", "true", "true"}));
 }
 
 } // namespace vdn::avm1::test
