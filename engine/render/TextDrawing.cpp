@@ -146,7 +146,8 @@ void drawFrame(QPainter& painter, const QRectF& box, const QTransform& transform
         if (options.background)
             painter.fillRect(device, colorOf(options.backgroundColor, color));
         if (options.border) {
-            // Flash Player leaves the bottom right corner pixel out.
+            // Flash Player leaves the bottom right corner pixel out of the
+            // lines.
             const QColor line = colorOf(options.borderColor, color);
             const int x0 = device.left();
             const int y0 = device.top();
@@ -156,6 +157,20 @@ void drawFrame(QPainter& painter, const QRectF& box, const QTransform& transform
             painter.fillRect(QRect(x0, y0, 1, y1 - y0 + 1), line);
             painter.fillRect(QRect(x1, y0, 1, y1 - y0), line);
             painter.fillRect(QRect(x0, y1, x1 - x0, 1), line);
+            // A field that draws with the movie's fonts covers the upper
+            // left half of that corner pixel, as its glyphs are covered,
+            // the samples on the diagonal included: 10 of 16 at high
+            // quality. The triangle reaches a little past the diagonal to
+            // take them.
+            if (options.embedFonts) {
+                constexpr double diagonal = 1 + 1.0 / 32;
+                QPainterPath corner;
+                corner.moveTo(x1, y1);
+                corner.lineTo(x1 + diagonal, y1);
+                corner.lineTo(x1, y1 + diagonal);
+                corner.closeSubpath();
+                fillCovered(painter, corner, line, quality);
+            }
         }
     } else {
         // Turned or flipped, the box is an outline like a shape's, covered

@@ -658,6 +658,41 @@ TEST(Render, AFieldOfDeviceFontsShowsOnlyUprightAndOneOfEmbeddedFontsAnyWay)
     }
 }
 
+TEST(Render, ABordersBottomRightCornerIsLeftOutOrHalfCoveredWithTheMoviesFonts)
+{
+    // A bordered field 20 pixels square at (30, 30): its lines run through
+    // the corners (30, 30), (50, 30) and (30, 50); the pixel at (50, 50) is
+    // none of theirs.
+    const swf::Font font = squareFont();
+    for (const bool embedded : {false, true}) {
+        SCOPED_TRACE(embedded ? "embedded fonts" : "device fonts");
+        swf::EditText field;
+        field.id = 21;
+        field.bounds = swfwriter::pixelRect(20, 20);
+        field.border = true;
+        if (embedded) {
+            field.fontId = font.id;
+            field.fontHeight = swf::Twips{800};
+            field.useOutlines = true;
+        }
+        auto movie = newMovie();
+        movie.tag(swf::TagCode::DefineFont3, swfwriter::defineFontBody(font));
+        movie.tag(swf::TagCode::DefineEditText, swfwriter::defineEditTextBody(field));
+        swf::PlaceObject placed;
+        placed.depth = 1;
+        placed.characterId = field.id;
+        placed.matrix = translatedBy(30, 30);
+        placeWith(movie, placed);
+        movie.showFrame();
+        MoviePlayer player(finish(movie));
+        const QImage image = draw(player);
+        for (const auto [x, y] : {std::pair{30, 30}, std::pair{50, 30}, std::pair{30, 50}})
+            EXPECT_EQ(image.pixel(x, y), qRgb(0, 0, 0)) << x << "," << y;
+        // Ten of sixteen samples: 255 * 6 / 16, cut.
+        EXPECT_EQ(image.pixel(50, 50), embedded ? qRgb(95, 95, 95) : qRgb(255, 255, 255));
+    }
+}
+
 TEST(Render, AFocusedInputFieldShowsItsCaretInTheColourOfTheTextBeforeIt)
 {
     // Two squares, 40 pixels apart from the gutter: the caret after them is
