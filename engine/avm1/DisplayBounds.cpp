@@ -126,6 +126,14 @@ core::Affine toStage(const core::DisplayObject& object)
     return toRoot(object).then(core::affineOf(root->placement().matrix));
 }
 
+core::Affine invertedOnWholeTwips(const core::Affine& map)
+{
+    core::Affine inverse = map.inverted();
+    inverse.tx = std::nearbyint(inverse.tx);
+    inverse.ty = std::nearbyint(inverse.ty);
+    return inverse;
+}
+
 TwipsBox transformed(const TwipsBox& box, const core::Affine& map)
 {
     TwipsBox out{1e300, -1e300, 1e300, -1e300};

@@ -42,6 +42,12 @@ enum class Strokes { Included, Excluded };
 // timeline's own matrix.
 [[nodiscard]] core::Affine toStage(const core::DisplayObject& object);
 
+// The inverse of `map` as Flash Player keeps a matrix: its offset on whole
+// twips, rounded as the processor rounds (to nearest, halves to even).
+// Whatever maps a point or a box back into an object's space goes through
+// it: _xmouse, globalToLocal, getBounds in another object's space.
+[[nodiscard]] core::Affine invertedOnWholeTwips(const core::Affine& map);
+
 // The box around `box` once `map` has taken its corners.
 [[nodiscard]] TwipsBox transformed(const TwipsBox& box, const core::Affine& map);
 

@@ -365,9 +365,7 @@ Value StageObject::pointerProperty(Vm& vm, core::DisplayObject& object, DisplayP
     toScreen.tx = std::nearbyint(pixelsOf(toScreen.tx * view)) * swf::Twips::perPixel;
     toScreen.ty = std::nearbyint(pixelsOf(toScreen.ty * view)) * swf::Twips::perPixel;
     const bool flat = toScreen.a * toScreen.d - toScreen.b * toScreen.c == 0;
-    core::Affine toObject = toScreen.inverted();
-    toObject.tx = std::nearbyint(toObject.tx);
-    toObject.ty = std::nearbyint(toObject.ty);
+    const core::Affine toObject = invertedOnWholeTwips(toScreen);
     const double scale = view * (flat ? 1 : swf::Twips::perPixel);
     const double x = vm.input().mouseX * scale;
     const double y = vm.input().mouseY * scale;
@@ -390,18 +388,15 @@ TwipsBox pixelBox(const TwipsBox& box)
 }
 
 // From `object`'s twips to those of `space`, when that is another object:
-// to the main timeline's, then back through the inverse of `space`'s map,
-// whose offset Flash Player keeps in whole twips (a turned or sheared
-// clip measured from its parent lands half a twip off otherwise).
+// to the main timeline's, then back through the inverse of `space`'s map
+// (see invertedOnWholeTwips: a turned or sheared clip measured from its
+// parent lands half a twip off otherwise).
 std::optional<core::Affine> mapBetween(core::DisplayObject& object, StageObject* space)
 {
     core::DisplayObject* target = space ? space->displayObject() : nullptr;
     if (!target || target == &object)
         return std::nullopt;
-    core::Affine fromRoot = toRoot(*target).inverted();
-    fromRoot.tx = std::round(fromRoot.tx);
-    fromRoot.ty = std::round(fromRoot.ty);
-    return toRoot(object).then(fromRoot);
+    return toRoot(object).then(invertedOnWholeTwips(toRoot(*target)));
 }
 
 constexpr double EmptySide = 0x7FFFFFF;

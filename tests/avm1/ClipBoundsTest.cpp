@@ -140,6 +140,19 @@ TEST(ClipBoundsTest, InAnotherSpaceTheOwnBoxIsTakenThere)
                                                         "0.05 3.35 0 3.35"}));
 }
 
+// globalToLocal goes back from the stage as getBounds does: the inverse of
+// target's map (300 %, 1 twip right) has its offset (-1/3 twip) on whole
+// twips, so 2 twips in land on 2/3 of a twip, which rounds to 1.
+TEST(ClipBoundsTest, TheWayBackFromTheStageHasItsOffsetInWholeTwips)
+{
+    A script;
+    script.push({"point", "x", 0.1, "y", 0, 2}).op(C::InitObject).op(C::DefineLocal);
+    script.push({"point"}).op(C::GetVariable).push({1, "target"}).op(C::GetVariable).push({"globalToLocal"})
+        .op(C::CallMethod).op(C::Pop);
+    script.push({"point"}).op(C::GetVariable).push({"x"}).op(C::GetMember).op(C::Trace);
+    EXPECT_EQ(run(8, script), (std::vector<std::string>{"0.05"}));
+}
+
 TEST(ClipBoundsTest, ASpaceGivenByNameIsAPathFromTheClip)
 {
     A script;

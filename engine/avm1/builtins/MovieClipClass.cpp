@@ -230,7 +230,8 @@ core::MovieClip* drawnClip(Object* self);
 // clip up to the main timeline's own. The point changes in place and only
 // when both are numbers: strings and other values are not converted. The
 // player works in whole twips, so the point is taken to them on the way in
-// and the answer comes back in them.
+// and the answer comes back in them; the way back from the stage has its
+// offset in them too (invertedOnWholeTwips).
 enum class Direction { ToStage, FromStage };
 
 template <Direction Way>
@@ -246,7 +247,7 @@ Value mapPoint(Vm& vm, Object* self, std::span<const Value> args)
     if (!x.isNumber() || !y.isNumber())
         return {};
     const core::Affine toStageMap = toStage(*object);
-    const core::Affine map = Way == Direction::ToStage ? toStageMap : toStageMap.inverted();
+    const core::Affine map = Way == Direction::ToStage ? toStageMap : invertedOnWholeTwips(toStageMap);
     const auto twips = [](double pixels) { return std::round(pixels * swf::Twips::perPixel); };
     const double inX = twips(x.asNumber());
     const double inY = twips(y.asNumber());
