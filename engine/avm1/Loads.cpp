@@ -41,9 +41,11 @@ bool Loads::start(Vm& vm, Object* owner, core::ResourceRequest request, Answer a
     return true;
 }
 
-bool Loads::startArriving(Vm& vm, Object* owner, core::ResourceRequest request, Arrival arrival, Answer answer)
+bool Loads::startArriving(Vm& vm, Object* owner, core::ResourceRequest request, Arrival arrival, Answer answer,
+                          Object* companion, std::string target)
 {
-    const std::optional<std::uint64_t> id = add(vm, Pending{owner, nullptr, std::move(answer), {}, std::move(arrival)});
+    const std::optional<std::uint64_t> id =
+        add(vm, Pending{owner, companion, std::move(answer), std::move(target), std::move(arrival)});
     if (!id)
         return false;
     std::weak_ptr<Loads*> self = m_self;

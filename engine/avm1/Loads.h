@@ -56,8 +56,9 @@ public:
     bool start(Vm& vm, Object* owner, core::ResourceRequest request, Answer answer, Object* companion = nullptr,
                std::string target = {});
     // start(), telling `arrival` of the bytes as a download brings them, up
-    // to the answer (a NetStream plays what has come).
-    bool startArriving(Vm& vm, Object* owner, core::ResourceRequest request, Arrival arrival, Answer answer);
+    // to the answer (a NetStream plays what has come, a movie its frames).
+    bool startArriving(Vm& vm, Object* owner, core::ResourceRequest request, Arrival arrival, Answer answer,
+                       Object* companion = nullptr, std::string target = {});
     // Drops the owner's loads that have not answered (a clip unloaded).
     void cancel(const Object* owner);
     // Whether the owner still waits for an answer.

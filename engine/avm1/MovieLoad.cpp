@@ -8,6 +8,7 @@
 #include "engine/avm1/StageObject.h"
 #include "engine/avm1/UrlEncoding.h"
 #include "engine/avm1/UrlPolicy.h"
+#include "engine/avm1/VariableLoad.h"
 #include "engine/avm1/Variables.h"
 #include "engine/avm1/Vm.h"
 #include "engine/core/ButtonObject.h"
@@ -15,6 +16,7 @@
 #include "engine/core/MovieClip.h"
 #include "engine/core/MovieContext.h"
 #include "engine/core/SharedLibraries.h"
+#include "engine/swf/ArrivingMovie.h"
 #include "engine/swf/FormatError.h"
 
 #include <array>
@@ -115,19 +117,28 @@ void setQueryVariables(Vm& vm, Object* clip, const std::string& url)
         clip->set(vm, name, Value(value));
 }
 
-// What comes with a movie in its place: the URL's variables and the
-// listener's onLoadStart, onLoadProgress and onLoadComplete at once; its
-// onLoadInit once the first frames of all the movies this frame brought
-// have run (Loads::firstFramesDue).
-void announceArrival(Vm& vm, Object* loaded, Object* listener, const std::string& url, std::size_t bytes,
-                     int httpStatus)
+// A movie has taken its place: the URL's variables, and the listener's
+// onLoadStart.
+void announceStart(Vm& vm, Object* loaded, Object* listener, const std::string& url)
 {
     if (loaded)
         setQueryVariables(vm, loaded, url);
-    const Value size(static_cast<double>(bytes));
-    const std::array<Value, 3> progress{Value(loaded), size, size};
-    tell(vm, listener, "onLoadStart", std::span(progress).subspan(0, 1));
+    const std::array<Value, 1> start{Value(loaded)};
+    tell(vm, listener, "onLoadStart", start);
+}
+
+void announceProgress(Vm& vm, Object* loaded, Object* listener, std::size_t come, std::size_t total)
+{
+    const std::array<Value, 3> progress{Value(loaded), Value(static_cast<double>(come)),
+                                        Value(static_cast<double>(total))};
     tell(vm, listener, "onLoadProgress", progress);
+}
+
+// The whole movie has come: onLoadComplete, and onLoadInit once the first
+// frames of all the movies this frame brought have run
+// (Loads::firstFramesDue).
+void announceCompletion(Vm& vm, Object* loaded, Object* listener, int httpStatus)
+{
     const std::array<Value, 2> complete{Value(loaded), Value(httpStatus)};
     tell(vm, listener, "onLoadComplete", complete);
     // A movie whose first frame waits for its libraries is ready once the
@@ -145,6 +156,15 @@ void announceArrival(Vm& vm, Object* loaded, Object* listener, const std::string
                 tell(vm, listener, "onLoadInit", init);
             },
             waiting);
+}
+
+// A movie that came whole: everything at once.
+void announceArrival(Vm& vm, Object* loaded, Object* listener, const std::string& url, std::size_t bytes,
+                     int httpStatus)
+{
+    announceStart(vm, loaded, listener, url);
+    announceProgress(vm, loaded, listener, bytes, bytes);
+    announceCompletion(vm, loaded, listener, httpStatus);
 }
 
 void arrive(Vm& vm, Object* target, Object* listener, const std::string& url, const core::ResourceResponse& response)
@@ -209,6 +229,114 @@ void arriveInLevel(Vm& vm, int level, Object* listener, const std::string& url,
     announceArrival(vm, vm.host().levelObject(level), listener, url, response.bytes.size(), response.httpStatus);
 }
 
+// A movie on its way into a clip or a level in pieces (a download): it takes
+// its place as soon as its first frame has come and plays the frames that
+// have come (swf::ArrivingMovie), waiting at the first one still to come.
+// The listener hears onLoadStart then, onLoadProgress at each piece, and
+// onLoadComplete and onLoadInit once the whole has come; the clip's
+// onClipEvent(data) and onData run at each piece, as Flash Player tells a
+// clip of each section of a movie it loads. A file that is not a movie, or
+// a movie whose first frame is still to come when the whole has, is
+// answered as a load that came whole.
+struct StreamedMovie {
+    // Where the movie goes: the movie taking its place there, and what is
+    // there now, which a later load may have taken.
+    std::function<Object*(Vm&, std::shared_ptr<const swf::MovieDefinition>)> place;
+    std::function<core::MovieClip*(Vm&)> there;
+    std::function<Object*(Vm&)> object;
+    std::function<void(Vm&, const core::ResourceResponse&)> whole;
+    Object* listener = nullptr;
+    std::string url;
+    swf::ArrivingMovie movie;
+    bool placed = false;
+    bool noMovie = false;
+
+    // The clip the movie plays in, while no later load took its place.
+    core::MovieClip* playing(Vm& vm) const
+    {
+        core::MovieClip* clip = placed ? there(vm) : nullptr;
+        const auto definition = movie.movie();
+        return clip && definition && &clip->movie() == definition.get() ? clip : nullptr;
+    }
+
+    void arrive(Vm& vm, std::span<const std::uint8_t> bytes, std::size_t expectedTotal)
+    {
+        if (noMovie)
+            return;
+        try {
+            movie.arrive(bytes);
+        } catch (const std::exception&) {
+            noMovie = true;
+            return;
+        }
+        if (!placed) {
+            if (!movie.movie())
+                return;
+            Object* loaded = place(vm, movie.movie());
+            if (!loaded) {
+                noMovie = true;
+                return;
+            }
+            placed = true;
+            announceStart(vm, loaded, listener, url);
+        }
+        core::MovieClip* clip = playing(vm);
+        if (!clip)
+            return;
+        const auto come = static_cast<std::uint32_t>(bytes.size());
+        const std::size_t total = std::max(expectedTotal, bytes.size());
+        clip->setLoadedBytes(static_cast<std::uint32_t>(total));
+        clip->setBytesCome(come);
+        Object* loaded = object(vm);
+        announceProgress(vm, loaded, listener, bytes.size(), total);
+        announceClipData(vm, loaded);
+    }
+
+    void complete(Vm& vm, const core::ResourceResponse& response)
+    {
+        if (!placed) {
+            whole(vm, response);
+            return;
+        }
+        if (response.loaded()) {
+            try {
+                movie.complete(response.bytes);
+            } catch (const std::exception&) {
+                // What came before plays on, cut where the file goes wrong.
+            }
+        }
+        core::MovieClip* clip = playing(vm);
+        if (!clip)
+            return;
+        Object* loaded = object(vm);
+        if (!response.loaded()) {
+            const std::array<Value, 2> details{Value(loaded), Value("LoadNeverCompleted")};
+            tell(vm, listener, "onLoadError", details);
+            return;
+        }
+        clip->setLoadedBytes(static_cast<std::uint32_t>(response.bytes.size()));
+        clip->setBytesCome(std::nullopt);
+        announceProgress(vm, loaded, listener, response.bytes.size(), response.bytes.size());
+        announceClipData(vm, loaded);
+        announceCompletion(vm, loaded, listener, response.httpStatus);
+    }
+};
+
+// Starts the load of a movie into a clip or a level; see StreamedMovie.
+bool startStreamedMovie(Vm& vm, Loads& loads, Object* owner, const std::string& url,
+                        std::shared_ptr<StreamedMovie> streamed, Object* companion, std::string target)
+{
+    core::ResourceRequest request;
+    request.url = url;
+    return loads.startArriving(
+        vm, owner, std::move(request),
+        [streamed](Vm& vm, Object*, std::span<const std::uint8_t> bytes, std::size_t expectedTotal) {
+            streamed->arrive(vm, bytes, expectedTotal);
+        },
+        [streamed](Vm& vm, Object*, const core::ResourceResponse& response) { streamed->complete(vm, response); },
+        companion, std::move(target));
+}
+
 } // namespace
 
 std::optional<int> targetLevel(Object* target, std::string_view name)
@@ -232,14 +360,33 @@ bool loadMovieIntoLevel(Vm& vm, int level, const std::string& url, Object* liste
             stage->unloadLevel(level);
         return true;
     }
-    core::ResourceRequest request;
-    request.url = url;
+    auto streamed = std::make_shared<StreamedMovie>();
+    streamed->place = [level, url](Vm& vm, std::shared_ptr<const swf::MovieDefinition> movie) -> Object* {
+        core::MovieContext* stage = vm.host().stage();
+        if (!stage)
+            return nullptr;
+        core::MovieClip& root = stage->loadLevel(level, movie, url);
+        if (level == 0) {
+            const swf::Rect& frame = movie->header.frameSize;
+            resizeStage(vm, vm.input().viewWidth, vm.input().viewHeight, frame.width().pixels(),
+                        frame.height().pixels());
+        }
+        root.setMovieUrl(absoluteUrl(*stage, url));
+        return vm.host().levelObject(level);
+    };
+    streamed->there = [level](Vm& vm) {
+        core::MovieContext* stage = vm.host().stage();
+        return stage ? stage->level(level) : nullptr;
+    };
+    streamed->object = [level](Vm& vm) { return vm.host().levelObject(level); };
+    streamed->whole = [level, listener, url](Vm& vm, const core::ResourceResponse& response) {
+        arriveInLevel(vm, level, listener, url, response);
+    };
+    streamed->listener = listener;
+    streamed->url = url;
     // The load belongs to the stage, not to the level it replaces.
-    loads->start(vm, listener ? listener : vm.global(), std::move(request),
-                 [level, listener, url](Vm& vm, Object*, const core::ResourceResponse& response) {
-                     arriveInLevel(vm, level, listener, url, response);
-                 },
-                 nullptr, "_level" + std::to_string(level));
+    startStreamedMovie(vm, *loads, listener ? listener : vm.global(), url, std::move(streamed), nullptr,
+                       "_level" + std::to_string(level));
     return true;
 }
 
@@ -257,13 +404,31 @@ bool loadMovie(Vm& vm, Object* target, const std::string& url, Object* listener)
     }
     if (loadedMoviesAround(*clip) >= MaximumLoadedMovieNesting)
         return false;
-    core::ResourceRequest request;
-    request.url = url;
-    return loads->start(vm, listener ? listener : target, std::move(request),
-                 [target, listener, url](Vm& vm, Object*, const core::ResourceResponse& response) {
-                     arrive(vm, target, listener, url, response);
-                 },
-                 listener ? target : nullptr);
+    auto streamed = std::make_shared<StreamedMovie>();
+    streamed->place = [target, url](Vm&, std::shared_ptr<const swf::MovieDefinition> movie) -> Object* {
+        core::MovieClip* clip = loadableClip(target);
+        if (!clip || (!clip->loadedBytes() && loadedMoviesOnStage(clip->context()) >= MaximumLoadedMovies))
+            return nullptr;
+        ScriptObjects& scripts = static_cast<ClipObject*>(target)->scripts();
+        core::MovieClip* placed = core::replaceClipContent(*clip, std::move(movie), url);
+        if (!placed)
+            return nullptr;
+        placed->setMovieUrl(absoluteUrl(placed->context(), url));
+        return scripts.objectFor(*placed);
+    };
+    // The clip's old object answers through the clip now in its place.
+    streamed->there = [target](Vm&) { return loadableClip(target); };
+    streamed->object = [target](Vm&) -> Object* {
+        core::MovieClip* clip = loadableClip(target);
+        return clip ? static_cast<ClipObject*>(target)->scripts().objectFor(*clip) : nullptr;
+    };
+    streamed->whole = [target, listener, url](Vm& vm, const core::ResourceResponse& response) {
+        arrive(vm, target, listener, url, response);
+    };
+    streamed->listener = listener;
+    streamed->url = url;
+    return startStreamedMovie(vm, *loads, listener ? listener : target, url, std::move(streamed),
+                              listener ? target : nullptr, {});
 }
 
 bool loadClip(Vm& vm, const Value& target, const std::string& url, Object* listener)
@@ -285,12 +450,12 @@ bool loadClip(Vm& vm, const Value& target, const std::string& url, Object* liste
     return clip && clip->isStageObject() && loadMovie(vm, clip, url, listener);
 }
 
-std::optional<double> loadedByteCount(Object* clip)
+std::optional<double> loadedByteCount(Object* clip, ByteCount count)
 {
     auto* clipObject = dynamic_cast<ClipObject*>(clip);
     for (const core::MovieClip* at = clipObject ? clipObject->clip() : nullptr; at; at = at->parent()) {
         if (const auto bytes = at->loadedBytes())
-            return static_cast<double>(*bytes);
+            return static_cast<double>(count == ByteCount::Come && at->bytesCome() ? *at->bytesCome() : *bytes);
         // The movie the stage opened with counts the length its header
         // declares, which is all of it that is read.
         if (!at->parent())

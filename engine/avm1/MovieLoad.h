@@ -28,8 +28,10 @@ bool loadMovie(Vm& vm, Object* target, const std::string& url, Object* listener 
 // no clip, a negative level, takes nothing: false.
 bool loadClip(Vm& vm, const Value& target, const std::string& url, Object* listener);
 // getBytesLoaded and getBytesTotal of a clip in a loaded movie or picture:
-// the size of the file loaded; nothing for the main movie's clips.
-[[nodiscard]] std::optional<double> loadedByteCount(Object* clip);
+// the size of the file loaded, and while it is still coming, how much has
+// come; the main movie's clips count the length its header declares.
+enum class ByteCount { Come, Total };
+[[nodiscard]] std::optional<double> loadedByteCount(Object* clip, ByteCount count);
 // unloadMovie: the clip is left empty, with its name and place.
 void unloadMovie(Vm& vm, Object* target);
 

@@ -12,11 +12,7 @@
 
 namespace vdn::avm1 {
 
-namespace {
-
-// The clip's data handlers run the way its other clip events do: queued
-// with the frame's actions, then its onData method.
-void announceData(Vm& vm, Object* target)
+void announceClipData(Vm& vm, Object* target)
 {
     auto* clipObject = dynamic_cast<ClipObject*>(target);
     core::MovieClip* clip = clipObject ? clipObject->clip() : nullptr;
@@ -30,8 +26,6 @@ void announceData(Vm& vm, Object* target)
     if (clip)
         clip->context().runQueuedActions();
 }
-
-} // namespace
 
 void loadVariables(Vm& vm, Object* target, const std::string& url, UrlRequest::Method method, Object* source)
 {
@@ -49,7 +43,7 @@ void loadVariables(Vm& vm, Object* target, const std::string& url, UrlRequest::M
             return;
         for (const auto& [name, value] : decodeVariables(textOfLoad(vm, response.bytes)))
             owner->set(vm, name, Value(value));
-        announceData(vm, owner);
+        announceClipData(vm, owner);
     });
 }
 

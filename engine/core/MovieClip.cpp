@@ -76,7 +76,7 @@ bool MovieClip::frameLoaded(std::int32_t frame) const
     const std::int32_t held = framesLoaded();
     if (frame < held)
         return true;
-    return m_end == swf::TimelineEnd::Finished && held >= m_frameCount && frame <= lastFrameAnswered;
+    return end() == swf::TimelineEnd::Finished && held >= m_frameCount && frame <= lastFrameAnswered;
 }
 
 bool MovieClip::waitsForLibraries(std::int32_t frame) const
@@ -142,6 +142,14 @@ void MovieClip::gotoFrame(std::int32_t frame)
     // passes over: its display tags apply, its actions and sounds do not.
     const FrameEntry entry = frame < m_frameCount ? FrameEntry::Reached : FrameEntry::PassedOver;
     frame = std::min(frame, m_frameCount - 1);
+    m_heldGoto.reset();
+    // A file read to its End that holds fewer frames than its header
+    // counts has nothing more to come: its missing frames are empty ones.
+    const bool toCome = end() == swf::TimelineEnd::Cut || waitsForLibraries(frame);
+    if (isMovieTimeline() && frame >= framesLoaded() && toCome) {
+        m_heldGoto = frame;
+        return;
+    }
     if (frame != m_currentFrame)
         showFrame(frame, entry);
 }
@@ -149,7 +157,18 @@ void MovieClip::gotoFrame(std::int32_t frame)
 void MovieClip::stepFrame()
 {
     // A first frame that waits for libraries is shown when they arrive.
-    if (!m_playing || !m_entered || m_frameCount == 0)
+    if (!m_entered || m_frameCount == 0)
+        return;
+    if (m_heldGoto) {
+        if (*m_heldGoto >= framesLoaded())
+            return;
+        const std::int32_t frame = *m_heldGoto;
+        m_heldGoto.reset();
+        if (frame != m_currentFrame)
+            showFrame(frame);
+        return;
+    }
+    if (!m_playing)
         return;
     if (m_currentFrame + 1 < framesLoaded()) {
         showFrame(m_currentFrame + 1);
@@ -162,7 +181,7 @@ void MovieClip::stepFrame()
     // the rest of a download, and do not run their first frame again. A
     // sprite read to its End goes round after the frames it holds, whatever
     // its header counts.
-    if (m_end == swf::TimelineEnd::Cut || (isMovieTimeline() && framesLoaded() < m_frameCount))
+    if (end() == swf::TimelineEnd::Cut || (isMovieTimeline() && framesLoaded() < m_frameCount))
         return;
     if (m_atLastFrame == AtLastFrame::Stop)
         m_playing = false;

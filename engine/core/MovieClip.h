@@ -113,8 +113,13 @@ public:
     // last goes to the last, passing over it too: its actions are not run.
     // One before the first, and the current frame, do nothing, as in Flash
     // Player. Playing is left as it was: the
-    // callers stop or play as their member says.
+    // callers stop or play as their member says. A movie's main timeline
+    // holds a goto to a frame not loaded yet (still downloading, or waiting
+    // for a library) and does it on the first beat the frame is there,
+    // standing where it is until then; a later goto takes its place.
     void gotoFrame(std::int32_t frame);
+    // The frame a held goto waits for.
+    [[nodiscard]] std::optional<std::int32_t> heldGoto() const { return m_heldGoto; }
     // For scripts (attachMovie, createEmptyMovieClip, duplicateMovieClip):
     // a new clip at `depth`, in place of whatever is there, of the sprite
     // `spriteId` or, without one, empty with one frame; it starts on its
@@ -175,6 +180,9 @@ public:
     // The size of the file loaded into this clip, which getBytesTotal reports.
     void setLoadedBytes(std::uint32_t bytes) { m_loadedBytes = bytes; }
     [[nodiscard]] std::optional<std::uint32_t> loadedBytes() const { return m_loadedBytes; }
+    // While the file is still coming, how much of it has (getBytesLoaded).
+    void setBytesCome(std::optional<std::uint32_t> bytes) { m_bytesCome = bytes; }
+    [[nodiscard]] std::optional<std::uint32_t> bytesCome() const { return m_bytesCome; }
     // The deepest depth in use, if any.
     [[nodiscard]] std::optional<std::int32_t> highestDepth() const;
 
@@ -204,6 +212,8 @@ private:
     // A movie's main timeline (not a sprite's): frames may wait for its
     // libraries, and their init actions run on it.
     [[nodiscard]] bool isMovieTimeline() const { return &m_frames == &movie().frames; }
+    // How the timeline's tags end: a movie's as its file has come so far.
+    [[nodiscard]] swf::TimelineEnd end() const { return isMovieTimeline() ? movie().end : m_end; }
     [[nodiscard]] bool waitsForLibraries(std::int32_t frame) const;
     void queueLibraryInitActions(std::int32_t frame);
     [[nodiscard]] TimelineState currentState() const;
@@ -214,6 +224,7 @@ private:
     int m_nesting; // 0 for the main timeline
     std::int32_t m_frameCount;
     std::int32_t m_currentFrame = 0;
+    std::optional<std::int32_t> m_heldGoto;
     bool m_entered = false;
     bool m_unloading = false;
     bool m_playing = true;
@@ -230,6 +241,7 @@ private:
     const swf::MovieDefinition* m_movie;
     std::shared_ptr<BitmapBuffer> m_loadedPicture;
     std::optional<std::uint32_t> m_loadedBytes;
+    std::optional<std::uint32_t> m_bytesCome;
     std::string m_movieUrl;
 };
 

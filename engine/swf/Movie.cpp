@@ -56,6 +56,8 @@ public:
                 passOver(error);
             }
         }
+        if (m_isMainTimeline)
+            m_movie.framesShown = m_timeline.frameCount();
         return m_timeline.finish();
     }
 

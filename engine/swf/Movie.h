@@ -47,6 +47,9 @@ struct MovieDefinition {
     // players go by the frames they have.
     std::vector<Frame> frames;
     TimelineEnd end = TimelineEnd::Finished;
+    // How many of those frames their ShowFrame ended: the rest, if any, is
+    // the tags after the last one.
+    std::size_t framesShown = 0;
     // Faults of single tags that were passed over, as Flash Player passes
     // over them and plays the rest: each names the tag, its offset and what
     // was wrong. A cut tag stream ends the timeline where it is cut. At most

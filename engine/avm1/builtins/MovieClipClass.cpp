@@ -330,10 +330,10 @@ Value getSwfVersion(Vm&, Object* self, std::span<const Value>)
     return Value(clip->holdsLoadedPicture() ? -1 : int(clip->movie().header.version));
 }
 
-// A local movie is loaded whole before it plays.
+template <ByteCount count>
 Value getBytes(Vm&, Object* self, std::span<const Value>)
 {
-    if (const auto loaded = loadedByteCount(self))
+    if (const auto loaded = loadedByteCount(self, count))
         return Value(*loaded);
     return clipOf(self) ? Value(1) : Value();
 }
@@ -643,9 +643,9 @@ void installMovieClipClass(Vm& vm)
     vm.defineMethod(prototype, "localToGlobal", &mapPoint<Direction::ToStage>);
     vm.defineMethod(prototype, "globalToLocal", &mapPoint<Direction::FromStage>);
     vm.defineMethod(prototype, "setMask", &setMask);
-    vm.defineMethod(prototype, "getBytesLoaded", &getBytes);
+    vm.defineMethod(prototype, "getBytesLoaded", &getBytes<ByteCount::Come>);
     vm.defineMethod(prototype, "getSWFVersion", &getSwfVersion, PropertyFlag::Hidden | PropertyFlag::Version7);
-    vm.defineMethod(prototype, "getBytesTotal", &getBytes);
+    vm.defineMethod(prototype, "getBytesTotal", &getBytes<ByteCount::Total>);
 }
 
 } // namespace vdn::avm1
