@@ -263,8 +263,9 @@ struct StreamedMovie {
     {
         if (noMovie)
             return;
+        bool grew = false;
         try {
-            movie.arrive(bytes);
+            grew = movie.arrive(bytes);
         } catch (const std::exception&) {
             noMovie = true;
             return;
@@ -283,6 +284,8 @@ struct StreamedMovie {
         core::MovieClip* clip = playing(vm);
         if (!clip)
             return;
+        if (grew)
+            clip->context().sharedLibraries().movieArrived(movie.movie(), url);
         const auto come = static_cast<std::uint32_t>(bytes.size());
         const std::size_t total = std::max(expectedTotal, bytes.size());
         clip->setLoadedBytes(static_cast<std::uint32_t>(total));
@@ -308,6 +311,7 @@ struct StreamedMovie {
         core::MovieClip* clip = playing(vm);
         if (!clip)
             return;
+        clip->context().sharedLibraries().movieArrived(movie.movie(), url);
         Object* loaded = object(vm);
         if (!response.loaded()) {
             const std::array<Value, 2> details{Value(loaded), Value("LoadNeverCompleted")};

@@ -51,10 +51,10 @@ void SharedLibraries::movieArrived(const std::shared_ptr<const swf::MovieDefinit
 {
     if (!movie || movie->imports.empty())
         return;
+    // A movie still coming tells of the imports it has so far, again as
+    // more come; each is requested once.
     Importer& importer = m_importers[movie->serial];
-    if (!importer.libraries.empty())
-        return;
-    for (std::size_t index = 0; index < movie->imports.size(); ++index) {
+    for (std::size_t index = importer.libraries.size(); index < movie->imports.size(); ++index) {
         const std::string libraryUrl = urlRelativeTo(url, movie->imports[index].url);
         Library& library = request(libraryUrl);
         importer.libraries.push_back(&library);

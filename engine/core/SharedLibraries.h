@@ -38,7 +38,7 @@ public:
     // A movie starts running: the main movie (url empty: the loader's own
     // base), a movie loaded into a clip (the URL it was loaded from) or a
     // library. Its libraries are requested now, each URL taken relative
-    // to `url`.
+    // to `url`; a movie still coming tells again as it brings more.
     void movieArrived(const std::shared_ptr<const swf::MovieDefinition>& movie, std::string_view url);
 
     // How many frames of the movie's main timeline are loaded as far as

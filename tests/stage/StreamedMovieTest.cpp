@@ -93,9 +93,10 @@ std::vector<std::uint8_t> leapingMovie()
     return movie.finish(swf::Compression::None);
 }
 
-// The main movie loads child.swf into a new clip with a listener that
-// traces its events, and stops on its second frame.
-std::vector<std::uint8_t> loadingMovie()
+// The main movie loads child.swf into `target` (a new clip "_root.c", or a
+// level's number) with a listener that traces its events, and stops on its
+// second frame.
+std::vector<std::uint8_t> loadingMovie(const ActionAssembler::Item& target)
 {
     ActionAssembler script;
     script.push({1, "c", 2, "_root"}).op(ActionCode::GetVariable).push({"createEmptyMovieClip"});
@@ -110,7 +111,7 @@ std::vector<std::uint8_t> loadingMovie()
     script.push({"m", 0, "MovieClipLoader"}).op(ActionCode::NewObject).op(ActionCode::DefineLocal);
     script.push({"l"}).op(ActionCode::GetVariable).push({1, "m"}).op(ActionCode::GetVariable);
     script.push({"addListener"}).op(ActionCode::CallMethod).op(ActionCode::Pop);
-    script.push({"_root.c", "child.swf", 2, "m"}).op(ActionCode::GetVariable).push({"loadClip"});
+    script.push({target, "child.swf", 2, "m"}).op(ActionCode::GetVariable).push({"loadClip"});
     script.op(ActionCode::CallMethod).op(ActionCode::Pop);
     swfwriter::MovieWriter movie(8, swfwriter::pixelRect(100, 100));
     test::doAction(movie, script.bytes());
@@ -138,7 +139,8 @@ std::optional<Report> reportOf(const std::string& line)
 
 // Runs the main movie until `last` is traced (or for long enough), with
 // the child delivered `piece` bytes a frame (0: whole, as a local file).
-std::vector<std::string> run(const std::vector<std::uint8_t>& child, std::size_t piece, const std::string& last)
+std::vector<std::string> run(const std::vector<std::uint8_t>& child, std::size_t piece, const std::string& last,
+                             const ActionAssembler::Item& target = "_root.c")
 {
     test::MemoryLoader loader;
     loader.files["child.swf"] = child;
@@ -148,7 +150,7 @@ std::vector<std::string> run(const std::vector<std::uint8_t>& child, std::size_t
     setup.movieUrl = "main.swf";
     setup.loader = &loader;
     setup.trace = [&lines](std::string_view line) { lines.emplace_back(line); };
-    stage::Stage stage(swf::parseMovie(loadingMovie()), std::move(setup));
+    stage::Stage stage(swf::parseMovie(loadingMovie(target)), std::move(setup));
     for (int beat = 0; beat < 400 && std::find(lines.begin(), lines.end(), last) == lines.end(); ++beat)
         stage.beat();
     stage.beat();
@@ -157,15 +159,25 @@ std::vector<std::string> run(const std::vector<std::uint8_t>& child, std::size_t
 
 TEST(StreamedMovieTest, APreloaderWaitsForTheFramesAsTheyComeAndEnds)
 {
-    for (const swf::Compression compression : {swf::Compression::None, swf::Compression::Zlib}) {
-        const std::vector<std::uint8_t> child = preloadedMovie(compression);
+    struct Load {
+        const char* name;
+        swf::Compression compression;
+        ActionAssembler::Item target;
+    };
+    const Load loads[] = {
+        {"into a clip", swf::Compression::None, "_root.c"},
+        {"into a clip, compressed", swf::Compression::Zlib, "_root.c"},
+        {"into a level", swf::Compression::None, 1},
+    };
+    for (const Load& load : loads) {
+        const std::vector<std::uint8_t> child = preloadedMovie(load.compression);
         // Whole, a header's worth, pieces that end inside tags, about a
         // frame's, and a few large ones.
         for (const std::size_t piece : {std::size_t{0}, std::size_t{21}, std::size_t{45}, std::size_t{170},
                                         child.size() / 2 + 1}) {
-            SCOPED_TRACE(std::to_string(static_cast<int>(compression)) + " in pieces of " + std::to_string(piece));
-            const std::vector<std::string> lines = run(child, piece, "f6 6 " + std::to_string(child.size()) + " " +
-                                                                          std::to_string(child.size()));
+            SCOPED_TRACE(std::string(load.name) + " in pieces of " + std::to_string(piece));
+            const std::string whole = std::to_string(child.size());
+            const std::vector<std::string> lines = run(child, piece, "f6 6 " + whole + " " + whole, load.target);
             std::vector<int> after;
             Report previous{0, 0, 0, 0};
             for (const std::string& line : lines) {
