@@ -63,12 +63,12 @@ bool HostServices::deliverQueuedEvents(Vm& vm)
 
 void HostServices::unload(Vm& vm)
 {
-    // Only an XML value's text can run a script here; one that fails costs
-    // the objects not yet written, never the player.
+    // Only an XML value's text can run a script here. One that throws gives
+    // the text a failed conversion gives and is told as uncaught when the
+    // writing is done (Vm::throwHeld); one stopped by a limit costs the
+    // objects not yet written, never the player.
     try {
         m_sharedObjects.flushAll(vm);
-    } catch (const ScriptThrow&) {
-        vm.host().diagnostic("a script failed while the shared objects were written");
     } catch (const VmError& error) {
         vm.host().diagnostic(std::string("shared objects not all written: ") + error.what());
     }

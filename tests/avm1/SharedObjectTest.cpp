@@ -293,6 +293,37 @@ TEST_F(SharedObjectClass, TheWritingAtTheMoviesEndIsHeldToTheTimeLimit)
     EXPECT_EQ(store->files().count("localhost/games/x.swf/s"), 0u);
 }
 
+// An XML value whose toString throws, written at the movie's end: the
+// exception is told as uncaught once the writing is done, and the values
+// before and after it are written all the same.
+TEST_F(SharedObjectClass, AThrowWhileTheMoviesEndWritesCostsNoOtherValue)
+{
+    makeVmOnStore();
+    A thrower;
+    thrower.push({"broken"}).op(ActionCode::Throw);
+    A script;
+    script.push({"s", "s", 1, "SharedObject"}).op(ActionCode::GetVariable).push({"getLocal"});
+    script.op(ActionCode::CallMethod).op(ActionCode::SetVariable);
+    script.push({"x", 0, "XML"}).op(ActionCode::NewObject).op(ActionCode::SetVariable);
+    script.push({"x"}).op(ActionCode::GetVariable).push({"toString"}).defineFunction("", {}, thrower);
+    script.op(ActionCode::SetMember);
+    for (const char* name : {"before", "x", "after"}) {
+        script.push({"s"}).op(ActionCode::GetVariable).push({"data"}).op(ActionCode::GetMember).push({name});
+        if (std::string_view(name) == "x")
+            script.push({"x"}).op(ActionCode::GetVariable);
+        else
+            script.push({7});
+        script.op(ActionCode::SetMember);
+    }
+    run(script);
+    makeVmOnStore();
+    EXPECT_EQ(host.lines, Lines{"Warning: Uncaught exception, broken"});
+    Object* data = getLocal({Value("s")}).asObject()->get(vm(), "data").asObject();
+    EXPECT_EQ(vm().toNumber(data->get(vm(), "before")), 7);
+    EXPECT_EQ(vm().toNumber(data->get(vm(), "after")), 7);
+    EXPECT_TRUE(data->get(vm(), "x").isObject());
+}
+
 TEST_F(SharedObjectClass, FlushWithinTheDomainsAllowanceOnly)
 {
     makeVmOnStore();
