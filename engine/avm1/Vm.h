@@ -183,8 +183,9 @@ public:
     void collectGarbageIfDue();
     void collectGarbage();
 
-    // --- For the interpreter and the built-ins. These let script errors
-    // pass through (ScriptThrow, VmError). ---
+    // --- For the interpreter and the built-ins. These let the VM's limits
+    // pass through (VmError); a script's exception is held while a script
+    // runs (throwHeld) and passes as ScriptThrow only outside one. ---
     // `home` is the prototype the function was found on, for `super`
     // inside it; by default the prototype of `this`.
     Value call(FunctionObject* function, const Value& thisValue, std::span<const Value> args,
@@ -209,6 +210,10 @@ public:
     // point holds its own: one that starts while a throw is held (an
     // event a built-in sends) runs, and one left held at its end is
     // uncaught. A limit (VmError) is not an exception and stops the run.
+    // What Flash Player shows: trace of an object whose toString getter
+    // throws prints "[type Object]" before the catch runs; Math.min of two
+    // objects whose valueOf throw calls only the first; a filter's map
+    // point whose coordinates both throw stores both and reports the first.
     [[nodiscard]] bool throwHeld() const { return m_heldThrow.has_value(); }
     // Raises the held exception as ScriptThrow; the interpreter calls it
     // once an action is done.
