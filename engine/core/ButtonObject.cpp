@@ -93,6 +93,8 @@ void ButtonObject::place(const swf::ButtonRecord& record)
             m_context.reportOnce("clips in buttons nest too deep; the deeper ones are left out");
             return;
         }
+        if (!m_context.roomForClip())
+            return;
         placement.name = m_context.nextInstanceName();
         placement.scale9Grid = scalingGridOf(*resolved.movie, sprite->id);
         auto clip = std::make_unique<MovieClip>(m_context, sprite->frames, sprite->frameCount, sprite->end, record.depth,

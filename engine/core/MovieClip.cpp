@@ -283,11 +283,12 @@ void MovieClip::removeAndUpdate(const TimelineState& state, FrameEntry entry, Re
 
 bool MovieClip::canNest() const
 {
-    if (m_nesting < maximumClipNesting)
-        return true;
-    m_context.reportOnce("clips nest deeper than " + std::to_string(maximumClipNesting) +
-                         " levels; the deeper ones are left out");
-    return false;
+    if (m_nesting >= maximumClipNesting) {
+        m_context.reportOnce("clips nest deeper than " + std::to_string(maximumClipNesting) +
+                             " levels; the deeper ones are left out");
+        return false;
+    }
+    return m_context.roomForClip();
 }
 
 MovieClip* MovieClip::placeClipByScript(std::optional<std::uint16_t> spriteId, std::int32_t depth, Placement placement,

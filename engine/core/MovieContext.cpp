@@ -23,6 +23,7 @@ MovieContext::MovieContext(std::shared_ptr<const swf::MovieDefinition> definitio
     : m_definition(std::move(definition))
     , m_runner(runner)
     , m_trace(std::move(trace))
+    , m_maximumClips(defaultMaximumClips)
     , m_libraries(loader, [this](const std::string& line) { reportOnce(line); }, [this] { librariesSettled(); })
 {
 }
@@ -89,6 +90,14 @@ void MovieContext::removeClip(const MovieClip& clip)
         return;
     m_clips.erase(found->second);
     m_clipKeys.erase(found);
+}
+
+bool MovieContext::roomForClip()
+{
+    if (m_clips.size() < m_maximumClips)
+        return true;
+    reportOnce("more than " + std::to_string(m_maximumClips) + " clips on the stage; the ones past that are left out");
+    return false;
 }
 
 void MovieContext::stepClips()

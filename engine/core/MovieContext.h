@@ -5,6 +5,7 @@
 #include "engine/swf/Movie.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -32,6 +33,12 @@ class VideoDecoding;
 // the clips the timelines placed, then frame actions and clip events.
 enum class ActionPriority { Initialisation, Construction, Frame };
 inline constexpr std::size_t actionPriorities = 3;
+
+// How many clips may be on the stage at once unless the host says
+// otherwise (setMaximumClips). Within the nesting limit a
+// sprite placing itself twice still makes 2^64 clips; authored movies hold
+// some thousands.
+inline constexpr std::size_t defaultMaximumClips = std::size_t{1} << 16;
 
 // Lines for the trace output: trace() and the debug player's warnings.
 using TraceSink = std::function<void(std::string_view line)>;
@@ -72,6 +79,10 @@ public:
     // and leaves when removed.
     void addClip(MovieClip& clip);
     void removeClip(const MovieClip& clip);
+    // Whether another clip may be placed: false, said once, while the
+    // most clips there may be are on the stage.
+    [[nodiscard]] bool roomForClip();
+    void setMaximumClips(std::size_t count) { m_maximumClips = count; }
     // One beat for every clip there is now; clips placed during it wait
     // for the next.
     void stepClips();
@@ -199,6 +210,7 @@ private:
     std::map<std::uint64_t, MovieClip*> m_clips;
     std::unordered_map<const MovieClip*, std::uint64_t> m_clipKeys;
     std::uint64_t m_nextClipKey = 0;
+    std::size_t m_maximumClips;
     std::set<std::string> m_reported;
     std::set<std::pair<const swf::MovieDefinition*, std::uint16_t>> m_initialised;
     std::uint64_t m_revision = 0;

@@ -19,10 +19,11 @@ std::unique_ptr<core::ActionRunner> orBasic(std::unique_ptr<core::ActionRunner> 
 
 MoviePlayer::MoviePlayer(std::shared_ptr<const swf::MovieDefinition> movie, std::unique_ptr<core::ActionRunner> runner,
                          core::TraceSink trace, core::SoundSink* sounds, core::ResourceLoader* loader,
-                         std::string url)
+                         std::string url, std::size_t maximumClips)
     : m_runner(orBasic(std::move(runner)))
     , m_context(movie, *m_runner, std::move(trace), loader)
 {
+    m_context.setMaximumClips(maximumClips);
     m_context.sounds().setSink(sounds);
     m_context.loadLevel(0, std::move(movie)).setMovieUrl(std::move(url));
     m_context.runQueuedActions();

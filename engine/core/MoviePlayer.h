@@ -25,7 +25,7 @@ public:
     explicit MoviePlayer(std::shared_ptr<const swf::MovieDefinition> movie,
                          std::unique_ptr<core::ActionRunner> runner = {}, core::TraceSink trace = {},
                          core::SoundSink* sounds = nullptr, core::ResourceLoader* loader = nullptr,
-                         std::string url = {});
+                         std::string url = {}, std::size_t maximumClips = core::defaultMaximumClips);
 
     [[nodiscard]] std::int32_t totalFrames() const { return root().totalFrames(); }
     [[nodiscard]] std::int32_t currentFrame() const { return root().currentFrame(); }

@@ -87,7 +87,7 @@ Stage::Stage(std::shared_ptr<const swf::MovieDefinition> movie, StageSetup setup
     scripts->setViewSize(m_setup.viewSize.width(), m_setup.viewSize.height());
     const avm1::ScriptRunner::Frame firstFrame(*m_scripts);
     m_parts->player.emplace(m_movie, std::move(scripts), m_setup.trace, &m_parts->mixer(), m_setup.loader,
-                            urlOfLocation(m_setup.movieUrl));
+                            urlOfLocation(m_setup.movieUrl), m_setup.maximumClips);
     m_player = &*m_parts->player;
     m_input = std::make_unique<avm1::InputRouter>(*m_scripts);
     m_openingFrameMs = 1000.0 / frameRate();

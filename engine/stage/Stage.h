@@ -68,6 +68,8 @@ struct StageSetup {
     // the most the movie's ScriptLimits may ask for.
     std::chrono::milliseconds scriptTimeout = std::chrono::seconds(15);
     std::chrono::milliseconds longestScriptTimeout = avm1::LongestScriptTimeout;
+    // How many clips may be on the stage at once.
+    std::size_t maximumClips = core::defaultMaximumClips;
     SoundDevice sound = SoundDevice::None;
     // How the strings of SWF 5 and earlier scripts become UTF-8: the code
     // page the movie was read with; the system locale's when none is given.

@@ -1,6 +1,7 @@
 // How timelines step, go to frames and call them, and what they keep across
 // a goto: probe movies run through the stage, their trace lines compared
 // with what Flash Player prints.
+#include "engine/core/MoviePlayer.h"
 #include "engine/stage/Stage.h"
 #include "tests/avm1/ActionAssembler.h"
 #include "tests/engine/TestMovies.h"
@@ -475,6 +476,72 @@ TEST(TimelineRulesTest, TwoReferencesNamingOnePathAreOneValue)
         test::doAction(movie, script.body());
         movie.showFrame();
         EXPECT_EQ(run(movie.finish(swf::Compression::None), 1), row.lines);
+    }
+}
+
+std::size_t clipsIn(const core::MovieClip& clip)
+{
+    std::size_t count = 1;
+    for (const auto& [depth, child] : clip.displayList())
+        if (child->kind() == core::DisplayObject::Kind::MovieClip)
+            count += clipsIn(static_cast<const core::MovieClip&>(*child));
+    return count;
+}
+
+// A sprite placing itself twice nests no deeper than the nesting limit
+// and would still make 2^64 clips: the stage holds so many at most, and
+// what would pass it is left out, by timelines and scripts alike, while
+// the movie plays on.
+TEST(TimelineRulesTest, TheStageHoldsSoManyClipsAtMostAndLeavesOutThoseThatWouldPassIt)
+{
+    struct Case {
+        const char* what;
+        std::function<void(swfwriter::MovieWriter&)> fill;
+    };
+    const Case cases[] = {
+        {"a sprite placing itself twice",
+         [](swfwriter::MovieWriter& movie) {
+             swfwriter::TagWriter sprite;
+             test::place(sprite, 1, Sprite);
+             test::place(sprite, 2, Sprite);
+             sprite.showFrame();
+             test::defineSprite(movie, Sprite, sprite);
+             test::place(movie, 1, Sprite);
+         }},
+        {"a script making clips in a loop",
+         [](swfwriter::MovieWriter& movie) {
+             // for (n = 0; n < 1000; n++) _root.createEmptyMovieClip("c" + n, n);
+             ActionAssembler script;
+             script.setVariable("n", 0).label("top");
+             script.push({"n"}).op(ActionCode::GetVariable).push({"c", "n"}).op(ActionCode::GetVariable);
+             script.op(ActionCode::Add2).push({2, "_root"}).op(ActionCode::GetVariable);
+             script.push({"createEmptyMovieClip"}).op(ActionCode::CallMethod).op(ActionCode::Pop);
+             script.push({"n", "n"}).op(ActionCode::GetVariable).op(ActionCode::Increment).op(ActionCode::SetVariable);
+             script.push({"n"}).op(ActionCode::GetVariable).push({1000}).op(ActionCode::Less2).ifTrue("top");
+             test::doAction(movie, script.body());
+         }},
+    };
+    constexpr std::size_t mostClips = 100;
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.what);
+        swfwriter::MovieWriter movie(8, swfwriter::pixelRect(100, 100));
+        row.fill(movie);
+        movie.showFrame();
+        traceAction(movie, "played on");
+        ActionAssembler stop;
+        stop.op(ActionCode::Stop);
+        test::doAction(movie, stop.body());
+        movie.showFrame();
+
+        std::string lines;
+        stage::StageSetup setup;
+        setup.movieUrl = "main.swf";
+        setup.maximumClips = mostClips;
+        setup.trace = [&lines](std::string_view line) { lines += line; };
+        stage::Stage stage(swf::parseMovie(movie.finish(swf::Compression::None)), std::move(setup));
+        stage.beat();
+        EXPECT_EQ(lines, "played on");
+        stage.controlTimeline([&](MoviePlayer& player) { EXPECT_EQ(clipsIn(player.root()), mostClips); });
     }
 }
 

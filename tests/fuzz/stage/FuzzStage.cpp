@@ -117,6 +117,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // timeout; the limit's working is what is under test.
     setup.scriptTimeout = std::chrono::milliseconds(10);
     setup.longestScriptTimeout = setup.scriptTimeout;
+    // Few, for the same reason: each clip costs every frame and every
+    // pointer event under the sanitizers.
+    setup.maximumClips = 4096;
     stage::Stage stage(movie, std::move(setup));
     std::minstd_rand random(static_cast<std::uint32_t>(size * 2654435761u) ^ (size ? data[size / 2] : 0));
     QImage picture(40, 30, QImage::Format_ARGB32_Premultiplied);
