@@ -100,6 +100,41 @@ TEST_F(Builtins, ExactSettingsStartByTheMoviesVersion)
     }
 }
 
+// call and apply hand an object through as it is, make a primitive an
+// object of its class, and run with _global for undefined and null.
+TEST_F(Builtins, CallAndApplyMakeTheirThisAnObject)
+{
+    A body;
+    body.push({"this"}).op(ActionCode::GetVariable).op(ActionCode::Return);
+    A script;
+    script.defineFunction("self", {}, body);
+    run(script);
+    const Value self = global("self");
+    const Value object(vm().newObject());
+    struct Row {
+        Value given;
+        const char* text;
+    };
+    const Row rows[] = {{Value(123), "123"}, {Value("s"), "s"}, {Value(true), "true"}};
+    for (const char* method : {"call", "apply"}) {
+        SCOPED_TRACE(method);
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.text);
+            const Value got = vm().callMethod(self, method, std::vector<Value>{row.given});
+            ASSERT_TRUE(got.isObject());
+            EXPECT_EQ(vm().toString(got), row.text);
+        }
+        EXPECT_EQ(vm().callMethod(self, method, std::vector<Value>{object}).objectOrNull(), object.objectOrNull());
+        for (const Value& none : {Value(), Value::null()})
+            EXPECT_EQ(vm().callMethod(self, method, std::vector<Value>{none}).objectOrNull(), vm().global());
+        EXPECT_EQ(vm().callMethod(self, method, {}).objectOrNull(), vm().global());
+    }
+    // A built-in method called on a primitive works on its text.
+    Object* stringPrototype = global("String").objectOrNull()->get(vm(), "prototype").objectOrNull();
+    EXPECT_EQ(callText(stringPrototype->get(vm(), "toUpperCase"), "call", {Value("abc")}), "ABC");
+    EXPECT_EQ(callText(stringPrototype->get(vm(), "charAt"), "call", {Value(123), Value(1)}), "2");
+}
+
 // TextField.getFontList lists the families the font engine knows.
 TEST_F(Builtins, FontListComesFromTheFontEngine)
 {

@@ -17,14 +17,22 @@ Value functionConstructor(Vm& vm, Object*, std::span<const Value> args)
     return Value(vm.heap().make<Object>(nullptr));
 }
 
-// Without an object for `this`, the function runs with no `this` at all.
+// The `this` call and apply give: an object as it is, a primitive made an
+// object by its class, and _global for undefined and null (or none given).
+Value thisArgument(Vm& vm, const Value& given)
+{
+    if (given.isNullish())
+        return Value(vm.global());
+    Object* object = vm.toObject(given);
+    return object ? Value(object) : Value(vm.global());
+}
+
 Value functionCall(Vm& vm, Object* self, std::span<const Value> args)
 {
     auto* function = dynamic_cast<FunctionObject*>(self);
     if (!function)
         return {};
-    const Value thisValue = argument(args, 0).isObject() ? argument(args, 0) : Value();
-    return vm.call(function, thisValue, args.empty() ? args : args.subspan(1));
+    return vm.call(function, thisArgument(vm, argument(args, 0)), args.empty() ? args : args.subspan(1));
 }
 
 Value functionApply(Vm& vm, Object* self, std::span<const Value> args)
@@ -32,7 +40,7 @@ Value functionApply(Vm& vm, Object* self, std::span<const Value> args)
     auto* function = dynamic_cast<FunctionObject*>(self);
     if (!function)
         return {};
-    const Value thisValue = argument(args, 0).isObject() ? argument(args, 0) : Value();
+    const Value thisValue = thisArgument(vm, argument(args, 0));
     std::vector<Value> list;
     if (Object* array = argument(args, 1).objectOrNull()) {
         const double length = vm.toNumber(array->get(vm, "length"));
