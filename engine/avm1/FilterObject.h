@@ -7,6 +7,11 @@
 #include <array>
 #include <optional>
 
+namespace vdn::core {
+class DisplayObject;
+class MovieContext;
+}
+
 namespace vdn::avm1 {
 
 class BitmapDataObject;
@@ -60,6 +65,11 @@ public:
 [[nodiscard]] std::optional<swf::Filter> filterRecordOf(const Value& value);
 // A new object of the flash.filters class for this record.
 Value newFilterObject(Vm& vm, const swf::Filter& filter);
+// `filters` of a clip or text field: read, a new array of copies of its
+// filters; written, copies of the filters in the list (other values are
+// passed over), and the stage is drawn again.
+Value displayFilters(Vm& vm, const core::DisplayObject& object);
+void setDisplayFilters(Vm& vm, core::DisplayObject& object, core::MovieContext& stage, const Value& list);
 
 // The filter an object of any flash.filters class stands for, a
 // displacement map included; none for what is no filter.

@@ -13,6 +13,10 @@ namespace vdn::avm1 {
 TextFieldObject::TextFieldObject(Object* prototype, ScriptObjects& scripts, core::EditTextObject* field)
     : LeafStageObject(prototype, field->placement().name, scripts), m_field(field)
 {
+    if (const swf::EditText* definition = field->definition(); definition && definition->csmSettings)
+        m_textSettings = *definition->csmSettings;
+    else
+        m_textSettings.gridFit = 1; // pixel
 }
 
 void TextFieldObject::trace(Tracer& tracer) const
@@ -44,8 +48,12 @@ StageObject* TextFieldObject::duplicate(std::string_view newName, std::int32_t d
     const std::int64_t timelineDepth = std::int64_t{depth} + ScriptDepthOffset;
     if (!parent || timelineDepth < 0 || timelineDepth > MaximumPlacingDepth)
         return nullptr;
+    // The copy takes the original's transform and colour, not its
+    // visibility nor its filters.
     core::Placement placement = field->placement();
     placement.name = std::string(newName);
+    placement.visible = true;
+    placement.filters.clear();
     const swf::EditText* definition = field->definition();
     auto copy = std::make_unique<core::EditTextObject>(field->context(), definition,
                                                        definition ? definition->bounds : swf::Rect{},

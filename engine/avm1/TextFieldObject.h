@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/avm1/LeafStageObject.h"
+#include "engine/swf/Text.h"
 
 #include <optional>
 #include <string>
@@ -26,13 +27,18 @@ public:
     // as fast as their objects.
     [[nodiscard]] std::size_t footprint() const override;
     // duplicateMovieClip of a field: a new field of its definition (an
-    // empty box for one a script made), placed as the original is (matrix,
-    // colour, name aside); what scripts did to the original stays with it.
+    // empty box for one a script made), placed as the original is (matrix
+    // and colour; not its name, visibility or filters); what scripts did to
+    // the original stays with it.
     StageObject* duplicate(std::string_view newName, std::int32_t depth) override;
     // tabIndex: where Tab visits the field among those that have one; none
     // until a script gives it (then undefined and null take it away again).
     [[nodiscard]] std::optional<double> tabIndex() const { return m_tabIndex; }
     void setTabIndex(std::optional<double> index) { m_tabIndex = index; }
+    // antiAliasType, gridFitType, thickness and sharpness: what the field's
+    // definition gave (CSMTextSettings) until a script writes them. They
+    // belong to the field, so a duplicate starts from its definition again.
+    [[nodiscard]] swf::CsmTextSettings& textSettings() { return m_textSettings; }
     // styleSheet: what a script gave, if an object (not only a
     // TextField.StyleSheet).
     [[nodiscard]] Object* styleSheet() const { return m_styleSheet; }
@@ -47,6 +53,7 @@ protected:
 private:
     core::EditTextObject* m_field;
     std::optional<double> m_tabIndex;
+    swf::CsmTextSettings m_textSettings;
     Object* m_styleSheet = nullptr;
 };
 

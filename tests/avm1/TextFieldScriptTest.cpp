@@ -268,6 +268,83 @@ TEST(TextFieldDuplicateTest, ACopyIsANewFieldOfTheDefinitionWhereTheOriginalIs)
     EXPECT_EQ(running.beat(), (Lines{"g", "30", "100", "first", "madeCopy", "7", "0", "", "undefined"}));
 }
 
+// Flash 8's text settings start from the definition's CSMTextSettings and
+// take the names the player knows; filters and the style sheet are kept as
+// given. A copy starts from the definition again, shown and unfiltered.
+// Movies before SWF 8 do not see these properties.
+TEST(TextFieldFlash8SettingsTest, SettingsStartFromTheDefinitionAndKeepWhatScriptsGive)
+{
+    for (int version : {7, 8}) {
+        SCOPED_TRACE(version);
+        swfwriter::MovieWriter movie(static_cast<std::uint8_t>(version), swfwriter::pixelRect(200, 200));
+        swf::EditText edit;
+        edit.bounds = {{0}, {2000}, {0}, {400}};
+        for (std::uint16_t id : {1, 2}) {
+            edit.id = id;
+            movie.tag(swf::TagCode::DefineEditText, swfwriter::defineEditTextBody(edit));
+        }
+        swf::CsmTextSettings settings;
+        settings.useFlashType = 1;
+        settings.gridFit = 2;
+        settings.thickness = 50;
+        settings.sharpness = -100;
+        movie.tag(swf::TagCode::CSMTextSettings, swfwriter::csmTextSettingsBody(1, settings));
+        vdn::test::place(movie, 1, 1, {}, "tuned");
+        vdn::test::place(movie, 2, 2, {}, "plain");
+        ActionAssembler script;
+        const auto traceSettings = [&](const char* field) {
+            for (const char* member : {"antiAliasType", "gridFitType", "thickness", "sharpness"})
+                script.push({field}).op(ActionCode::GetVariable).push({member}).op(ActionCode::GetMember)
+                    .op(ActionCode::Trace);
+        };
+        traceSettings("tuned");
+        traceSettings("plain");
+        setMember(script, "plain", "antiAliasType", "ADVANCED");
+        setMember(script, "plain", "gridFitType", "none");
+        setMember(script, "plain", "thickness", 7);
+        setMember(script, "plain", "sharpness", 500);
+        setMember(script, "tuned", "antiAliasType", "sharp");
+        setMember(script, "tuned", "gridFitType", "");
+        traceSettings("plain");
+        traceSettings("tuned");
+        script.push({"plain"}).op(ActionCode::GetVariable).push({"filters", 0, "flash"}).op(ActionCode::GetVariable);
+        script.push({"filters"}).op(ActionCode::GetMember).push({"BlurFilter"}).op(ActionCode::NewMethod);
+        script.push({1}).op(ActionCode::InitArray).op(ActionCode::SetMember);
+        script.push({"sheet", 0}).op(ActionCode::InitObject).op(ActionCode::SetVariable);
+        script.push({"plain"}).op(ActionCode::GetVariable).push({"styleSheet", "sheet"}).op(ActionCode::GetVariable);
+        script.op(ActionCode::SetMember);
+        setMember(script, "plain", "_visible", false);
+        script.push({"plain"}).op(ActionCode::GetVariable).push({"filters"}).op(ActionCode::GetMember);
+        script.push({"length"}).op(ActionCode::GetMember).op(ActionCode::Trace);
+        script.push({"plain"}).op(ActionCode::GetVariable).push({"styleSheet"}).op(ActionCode::GetMember);
+        script.push({"sheet"}).op(ActionCode::GetVariable).op(ActionCode::StrictEquals).op(ActionCode::Trace);
+        script.push({"plain", "copy", ScriptDepthOffset + 5}).op(ActionCode::CloneSprite);
+        traceSettings("copy");
+        for (const char* member : {"filters", "_visible", "styleSheet"})
+            script.push({"copy"}).op(ActionCode::GetVariable).push({member}).op(ActionCode::GetMember)
+                .op(ActionCode::Trace);
+        script.op(ActionCode::Stop);
+        movie.tag(swf::TagCode::DoAction, script.bytes());
+        movie.showFrame();
+        Lines lines;
+        stage::StageSetup setup;
+        setup.trace = [&lines](std::string_view line) { lines.emplace_back(line); };
+        stage::Stage running(swf::parseMovie(movie.finish(swf::Compression::None)), std::move(setup));
+        running.beat();
+        if (version == 8) {
+            EXPECT_EQ(lines, (Lines{"advanced", "subpixel", "50", "-100", "normal", "pixel", "0", "0",
+                                    "advanced", "none", "7", "500", "advanced", "subpixel", "50", "-100",
+                                    "1", "true", "normal", "pixel", "0", "0", "", "true", "undefined"}));
+        } else {
+            // The writes made plain properties, which the copy does not have.
+            EXPECT_EQ(lines, (Lines{"undefined", "undefined", "undefined", "undefined", "undefined", "undefined",
+                                    "undefined", "undefined", "ADVANCED", "none", "7", "500", "sharp", "",
+                                    "undefined", "undefined", "1", "true", "undefined", "undefined",
+                                    "undefined", "undefined", "undefined", "true", "undefined"}));
+        }
+    }
+}
+
 TEST_F(TextFieldScriptTest, TypingGoesToTheFocusedInputFieldAndItsVariable)
 {
     ActionAssembler script;

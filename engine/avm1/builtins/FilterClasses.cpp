@@ -788,28 +788,13 @@ core::MovieClip* clipOf(Object* self)
 Value clipFiltersGet(Vm& vm, Object* self, std::span<const Value>)
 {
     core::MovieClip* clip = clipOf(self);
-    if (!clip)
-        return {};
-    std::vector<Value> filters;
-    for (const core::Filter& filter : clip->placement().filters)
-        filters.push_back(newFilterObject(vm, filter));
-    return Value(vm.newArray(std::move(filters)));
+    return clip ? displayFilters(vm, *clip) : Value();
 }
 
 Value clipFiltersSet(Vm& vm, Object* self, std::span<const Value> args)
 {
-    core::MovieClip* clip = clipOf(self);
-    if (!clip)
-        return {};
-    std::vector<core::Filter> filters;
-    for (const Value& element : elementsOf(vm, argument(args, 0))) {
-        if (std::optional<core::Filter> filter = filterOf(element))
-            filters.push_back(std::move(*filter));
-    }
-    core::Placement placement = clip->placement();
-    placement.filters = std::move(filters);
-    clip->setPlacement(std::move(placement));
-    clip->context().markChanged();
+    if (core::MovieClip* clip = clipOf(self))
+        setDisplayFilters(vm, *clip, clip->context(), argument(args, 0));
     return {};
 }
 
@@ -824,6 +809,26 @@ std::optional<swf::Filter> filterRecordOf(const Value& value)
     if (auto* gradient = std::get_if<swf::GradientFilter>(&record))
         gradient->stops.assign(object->gradientSlots.begin(), object->gradientSlots.begin() + object->gradientCount);
     return record;
+}
+
+Value displayFilters(Vm& vm, const core::DisplayObject& object)
+{
+    std::vector<Value> filters;
+    for (const core::Filter& filter : object.placement().filters)
+        filters.push_back(newFilterObject(vm, filter));
+    return Value(vm.newArray(std::move(filters)));
+}
+
+void setDisplayFilters(Vm& vm, core::DisplayObject& object, core::MovieContext& stage, const Value& list)
+{
+    std::vector<core::Filter> filters;
+    for (const Value& element : elementsOf(vm, list))
+        if (std::optional<core::Filter> filter = filterOf(element))
+            filters.push_back(std::move(*filter));
+    core::Placement placement = object.placement();
+    placement.filters = std::move(filters);
+    object.setPlacement(std::move(placement));
+    stage.markChanged();
 }
 
 Value newFilterObject(Vm& vm, const swf::Filter& filter)

@@ -2,7 +2,9 @@
 #include "engine/avm1/ArrayObject.h"
 #include "engine/avm1/Builtins.h"
 #include "engine/avm1/StyleSheets.h"
+#include "engine/avm1/CaseInsensitive.h"
 #include "engine/avm1/ClipObject.h"
+#include "engine/avm1/FilterObject.h"
 #include "engine/avm1/FunctionObject.h"
 #include "engine/avm1/ScriptObjects.h"
 #include "engine/avm1/TextFieldObject.h"
@@ -56,6 +58,8 @@ double wholePixels(double pixels)
     return std::floor(pixels);
 }
 
+constexpr std::array<const char*, 3> gridFitNames{"none", "pixel", "subpixel"};
+
 const char* autoSizeName(AutoSize mode)
 {
     switch (mode) {
@@ -71,11 +75,11 @@ Value readProperty(Vm& vm, TextFieldObject& object, core::EditTextObject& field,
 {
     const Options& options = field.options();
     switch (property) {
-    case Property::GridFitType: return Value("pixel");
-    case Property::AntiAliasType: return Value("normal");
-    case Property::Thickness:
-    case Property::Sharpness: return Value(0);
-    case Property::Filters: return Value(vm.newArray());
+    case Property::GridFitType: return Value(gridFitNames[std::min<std::size_t>(object.textSettings().gridFit, 2)]);
+    case Property::AntiAliasType: return Value(object.textSettings().useFlashType ? "advanced" : "normal");
+    case Property::Thickness: return Value(double(object.textSettings().thickness));
+    case Property::Sharpness: return Value(double(object.textSettings().sharpness));
+    case Property::Filters: return displayFilters(vm, field);
     case Property::Scroll: return Value(field.scroll());
     case Property::MaxScroll: return Value(field.maxScroll());
     case Property::BorderColor: return Value(double(options.borderColor));
@@ -222,6 +226,31 @@ void writeProperty(Vm& vm, TextFieldObject& object, core::EditTextObject& field,
         else
             options.restrict = core::utf16FromUtf8(vm.toString(value));
         field.setOptions(options);
+        return;
+    // The Flash 8 settings take the names the player knows, in any letter
+    // case; any other name leaves them.
+    case Property::AntiAliasType: {
+        const std::string name = vm.toString(value);
+        for (bool advanced : {false, true})
+            if (equalsIgnoringCase(name, advanced ? "advanced" : "normal"))
+                object.textSettings().useFlashType = advanced;
+        return;
+    }
+    case Property::GridFitType: {
+        const std::string name = vm.toString(value);
+        for (std::size_t i = 0; i < gridFitNames.size(); ++i)
+            if (equalsIgnoringCase(name, gridFitNames[i]))
+                object.textSettings().gridFit = static_cast<std::uint8_t>(i);
+        return;
+    }
+    case Property::Thickness:
+        object.textSettings().thickness = static_cast<float>(vm.toNumber(value));
+        return;
+    case Property::Sharpness:
+        object.textSettings().sharpness = static_cast<float>(vm.toNumber(value));
+        return;
+    case Property::Filters:
+        setDisplayFilters(vm, field, field.context(), value);
         return;
     case Property::EmbedFonts: return flag(&Options::embedFonts);
     case Property::Html: return flag(&Options::html);
