@@ -9,7 +9,10 @@
 #include "engine/desktop/TcpSocketTransport.h"
 #include "engine/desktop/SharedObjectFolder.h"
 #include "engine/render/StageTransform.h"
+#include "engine/core/PassedOverTags.h"
+#include "engine/stage/LegacyCodePage.h"
 #include "engine/stage/Stage.h"
+#include "engine/swf/ArrivingMovie.h"
 #include "engine/swf/FormatError.h"
 
 #include <QColor>
@@ -86,7 +89,10 @@ private:
     // acting as buttons), the arrow elsewhere, and a button's new state drawn.
     void pointerHandled();
     void setMovie(const QString& movie);
+    void onArriving(const QByteArray& bytesSoFar);
     void onFetched(const QByteArray& bytes);
+    // The movie's stage starts, with what was put while it loaded.
+    void startStage(std::shared_ptr<const swf::MovieDefinition> movie);
     void onFetchFailed(const QString& reason);
     void showLoadError(const QString& reason);
     void unload();
@@ -113,6 +119,8 @@ private:
     // What the movie's scripts load; outlives the stage, which asks it.
     std::unique_ptr<PlayerResourceLoader> m_resources;
     std::unique_ptr<stage::Stage> m_stage;
+    // A downloaded movie plays from its first frame while the rest comes.
+    std::optional<swf::ArrivingMovie> m_arriving;
     QImage m_frame;
     bool m_frameStale = true;
     std::uint64_t m_frameRevision = 0;
@@ -179,6 +187,8 @@ void MovieWidget::mouseReleaseEvent(QMouseEvent* event) { m_impl->mouseRelease(e
 
 MovieWidget::Impl::Impl(MovieWidget& widget) : m_widget(widget)
 {
+    QObject::connect(&m_fetcher, &MovieFetcher::arriving, &m_widget,
+                     [this](const QByteArray& bytes) { onArriving(bytes); });
     QObject::connect(&m_fetcher, &MovieFetcher::fetched, &m_widget,
                      [this](const QByteArray& bytes) { onFetched(bytes); });
     QObject::connect(&m_fetcher, &MovieFetcher::failed, &m_widget,
@@ -344,6 +354,7 @@ void MovieWidget::Impl::unload()
     m_loading = false;
     m_pending.clear();
     m_stage.reset(); // its sounds go with the movie
+    m_arriving.reset();
     m_resources.reset();
     m_frame = {};
     m_frameStale = true;
@@ -351,17 +362,52 @@ void MovieWidget::Impl::unload()
     m_widget.update();
 }
 
+void MovieWidget::Impl::onArriving(const QByteArray& bytesSoFar)
+{
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytesSoFar.constData());
+    const std::span<const std::uint8_t> bytes(data, static_cast<std::size_t>(bytesSoFar.size()));
+    if (!m_arriving)
+        m_arriving.emplace(swf::defaultMemoryLimit, legacyTextDecoder());
+    try {
+        m_arriving->arrive(bytes);
+    } catch (const std::exception&) {
+        // Told when the whole has come, as a file that is no movie.
+        return;
+    }
+    if (!m_stage && m_arriving->movie())
+        startStage(m_arriving->movie());
+    else if (m_stage)
+        m_stage->movieArriving(bytes.size());
+}
+
 void MovieWidget::Impl::onFetched(const QByteArray& bytes)
 {
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+    const std::span<const std::uint8_t> file(data, static_cast<std::size_t>(bytes.size()));
+    if (m_stage && m_arriving) {
+        try {
+            m_arriving->complete(file);
+            core::reportPassedOverTags(m_movie.toStdString(), *m_arriving->movie());
+        } catch (const std::exception&) {
+            // What came before plays on, cut where the file goes wrong.
+        }
+        m_stage->movieArriving(std::nullopt);
+        m_arriving.reset();
+        return;
+    }
+    m_arriving.reset();
     std::shared_ptr<const swf::MovieDefinition> movie;
     try {
-        const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
-        movie = stage::readMovie(std::span<const std::uint8_t>(data, static_cast<std::size_t>(bytes.size())),
-                                 m_movie.toStdString());
+        movie = stage::readMovie(file, m_movie.toStdString());
     } catch (const swf::FormatError& error) {
         showLoadError(QString::fromStdString(error.what()));
         return;
     }
+    startStage(std::move(movie));
+}
+
+void MovieWidget::Impl::startStage(std::shared_ptr<const swf::MovieDefinition> movie)
+{
     m_loading = false;
     const std::string location = locateMovie(m_movie, QDir::currentPath()).target.toStdString();
     const bool useNetwork = movie->fileAttributes && movie->fileAttributes->useNetwork;

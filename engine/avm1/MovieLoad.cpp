@@ -463,7 +463,8 @@ std::optional<double> loadedByteCount(Object* clip, ByteCount count)
         // The movie the stage opened with counts the length its header
         // declares, which is all of it that is read.
         if (!at->parent())
-            return static_cast<double>(at->movie().header.fileLength);
+            return static_cast<double>(count == ByteCount::Come && at->bytesCome() ? *at->bytesCome()
+                                                                                 : at->movie().header.fileLength);
     }
     return std::nullopt;
 }

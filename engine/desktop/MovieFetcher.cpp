@@ -5,6 +5,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <utility>
+
 namespace vdn {
 
 namespace {
@@ -46,6 +48,7 @@ void MovieFetcher::cancel()
         m_reply->deleteLater();
     }
     m_reply = nullptr;
+    m_body.clear();
 }
 
 void MovieFetcher::readLocal(const QString& path)
@@ -88,6 +91,15 @@ void MovieFetcher::download(const QString& address)
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setTransferTimeout(TransferTimeoutMs);
     m_reply = m_network->get(request);
+    m_body.clear();
+    connect(m_reply, &QNetworkReply::readyRead, this, [this] {
+        if (!m_reply || m_reply->error() != QNetworkReply::NoError)
+            return;
+        m_body.append(m_reply->readAll());
+        const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (m_body.size() <= MaxMovieBytes && (status == 0 || (status >= 200 && status < 300)))
+            emit arriving(m_body);
+    });
     connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
         if (received > MaxMovieBytes && m_reply) {
             cancel();
@@ -108,7 +120,7 @@ void MovieFetcher::onDownloadFinished()
         emit failed(reply->errorString());
         return;
     }
-    const QByteArray bytes = reply->readAll();
+    const QByteArray bytes = std::exchange(m_body, {}) + reply->readAll();
     if (bytes.size() > MaxMovieBytes) {
         emit failed(tooLarge());
         return;

@@ -12,7 +12,8 @@ namespace vdn {
 
 // Brings a movie file's bytes from a local path or over HTTP(S). A local file
 // is read at once, so its signal comes before fetch() returns; a download
-// reports when it ends. Starting a new fetch abandons the one before.
+// tells of the bytes as they come, and reports when it ends. Starting a new
+// fetch abandons the one before.
 class MovieFetcher : public QObject {
     Q_OBJECT
 public:
@@ -27,6 +28,8 @@ public:
     void cancel();
 
 signals:
+    // A download's bytes so far, from the file's start.
+    void arriving(const QByteArray& bytesSoFar);
     void fetched(const QByteArray& bytes);
     void failed(const QString& reason);
 
@@ -37,6 +40,7 @@ private:
 
     QNetworkAccessManager* m_network = nullptr; // created on the first download
     QPointer<QNetworkReply> m_reply;
+    QByteArray m_body;
 };
 
 } // namespace vdn

@@ -121,6 +121,15 @@ audio::Mixer& Stage::mixer() { return m_parts->mixer(); }
 
 std::uint64_t Stage::revision() const { return m_player->revision(); }
 
+void Stage::movieArriving(std::optional<std::size_t> bytesCome)
+{
+    core::MovieClip& root = m_player->root();
+    if (&root.movie() != m_movie.get())
+        return;
+    root.setBytesCome(bytesCome ? std::optional(static_cast<std::uint32_t>(*bytesCome)) : std::nullopt);
+    m_player->context().sharedLibraries().movieArrived(m_movie, {});
+}
+
 void Stage::beat()
 {
     const avm1::ScriptRunner::Frame frame(*m_scripts);

@@ -129,6 +129,12 @@ public:
     // Grows whenever something drawn changes; equal counts, equal pictures.
     [[nodiscard]] std::uint64_t revision() const;
 
+    // The movie the stage opened with is still coming (a download), its
+    // definition growing in place (swf::ArrivingMovie): getBytesLoaded
+    // reads `bytesCome` until the whole has come (none), and the libraries
+    // of the imports that came are asked for.
+    void movieArriving(std::optional<std::size_t> bytesCome);
+
     // One frame after the first; see above.
     void beat();
     // Does what the control asks of _level0's timeline (a goto, play, a

@@ -3,6 +3,7 @@
 #include "tests/avm1/ActionAssembler.h"
 #include "tests/engine/TestMovies.h"
 #include "tests/swfwriter/MovieWriter.h"
+#include "engine/swf/ArrivingMovie.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -224,6 +226,70 @@ TEST_F(MovieWidgetTest, MembersPutWhileLoadingApplyOnceLoaded)
     EXPECT_EQ(intOf(control, dispid::TotalFrames), 20);
     EXPECT_GE(intOf(control, dispid::FrameNum), 12);
     EXPECT_EQ(intOf(control, dispid::Playing), -1);
+}
+
+// Serves one file over plain HTTP on the loopback in two parts: the first
+// `split` bytes at once, the rest `pause` ms later.
+class TwoPartServer : public QObject {
+public:
+    TwoPartServer(QByteArray body, qsizetype split, int pause) : m_body(std::move(body))
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        connect(&m_server, &QTcpServer::newConnection, this, [this, split, pause] {
+            QTcpSocket* socket = m_server.nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, socket, [this, socket, split, pause] {
+                if (!socket->readAll().contains("\r\n\r\n"))
+                    return;
+                socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(m_body.size()) +
+                              "\r\nConnection: close\r\n\r\n" + m_body.left(split));
+                socket->flush();
+                QTimer::singleShot(pause, socket, [this, socket, split] {
+                    m_restSent = true;
+                    socket->write(m_body.mid(split));
+                    socket->disconnectFromHost();
+                });
+            });
+        });
+    }
+    [[nodiscard]] QString address() const { return QStringLiteral("http://127.0.0.1:%1/m.swf").arg(m_server.serverPort()); }
+    [[nodiscard]] bool restSent() const { return m_restSent; }
+
+private:
+    QTcpServer m_server;
+    QByteArray m_body;
+    bool m_restSent = false;
+};
+
+TEST_F(MovieWidgetTest, ADownloadingMoviePlaysTheFramesThatHaveComeAndGoesOnAsTheRestComes)
+{
+    swfwriter::MovieWriter writer(8);
+    for (int frame = 0; frame < 12; ++frame) {
+        avm1::test::ActionAssembler padding;
+        padding.push({std::string(300, 'x')}).op(avm1::ActionCode::Pop);
+        test::doAction(writer, padding.bytes());
+        writer.showFrame();
+    }
+    const std::vector<std::uint8_t> file = writer.finish(swf::Compression::None);
+    const auto split = static_cast<qsizetype>(file.size() * 2 / 5);
+    swf::ArrivingMovie firstPart;
+    firstPart.arrive(std::span(file).first(static_cast<std::size_t>(split)));
+    ASSERT_TRUE(firstPart.movie());
+    const int framesInFirstPart = static_cast<int>(firstPart.movie()->frames.size());
+    ASSERT_LT(framesInFirstPart, 12);
+
+    TwoPartServer server(QByteArray(reinterpret_cast<const char*>(file.data()), static_cast<qsizetype>(file.size())),
+                         split, 1500);
+    QSignalSpy loaded(&control, &MovieWidget::movieLoaded);
+    control.put(dispid::Movie, server.address());
+    ASSERT_TRUE(loaded.wait(5000));
+    EXPECT_FALSE(server.restSent()) << "the movie starts before the whole has come";
+    EXPECT_EQ(intOf(control, dispid::TotalFrames), 12);
+    // It plays what came and waits at the first frame still to come.
+    QTest::qWait(800);
+    EXPECT_LT(intOf(control, dispid::FrameNum), framesInFirstPart);
+    EXPECT_EQ(intOf(control, dispid::Playing), -1);
+    // Once the rest has come it goes on to the end.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return intOf(control, dispid::FrameNum) >= framesInFirstPart; }, 5000));
 }
 
 TEST_F(MovieWidgetTest, ADownloadThatFailsIsReported)
