@@ -136,12 +136,18 @@ void KeyboardFocus::moveFocus(StageObject* old, StageObject* object, FocusBy by)
 {
     core::DisplayObject* newDisplay = displayObject(object);
     const bool field = dynamic_cast<TextFieldObject*>(object) != nullptr;
+    const bool oldShown = m_shown && old;
     m_shown = by != FocusBy::Pointer && object && !field;
     m_framed = m_shown && allowsRectangle(object);
-    if (by == FocusBy::Keyboard)
+    if (by == FocusBy::Keyboard) {
         m_pointer.highlight(m_shown ? newDisplay : nullptr);
-    else if (by == FocusBy::Script || !object)
-        m_scriptsFocus.push_back(m_shown ? object : nullptr);
+    } else if (by == FocusBy::Script || !object) {
+        // A script's change shows the object that had the focus once more,
+        // then the new one.
+        if (by == FocusBy::Script && oldShown)
+            m_scriptsFocus.push_back({old, true});
+        m_scriptsFocus.push_back({m_shown ? object : nullptr, false});
+    }
     m_focus = object;
     m_focusDisplay = newDisplay;
     // The field takes the keys (and Selection sees its selection) once its
@@ -164,9 +170,11 @@ void KeyboardFocus::moveFocus(StageObject* old, StageObject* object, FocusBy by)
 
 void KeyboardFocus::showScriptsFocus()
 {
-    for (StageObject* object : std::exchange(m_scriptsFocus, {})) {
-        core::DisplayObject* display = displayObject(object);
-        if (!object || display)
+    for (const ScriptShown& shown : std::exchange(m_scriptsFocus, {})) {
+        core::DisplayObject* display = displayObject(shown.object);
+        if (shown.object && !display)
+            continue;
+        if (!shown.again || m_pointer.hovered() != display)
             m_pointer.highlight(display);
     }
 }
@@ -352,9 +360,9 @@ void KeyboardFocus::markRoots(Tracer& tracer) const
 {
     if (m_focus)
         tracer.mark(m_focus);
-    for (StageObject* object : m_scriptsFocus)
-        if (object)
-            tracer.mark(object);
+    for (const ScriptShown& shown : m_scriptsFocus)
+        if (shown.object)
+            tracer.mark(shown.object);
 }
 
 } // namespace vdn::avm1

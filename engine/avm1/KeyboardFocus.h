@@ -49,7 +49,11 @@ enum class FocusBy { Script, Keyboard, Pointer };
 //   shows it there, as if the pointer were over it. The object the
 //   pointer was over rolls out and the focused one rolls over (from Tab at
 //   once, from a script after the script, in order); focus moved to a text
-//   field or nothing rolls the last one out. While the focus is shown the
+//   field or nothing rolls the last one out. Each change a script makes
+//   shows the object that had the focus again before the new one, where it
+//   is no longer the pointer's: an object that draws nothing cannot stay
+//   the pointer's (see MouseInput::highlight), so it rolls over and out
+//   once as it gains the focus and once more as it loses it. While the focus is shown the
 //   focused object hears onKeyDown and onKeyUp, Enter and Space press it
 //   (where its _focusrect allows the frame), and the frame is drawn round
 //   it, where the picture shows the object, as _focusrect allowed when the
@@ -149,8 +153,13 @@ private:
     // next time.
     bool m_framed = false;
     // Where scripts moved the focus, in order, for the pointer's object to
-    // follow once they have run; null for nothing.
-    std::vector<StageObject*> m_scriptsFocus;
+    // follow once they have run; null for nothing. `again` for the object
+    // that had the focus, shown only where it is no longer the pointer's.
+    struct ScriptShown {
+        StageObject* object;
+        bool again;
+    };
+    std::vector<ScriptShown> m_scriptsFocus;
 };
 
 // The Selection object scripts see. The movie's focus ties itself to it

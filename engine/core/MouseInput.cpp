@@ -2,10 +2,12 @@
 
 #include "engine/core/Affine.h"
 #include "engine/core/ButtonObject.h"
+#include "engine/core/Drawing.h"
 #include "engine/core/HitTest.h"
 #include "engine/core/MovieClip.h"
 #include "engine/core/MovieContext.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace vdn::core {
@@ -21,6 +23,27 @@ bool holds(const MovieClip& clip, const DisplayObject* object)
             return true;
     }
     return false;
+}
+
+// A button without a hit state, a clip holding nothing that draws.
+bool drawsNothing(const DisplayObject& object)
+{
+    switch (object.kind()) {
+    case DisplayObject::Kind::Button: {
+        const auto& records = static_cast<const ButtonObject&>(object).button().records;
+        return std::none_of(records.begin(), records.end(),
+                            [](const swf::ButtonRecord& record) { return record.states & swf::ButtonState::HitTest; });
+    }
+    case DisplayObject::Kind::MovieClip: {
+        const auto& clip = static_cast<const MovieClip&>(object);
+        if (const Drawing* drawing = clip.drawing(); drawing && !drawing->empty())
+            return false;
+        const auto& list = clip.displayList();
+        return std::all_of(list.begin(), list.end(), [](const auto& entry) { return drawsNothing(*entry.second); });
+    }
+    default:
+        return false;
+    }
 }
 
 ButtonObject::State stateAfter(ButtonEvent event)
@@ -68,8 +91,14 @@ void MouseInput::highlight(DisplayObject* object)
     if (left)
         send(*left, ButtonEvent::RollOut);
     forgetRemoved();
-    if (m_hovered.object)
-        send(*m_hovered.object, ButtonEvent::RollOver);
+    if (!m_hovered.object)
+        return;
+    send(*m_hovered.object, ButtonEvent::RollOver);
+    forgetRemoved();
+    if (DisplayObject* shown = m_hovered.object; shown && drawsNothing(*shown)) {
+        m_hovered.set(nullptr);
+        send(*shown, ButtonEvent::RollOut);
+    }
 }
 
 void MouseInput::recheck()

@@ -70,13 +70,17 @@ public:
     bool moveTo(double x, double y);
     // The keyboard shows the focus on `object` (null: on nothing) as the
     // pointer would: the object the pointer was over rolls out, even when
-    // it is `object`, and `object` rolls over.
+    // it is `object`, and `object` rolls over. An object that draws nothing
+    // (a button without a hit state, a clip with nothing in it) has no place
+    // to hold the pointer: it rolls out again at once.
     void highlight(DisplayObject* object);
     void press();
     void release();
     // The display may have changed under a pointer that stayed: a frame
     // went by, or a script moved or hid something.
     void recheck();
+    // The object the pointer is over, or the keyboard shows; null for none.
+    [[nodiscard]] const DisplayObject* hovered() const { return m_hovered.object; }
     // The topmost object under the pointer that wants the mouse, or null.
     [[nodiscard]] DisplayObject* pick() const;
     // Whether the object is in some level's display lists.

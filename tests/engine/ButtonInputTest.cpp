@@ -1070,6 +1070,47 @@ TEST(KeyboardFocus, TheFocusShownIsThePointersObjectUntilThePointerMoves)
     }
 }
 
+TEST(KeyboardFocus, AScriptsChangeShowsTheOldFocusAgainWhereItIsNoLongerThePointers)
+{
+    // clip1 and clip2 hold a square; "empty", made by the script, holds
+    // nothing. Each traces its rollOver and rollOut.
+    const auto run = [](const std::vector<const char*>& focused) {
+        ActionAssembler script;
+        script.push({1, "empty", 2}).push({"_root"}).op(ActionCode::GetVariable).push({"createEmptyMovieClip"})
+            .op(ActionCode::CallMethod).op(ActionCode::Pop);
+        setOn(script, "empty", "focusEnabled", true);
+        for (const char* clip : {"clip1", "clip2", "empty"})
+            for (const char* event : {"onRollOver", "onRollOut"}) {
+                ActionAssembler handler;
+                handler.trace((std::string(clip) + " " + event).c_str());
+                script.push({clip}).op(ActionCode::GetVariable).push({event}).defineFunction("", {}, handler)
+                    .op(ActionCode::SetMember);
+            }
+        for (const char* path : focused) {
+            if (path)
+                script.push({path}).op(ActionCode::GetVariable);
+            else
+                script.push({ActionAssembler::Null{}});
+            script.push({1, "Selection"}).op(ActionCode::GetVariable).push({"setFocus"}).op(ActionCode::CallMethod)
+                .op(ActionCode::Pop);
+        }
+        RunningMovie movie(clipsMovie({{0, 0}, {100, 0}}, script));
+        movie.stage.beat();
+        return movie.lines;
+    };
+    // The one that had the focus is still the pointer's: nothing more.
+    EXPECT_EQ(run({"clip1", "clip2", nullptr}),
+              (std::vector<std::string>{"clip1 onRollOver", "clip1 onRollOut", "clip2 onRollOver", "clip2 onRollOut"}));
+    // What draws nothing cannot stay the pointer's: it rolls over and out
+    // as it gains the focus, and again as it loses it.
+    EXPECT_EQ(run({"empty", "clip1", nullptr}),
+              (std::vector<std::string>{"empty onRollOver", "empty onRollOut", "empty onRollOver", "empty onRollOut",
+                                        "clip1 onRollOver", "clip1 onRollOut"}));
+    EXPECT_EQ(run({"clip1", "empty", "clip2"}),
+              (std::vector<std::string>{"clip1 onRollOver", "clip1 onRollOut", "empty onRollOver", "empty onRollOut",
+                                        "empty onRollOver", "empty onRollOut", "clip2 onRollOver"}));
+}
+
 TEST(ButtonInput, ADisabledObjectStaysThePointersSilentlyUntilThePointerLeavesIt)
 {
     // The button hides, shows, is disabled and enabled again under a
