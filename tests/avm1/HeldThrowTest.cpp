@@ -272,5 +272,33 @@ TEST_F(HeldThrow, ALimitInsideAConversionStopsTheScriptPastAnyCatch)
     }
 }
 
+// An entry point that starts while a throw is held (an event a built-in
+// sends in the middle of its work) runs, and what it leaves uncaught is
+// told as its own; the held exception still goes on when the action ends.
+TEST_F(HeldThrow, AnEntryStartedWhileAThrowIsHeldRunsAndKeepsItsOwn)
+{
+    makeVm(8);
+    // sends(value, listener): converts the value, then tells the listener.
+    vm().global()->set(vm(), "sends", Value(vm().newNative([](Vm& vm, Object*, std::span<const Value> args) -> Value {
+                           (void)vm.toString(argument(args, 0));
+                           vm.runHandler(argument(args, 1).objectOrNull(), "onEvent");
+                           return Value();
+                       })));
+    A script = prelude();
+    script.push({"l", 0}).op(ActionCode::InitObject).op(ActionCode::SetVariable);
+    defineTracing(script, "l", "onEvent", throwing("E"));
+    tryCatch(script, [](A& s) {
+        s.push({"l"}).op(ActionCode::GetVariable).push({"t"}).op(ActionCode::GetVariable);
+        s.push({2, "sends"}).op(ActionCode::CallFunction).op(ActionCode::Pop);
+    });
+    EXPECT_EQ(run(script), (Lines{"t.toString", "l.onEvent", "Warning: Uncaught exception, E", "caught TS"}));
+
+    // A handler run as an entry of its own, whose exception is held by
+    // the call that ran it, is uncaught at its end.
+    host.lines.clear();
+    vm().runHandler(vm().global()->get(vm(), "l").objectOrNull(), "onEvent");
+    EXPECT_EQ(host.lines, (Lines{"l.onEvent", "Warning: Uncaught exception, E"}));
+}
+
 } // namespace
 } // namespace vdn::avm1::test
