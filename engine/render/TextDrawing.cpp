@@ -110,6 +110,10 @@ private:
     return true;
 }();
 
+// How large a stretch's outline grows before a glyph that overlaps it is
+// covered apart (a few dozen glyphs).
+constexpr int MaximumUnitedElements = 2000;
+
 QColor colorOf(std::uint32_t rgb, const ColorMatrix& color)
 {
     return color.apply(swf::Rgba{static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
@@ -288,15 +292,19 @@ void TextDrawing::drawEditText(QPainter& painter, const core::EditTextObject& fi
     painter.save();
     drawFrame(painter, box, transform, options, color, quality);
     painter.setTransform(transform);
-    // Glyphs keep to the box by themselves where it is the only clip and
-    // lies on the device's axes, so that they compose exactly (fillCovered).
+    // Text shows only between the gutters at its sides: what hscroll moves
+    // past the left one is cut there, not at the box.
+    const double gutter = core::TextGutter * swf::Twips::perPixel;
+    const QRectF shownText = box.adjusted(gutter, 0, -gutter, 0);
+    // Glyphs keep to that by themselves where it is the only clip and lies
+    // on the device's axes, so that they compose exactly (fillCovered).
     std::optional<QRect> glyphCut;
     if (!painter.hasClipping() && transform.type() <= QTransform::TxScale) {
-        const QRectF mapped = transform.mapRect(box).intersected(QRectF(-1e7, -1e7, 2e7, 2e7));
+        const QRectF mapped = transform.mapRect(shownText).intersected(QRectF(-1e7, -1e7, 2e7, 2e7));
         glyphCut = QRect(QPoint(int(std::lround(mapped.left())), int(std::lround(mapped.top()))),
                          QPoint(int(std::lround(mapped.right())) - 1, int(std::lround(mapped.bottom())) - 1));
     }
-    painter.setClipRect(box, Qt::IntersectClip);
+    painter.setClipRect(shownText, Qt::IntersectClip);
 
     const core::TextLayout& layout = field.layout();
     if (layout.lines.empty()) {
@@ -376,17 +384,40 @@ void TextDrawing::drawEditText(QPainter& painter, const core::EditTextObject& fi
                && layout.characters[end].faceIndex == laid.faceIndex && selected(end) == selected(i))
             ++end;
         if (face.isEmbedded()) {
+            // A stretch's glyphs are covered as one shape, their union, so
+            // that two meeting or overlapping on a fraction of a pixel leave
+            // no seam between them. Glyph outlines fill even-odd: one that
+            // overlaps the glyph before it is united with the rest rather
+            // than added, which would cut the overlap out.
             if (const swf::Font* font = face.embedded()) {
                 const double scale = face.unitsToPixels();
+                painter.setTransform(pixels);
+                QPainterPath outlines;
+                QRectF previous;
                 for (std::size_t k = i; k < end; ++k) {
                     const char16_t shownCharacter = options.password ? u'*' : text[k];
                     const auto glyph = face.glyphIndex(shownCharacter);
                     if (!glyph)
                         continue;
-                    const QPainterPath& path = glyphPath(*font, *glyph);
-                    painter.setTransform(QTransform(scale, 0, 0, scale, layout.characters[k].x, line.baseline()) * pixels);
-                    fill(path, shown);
+                    const QPainterPath placed = QTransform(scale, 0, 0, scale, layout.characters[k].x, line.baseline())
+                                                    .map(glyphPath(*font, *glyph));
+                    const QRectF box = placed.boundingRect();
+                    const QRectF shared = box.intersected(previous);
+                    if (shared.width() > 0 && shared.height() > 0) {
+                        // Uniting costs with the outline's size: a long run
+                        // of overlapping glyphs is covered in parts.
+                        if (outlines.elementCount() > MaximumUnitedElements) {
+                            fill(outlines, shown);
+                            outlines = QPainterPath();
+                        }
+                        outlines = outlines.united(placed);
+                    } else {
+                        outlines.addPath(placed);
+                    }
+                    previous = box;
                 }
+                if (!outlines.isEmpty())
+                    fill(outlines, shown);
             }
         } else {
             // Device text is drawn as the outlines of the system's face,

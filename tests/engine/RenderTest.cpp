@@ -693,6 +693,47 @@ TEST(Render, ABordersBottomRightCornerIsLeftOutOrHalfCoveredWithTheMoviesFonts)
     }
 }
 
+TEST(Render, GlyphsThatMeetOrOverlapAreCoveredAsOneShapeAndTextStopsAtTheGutters)
+{
+    // Squares 32 pixels wide on a 40-pixel advance, the field half a pixel
+    // right: letter spacing of -8 makes the two meet at 34.5, of -9 overlap
+    // over 33.5..34.5. Pixel 34 is covered through by one or the other.
+    const swf::Font font = squareFont();
+    struct Row {
+        const char* name;
+        double letterSpacing;
+        int hscroll;
+        int x;
+        QRgb expected;
+    };
+    const Row rows[] = {
+        {"meeting: no seam", -8, 0, 34, qRgb(0, 0, 0)},
+        {"overlapping: no hole", -9, 0, 34, qRgb(0, 0, 0)},
+        {"scrolled: cut at the left gutter", -8, 10, 1, qRgb(255, 255, 255)},
+        {"scrolled: shown from it", -8, 10, 3, qRgb(0, 0, 0)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto movie = newMovie();
+        movie.tag(swf::TagCode::DefineFont3, swfwriter::defineFontBody(font));
+        movie.tag(swf::TagCode::DefineEditText, swfwriter::defineEditTextBody(squareField("AAAA")));
+        swf::PlaceObject placed;
+        placed.depth = 1;
+        placed.characterId = 21;
+        placed.matrix = swf::Matrix{};
+        placed.matrix->translateX = swf::Twips{10};
+        placeWith(movie, placed);
+        movie.showFrame();
+        MoviePlayer player(finish(movie));
+        auto& text = static_cast<core::EditTextObject&>(*player.root().displayList().at(1));
+        core::TextFormat spacing;
+        spacing.letterSpacing = row.letterSpacing;
+        text.setTextFormat(0, text.length(), spacing);
+        text.setHScroll(row.hscroll);
+        EXPECT_EQ(draw(player).pixel(row.x, 20), row.expected) << std::hex << draw(player).pixel(row.x, 20);
+    }
+}
+
 TEST(Render, AFocusedInputFieldShowsItsCaretInTheColourOfTheTextBeforeIt)
 {
     // Two squares, 40 pixels apart from the gutter: the caret after them is
