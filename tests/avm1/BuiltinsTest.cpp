@@ -135,6 +135,18 @@ TEST_F(Builtins, CallAndApplyMakeTheirThisAnObject)
     EXPECT_EQ(callText(stringPrototype->get(vm(), "charAt"), "call", {Value(123), Value(1)}), "2");
 }
 
+// The player's start-up script leaves its variable o on _global, set to null.
+TEST_F(Builtins, EveryMovieFindsGlobalONull)
+{
+    for (const int version : {5, 8}) {
+        makeVm(version);
+        A script;
+        script.push({"o"}).op(ActionCode::GetVariable).op(ActionCode::TypeOf).op(ActionCode::Trace);
+        EXPECT_EQ(run(script), (Lines{"null"}));
+        EXPECT_TRUE(vm().global()->hasOwn(vm(), "o"));
+    }
+}
+
 // TextField.getFontList lists the families the font engine knows.
 TEST_F(Builtins, FontListComesFromTheFontEngine)
 {

@@ -180,6 +180,10 @@ void installGlobalFunctions(Vm& vm)
     // SWF 4 movies have no such globals: there they read undefined.
     global->defineValue("NaN", Value(std::nan("")), PropertyFlag::Hidden | PropertyFlag::Version5);
     global->defineValue("Infinity", Value(HUGE_VAL), PropertyFlag::Hidden | PropertyFlag::Version5);
+    // The player's own start-up script names its objects through a
+    // variable o and ends by setting it to null, not by deleting it: every
+    // movie finds a plain _global.o that is null.
+    global->defineValue("o", Value::null());
 }
 
 } // namespace vdn::avm1
