@@ -71,6 +71,7 @@ void ButtonObject::setState(State state)
     for (const swf::ButtonRecord& record : m_button.records)
         if ((record.states & bit) && !m_children.contains(record.depth))
             place(record);
+    markContentChanged();
     m_context.markChanged();
 }
 
@@ -117,6 +118,7 @@ void ButtonObject::place(const swf::ButtonRecord& record)
         m_context.reportOnce("a button shows shapes, clips and text; other characters in its states are left out");
         return;
     }
+    markContentChanged();
     m_context.markChanged();
 }
 

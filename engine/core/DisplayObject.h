@@ -2,6 +2,7 @@
 
 #include "engine/core/Placement.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace vdn::core {
@@ -54,6 +55,7 @@ public:
     {
         m_placement = std::move(placement);
         m_movedByScript = true;
+        m_placementStamp = nextChangeStamp();
     }
     // A script moved the object to another depth (swapDepths): the timeline
     // no longer places or removes it, as in Flash Player.
@@ -61,6 +63,7 @@ public:
     {
         m_depth = depth;
         m_origin = Origin::Script;
+        m_placementStamp = nextChangeStamp();
     }
     // What the timeline's tags say now; returns whether anything changed.
     bool followTimeline(const Placement& placement)
@@ -78,6 +81,7 @@ public:
         if (next == m_placement)
             return false;
         m_placement = std::move(next);
+        m_placementStamp = nextChangeStamp();
         return true;
     }
 
@@ -90,6 +94,7 @@ public:
     {
         if (mask == this)
             mask = nullptr;
+        m_placementStamp = nextChangeStamp();
         if (m_mask)
             m_mask->m_masked = nullptr;
         if (mask) {
@@ -103,7 +108,26 @@ public:
     // The object this one masks by script, if any.
     [[nodiscard]] DisplayObject* masked() const { return m_masked; }
 
+    // Change stamps, for a renderer that keeps the picture of an object
+    // (cacheAsBitmap, filters) across frames: each stamp is taken from one
+    // process-wide count that only goes up, so a subtree whose stamps are
+    // all as they were shows what it showed (contentSignature). The
+    // placement stamp moves with what placement() holds and the object's
+    // masking; the content stamp with what the object draws in its own
+    // space: the list it holds, its text, its drawing, its button state.
+    // Every change of either also goes to the context (markChanged), which
+    // says whether anything at all is to be drawn again.
+    [[nodiscard]] std::uint64_t placementStamp() const { return m_placementStamp; }
+    [[nodiscard]] std::uint64_t contentStamp() const { return m_contentStamp; }
+    void markContentChanged() { m_contentStamp = nextChangeStamp(); }
+
 private:
+    static std::uint64_t nextChangeStamp()
+    {
+        static std::atomic<std::uint64_t> count{0};
+        return ++count;
+    }
+
     Kind m_kind;
     std::int32_t m_depth;
     Placement m_placement;
@@ -113,6 +137,8 @@ private:
     bool m_movedByScript = false;
     DisplayObject* m_mask = nullptr;
     DisplayObject* m_masked = nullptr;
+    std::uint64_t m_placementStamp = nextChangeStamp();
+    std::uint64_t m_contentStamp = nextChangeStamp();
 };
 
 } // namespace vdn::core

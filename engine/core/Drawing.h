@@ -32,6 +32,8 @@ public:
     // The pixels a bitmap fill of this drawing names by its bitmap id, while
     // they exist.
     [[nodiscard]] std::shared_ptr<const BitmapBuffer> bitmap(std::uint16_t id) const;
+    // How many bitmap ids the drawing has given out (0 to count - 1).
+    [[nodiscard]] std::size_t bitmapCount() const { return m_bitmaps.size(); }
     // Closes the fill being drawn back to where it started.
     void endFill();
     void moveTo(swf::Point to);

@@ -113,6 +113,7 @@ void EditTextObject::changed()
         m_scroll = std::clamp(m_scroll, 1, maxScroll());
     if (m_hscroll > 0)
         m_hscroll = std::clamp(m_hscroll, 0.0, maxHScroll());
+    markContentChanged();
     m_context.markChanged();
 }
 
@@ -285,6 +286,7 @@ const TextLayout& EditTextObject::layout() const
 void EditTextObject::setScroll(int line)
 {
     m_scroll = std::clamp(line, 1, maxScroll());
+    markContentChanged();
     m_context.markChanged();
 }
 
@@ -325,6 +327,7 @@ void EditTextObject::setHScroll(double pixels)
     if (std::isnan(pixels))
         return;
     m_hscroll = std::clamp(pixels, 0.0, maxHScroll());
+    markContentChanged();
     m_context.markChanged();
 }
 
@@ -340,6 +343,7 @@ void EditTextObject::setSelection(std::size_t begin, std::size_t end)
 {
     m_anchor = std::min(begin, m_text.length());
     m_caret = std::min(end, m_text.length());
+    markContentChanged();
     m_context.markChanged();
 }
 
@@ -416,6 +420,7 @@ void EditTextObject::setFocused(bool focused)
     if (m_focused == focused)
         return;
     m_focused = focused;
+    markContentChanged();
     m_context.markChanged();
 }
 
@@ -488,6 +493,7 @@ bool EditTextObject::editKey(EditKey key, bool extendSelection)
         m_caret = std::min(position, length);
         if (!extendSelection)
             m_anchor = m_caret;
+        markContentChanged();
         m_context.markChanged();
         return false;
     };

@@ -340,6 +340,7 @@ void MovieClip::placeInEmptied(std::int32_t depth, std::unique_ptr<DisplayObject
     if (at)
         m_context.retire(std::move(at));
     at = std::move(object);
+    markContentChanged();
     m_context.markChanged();
 }
 
@@ -361,6 +362,7 @@ MovieClip::DisplayList::iterator MovieClip::takeOff(DisplayList::iterator at)
     at = m_displayList.find(depth);
     if (at == m_displayList.end() || at->second.get() != leaving)
         return m_displayList.upper_bound(depth);
+    markContentChanged();
     m_context.markChanged();
     std::unique_ptr<DisplayObject> object = std::move(at->second);
     m_displayList.erase(at);
@@ -385,6 +387,7 @@ void MovieClip::removeUnloaded(const MovieClip& child)
         return;
     m_context.retire(std::move(found->second));
     m_displayList.erase(found);
+    markContentChanged();
     m_context.markChanged();
 }
 
@@ -406,6 +409,7 @@ void MovieClip::swapByScript(std::int32_t first, std::int32_t second)
         atSecond->takeDepthByScript(first);
         m_displayList[first] = std::move(atSecond);
     }
+    markContentChanged();
     m_context.markChanged();
 }
 
@@ -413,6 +417,7 @@ Drawing& MovieClip::drawingForScript()
 {
     if (!m_drawing)
         m_drawing = std::make_unique<Drawing>();
+    markContentChanged();
     m_context.markChanged();
     return *m_drawing;
 }
@@ -511,6 +516,7 @@ void MovieClip::create(std::int32_t depth, const Placement& placement)
     }
     DisplayObject* placed = object.get();
     m_displayList.emplace(depth, std::move(object));
+    markContentChanged();
     m_context.markChanged();
     if (placed->kind() == DisplayObject::Kind::EditText)
         m_context.fieldPlaced(static_cast<EditTextObject&>(*placed));

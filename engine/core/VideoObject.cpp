@@ -38,12 +38,14 @@ void VideoObject::attach(std::shared_ptr<VideoFeed> feed)
     if (m_feed && m_deblocking != 0)
         m_feed->deblocking = m_deblocking;
     m_cleared = nullptr;
+    markContentChanged();
     m_context.markChanged();
 }
 
 void VideoObject::clear()
 {
     m_cleared = m_feed ? m_feed->picture : embeddedPicture();
+    markContentChanged();
     m_context.markChanged();
 }
 

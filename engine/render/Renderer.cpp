@@ -2,6 +2,7 @@
 
 #include "engine/core/Affine.h"
 #include "engine/core/ButtonObject.h"
+#include "engine/core/ContentSignature.h"
 #include "engine/core/EditTextObject.h"
 #include "engine/core/ShapeObject.h"
 #include "engine/core/StaticTextObject.h"
@@ -318,8 +319,10 @@ void Renderer::renderLevels(QImage& target, std::span<const core::MovieClip* con
     const QTransform twipsToStage = QTransform::fromTranslate(-stage.xMin.value, -stage.yMin.value) *
                                     QTransform::fromScale(1.0 / swf::Twips::perPixel, 1.0 / swf::Twips::perPixel);
     const QTransform rootTransform = twipsToStage * stageToDevice;
+    m_keptPictures.beginFrame();
     for (const core::MovieClip* level : levels)
         drawContent(painter, *level, DrawState{rootTransform, {}, false, false, &level->movie(), rootTransform, nullptr, nullptr, {}});
+    m_keptPictures.endFrame();
     if (!levels.empty())
         drawFocusRectangle(painter, levels.front()->context(), stageToDevice);
 }
@@ -477,7 +480,8 @@ void Renderer::drawUnmasked(QPainter& painter, const core::DisplayObject& object
     // corner is the corner of its bounds on the device, fractions and all;
     // the picture then goes to the nearest whole pixel (halves go right and
     // down). So the content moves by the corner's rounding, not the origin's.
-    if (!placement.filters.empty() || placement.cacheAsBitmap) {
+    const bool cached = !placement.filters.empty() || placement.cacheAsBitmap;
+    if (cached) {
         const QPointF corner = deviceBounds(object, state.transform).topLeft();
         const QPointF shift(std::floor(corner.x() + 0.5) - corner.x(), std::floor(corner.y() + 0.5) - corner.y());
         if (std::isfinite(shift.x()) && std::isfinite(shift.y()))
@@ -485,7 +489,7 @@ void Renderer::drawUnmasked(QPainter& painter, const core::DisplayObject& object
     }
     if (placement.opaqueBackground && !state.asMask)
         fillOpaqueBackground(painter, object, state, *placement.opaqueBackground);
-    if ((placement.blendMode == swf::BlendMode::Normal && placement.filters.empty()) || state.asMask) {
+    if ((placement.blendMode == swf::BlendMode::Normal && !cached) || state.asMask) {
         drawContent(painter, object, state);
         return;
     }
@@ -502,14 +506,32 @@ void Renderer::drawUnmasked(QPainter& painter, const core::DisplayObject& object
     // Past the bitmap limits, Flash Player draws the object unfiltered; the
     // check comes before any picture is made, so filters cannot make one of
     // any size a movie asks for.
-    const QSize layerSize = layerArea(painter, bounds, growth).marginsAdded(growth).size();
-    const bool filtered = withinFilterLimits(layerSize) && affordFilters(placement.filters, layerSize);
+    const QRect area = layerArea(painter, bounds, growth);
+    const QSize layerSize = area.marginsAdded(growth).size();
+    const bool withinLimits = withinFilterLimits(layerSize);
+    // A cached or filtered picture is kept, and drawn again while its key
+    // holds. One inside a 9-slice grid, whose moved points the key does not
+    // follow, is not kept, nor one drawn past the filters' bounds.
+    std::optional<PictureKey> key;
+    if (cached && withinLimits && !state.scalingGrid) {
+        if (const std::optional<std::uint64_t> content = core::contentSignature(object)) {
+            key = PictureKey{*content, state.transform * QTransform::fromTranslate(-area.left(), -area.top()),
+                             area.size(), state.color, placement, m_quality, m_stageScale, parent.inBlendLayer};
+            key->placement.matrix = {};
+            if (const KeptPictures::Picture* kept = m_keptPictures.find(object, *key)) {
+                composeLayer(painter, kept->image, area.topLeft() + kept->offset, placement.blendMode);
+                return;
+            }
+        }
+    }
+    const bool filtered = withinLimits && affordFilters(placement.filters, layerSize);
     if (!filtered) {
         if (placement.blendMode == swf::BlendMode::Normal) {
             drawContent(painter, object, state);
             return;
         }
         growth = {};
+        key.reset();
     }
     Layer layer = newLayer(painter, bounds, growth);
     DrawState inLayer = state.inLayerAt(layer.origin);
@@ -519,6 +541,7 @@ void Renderer::drawUnmasked(QPainter& painter, const core::DisplayObject& object
         beginPainter(layerPainter);
         drawContent(layerPainter, object, inLayer);
     }
+    const QPoint drawnAt = layer.origin;
     if (filtered) {
         for (const core::Filter& filter : placement.filters) {
             const QMargins grown = filterGrowth(filter, m_stageScale);
@@ -526,10 +549,17 @@ void Renderer::drawUnmasked(QPainter& painter, const core::DisplayObject& object
             layer.origin -= QPoint(grown.left(), grown.top());
         }
     }
-    if (const auto mode = compositionOf(placement.blendMode)) {
-        drawLayer(painter, layer.image, layer.origin, *mode);
+    if (key)
+        m_keptPictures.keep(object, std::move(*key), {layer.image, layer.origin - drawnAt});
+    composeLayer(painter, layer.image, layer.origin, placement.blendMode);
+}
+
+void Renderer::composeLayer(QPainter& painter, const QImage& layer, QPoint origin, swf::BlendMode mode)
+{
+    if (const auto composition = compositionOf(mode)) {
+        drawLayer(painter, layer, origin, *composition);
     } else if (auto* target = dynamic_cast<QImage*>(painter.device())) {
-        blendByHand(*target, layer.image, layer.origin, placement.blendMode);
+        blendByHand(*target, layer, origin, mode);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "engine/core/MovieClip.h"
 #include "engine/core/MovieContext.h"
 #include "engine/render/ColorMatrix.h"
+#include "engine/render/KeptPictures.h"
 #include "engine/render/Quality.h"
 #include "engine/render/ScalingGrid.h"
 #include "engine/render/ShapeGeometry.h"
@@ -99,6 +100,8 @@ private:
     [[nodiscard]] static QRect layerArea(const QPainter& painter, const QRectF& bounds, const QMargins& reach);
     [[nodiscard]] Layer newLayer(const QPainter& painter, const QRectF& bounds, const QMargins& reach = {}) const;
     void beginPainter(QPainter& painter) const;
+    // Puts an object's picture, drawn apart, over what is below it.
+    static void composeLayer(QPainter& painter, const QImage& layer, QPoint origin, swf::BlendMode mode);
     // Whether the object's filters fit the budget, which then pays for them.
     [[nodiscard]] bool affordFilters(const std::vector<core::Filter>& filters, QSize layer);
     [[nodiscard]] const ShapeGeometry& shapeGeometry(const swf::Shape& shape);
@@ -118,6 +121,7 @@ private:
     // By the movie's serial and the character id.
     std::map<std::pair<std::uint64_t, std::uint16_t>, QImage> m_bitmaps;
     std::map<std::tuple<std::uint64_t, std::uint16_t, std::array<double, 8>>, QImage> m_tintedBitmaps;
+    KeptPictures m_keptPictures;
 };
 
 } // namespace vdn::render
