@@ -93,6 +93,46 @@ std::vector<std::uint8_t> leapingMovie()
     return movie.finish(swf::Compression::None);
 }
 
+// Four frames tracing "at N typeof t typeof u"; the third imports sprite
+// "thing" from lib.swf as id 10 and places it as t, the fourth the same
+// from lib2.swf as id 11, placed as u.
+std::vector<std::uint8_t> importingMovie()
+{
+    swfwriter::MovieWriter movie(8, swfwriter::pixelRect(20, 20));
+    for (int frame = 0; frame < 4; ++frame) {
+        padding(movie);
+        if (frame >= 2) {
+            const std::uint16_t id = frame == 2 ? 10 : 11;
+            const char* url = frame == 2 ? "lib.swf" : "lib2.swf";
+            movie.tag(swf::TagCode::ImportAssets2, swfwriter::importAssetsBody({url, {{id, "thing"}}, 0}, 2));
+            test::place(movie, frame, id, {}, frame == 2 ? "t" : "u");
+        }
+        ActionAssembler script;
+        script.push({"at ", "_currentframe"}).op(ActionCode::GetVariable).op(ActionCode::Add2);
+        for (const char* name : {"t", "u"}) {
+            script.push({" ", name}).op(ActionCode::GetVariable).op(ActionCode::TypeOf).op(ActionCode::Add2);
+            script.op(ActionCode::Add2);
+        }
+        script.op(ActionCode::Trace);
+        if (frame == 3)
+            script.op(ActionCode::Stop);
+        test::doAction(movie, script.bytes());
+        movie.showFrame();
+    }
+    return movie.finish(swf::Compression::None);
+}
+
+std::vector<std::uint8_t> library()
+{
+    swfwriter::MovieWriter movie(8, swfwriter::pixelRect(20, 20));
+    swfwriter::TagWriter sprite;
+    sprite.showFrame();
+    movie.tag(swf::TagCode::DefineSprite, swfwriter::defineSpriteBody(3, sprite));
+    movie.tag(swf::TagCode::ExportAssets, swfwriter::exportAssetsBody({{3, "thing"}}));
+    movie.showFrame();
+    return movie.finish(swf::Compression::None);
+}
+
 // The main movie loads child.swf into `target` (a new clip "_root.c", or a
 // level's number) with a listener that traces its events, and stops on its
 // second frame.
@@ -144,6 +184,8 @@ std::vector<std::string> run(const std::vector<std::uint8_t>& child, std::size_t
 {
     test::MemoryLoader loader;
     loader.files["child.swf"] = child;
+    loader.files["lib.swf"] = library();
+    loader.files["lib2.swf"] = library();
     loader.bytesPerFrame = piece;
     std::vector<std::string> lines;
     stage::StageSetup setup;
@@ -244,6 +286,21 @@ TEST(StreamedMovieTest, AGotoToAFrameStillToComeIsHeldUntilItComes)
         std::sscanf(frames[1].c_str(), "at 5 of %d", &framesLoaded);
         EXPECT_GE(framesLoaded, 5);
         EXPECT_EQ(frames[2], "at 6 of 6");
+    }
+}
+
+// An import that comes with a later piece is asked for then, and its frame
+// waits for the library as the frames of a movie that came whole do.
+TEST(StreamedMovieTest, AnImportThatComesLaterIsLoadedBeforeItsFrame)
+{
+    for (const std::size_t piece : {std::size_t{0}, std::size_t{45}, std::size_t{170}}) {
+        SCOPED_TRACE("in pieces of " + std::to_string(piece));
+        const std::vector<std::string> lines = run(importingMovie(), piece, "at 4 movieclip movieclip");
+        std::vector<std::string> frames;
+        std::copy_if(lines.begin(), lines.end(), std::back_inserter(frames),
+                     [](const std::string& line) { return line.rfind("at ", 0) == 0; });
+        EXPECT_THAT(frames, ::testing::ElementsAre("at 1 undefined undefined", "at 2 undefined undefined",
+                                                   "at 3 movieclip undefined", "at 4 movieclip movieclip"));
     }
 }
 
