@@ -12,16 +12,19 @@
 
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <random>
+#include <utility>
 
 namespace {
 
 using namespace vdn;
 
 // Every load gets the movie's own bytes or a variables text, on the next
-// frame, as the players answer at the earliest.
+// frame, as the players answer at the earliest; a load that takes the bytes
+// as they come gets the movie in three pieces, a frame apart, as a download.
 class MemoryLoader : public core::ResourceLoader {
 public:
     explicit MemoryLoader(std::span<const std::uint8_t> movie) : m_movie(movie.begin(), movie.end()) {}
@@ -30,12 +33,32 @@ public:
     {
         m_waiting.emplace_back(std::move(request), std::move(completion));
     }
+    void fetchArriving(core::ResourceRequest request, Arrival arrival, Completion completion) override
+    {
+        if (request.url.size() % 2 != 0)
+            fetch(std::move(request), std::move(completion));
+        else
+            m_arriving.push_back({0, std::move(arrival), std::move(completion)});
+    }
     std::shared_ptr<core::BitmapBuffer> decodePicture(const std::vector<std::uint8_t>& bytes) override
     {
         return decodeLoadedPicture(bytes);
     }
     void deliverDue() override
     {
+        // What the pieces' scripts ask for waits for the next frame.
+        for (Download& download : std::exchange(m_arriving, {})) {
+            download.come = std::min(m_movie.size(), download.come + m_movie.size() / 3 + 1);
+            if (download.come < m_movie.size()) {
+                download.arrival(std::span(m_movie).first(download.come), m_movie.size());
+                m_arriving.push_back(std::move(download));
+                continue;
+            }
+            core::ResourceResponse response;
+            response.outcome = core::ResourceResponse::Outcome::Loaded;
+            response.bytes = m_movie;
+            download.completion(std::move(response));
+        }
         auto due = std::move(m_waiting);
         m_waiting.clear();
         for (auto& [request, completion] : due) {
@@ -52,8 +75,14 @@ public:
     }
 
 private:
+    struct Download {
+        std::size_t come;
+        Arrival arrival;
+        Completion completion;
+    };
     std::vector<std::uint8_t> m_movie;
     std::vector<std::pair<core::ResourceRequest, Completion>> m_waiting;
+    std::vector<Download> m_arriving;
 };
 
 // A frame's input: what a player's user might do between two frames.
