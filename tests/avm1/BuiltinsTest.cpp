@@ -147,6 +147,73 @@ TEST_F(Builtins, EveryMovieFindsGlobalONull)
     }
 }
 
+// sortOn orders objects by fields they hold themselves, with one set of
+// options or one per field; a field from a prototype or an addProperty
+// compares as undefined, after the numbers and names.
+TEST_F(Builtins, SortOnComparesTheElementsOwnFields)
+{
+    // Elements "p", "q", "r", "s", "t": v is 10, 9, 100, inherited, a getter;
+    // w is "b", "a", "a", "c", "d".
+    Object* prototype = vm().newObject();
+    prototype->set(vm(), "v", Value(1));
+    A getter;
+    getter.push({1}).op(ActionCode::Return);
+    A script;
+    script.defineFunction("one", {}, getter);
+    run(script);
+    const auto makeArray = [&] {
+        std::vector<Value> elements;
+        const std::vector<std::pair<const char*, Value>> rows = {
+            {"p", Value(10)}, {"q", Value(9)}, {"r", Value(100)}, {"s", Value()}, {"t", Value()}};
+        const char* w[] = {"b", "a", "a", "c", "d"};
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            Object* element = vm().newObject();
+            element->set(vm(), "id", Value(rows[i].first));
+            element->set(vm(), "w", Value(w[i]));
+            if (i < 3)
+                element->set(vm(), "v", rows[i].second);
+            if (i == 3)
+                element->setPrototype(prototype);
+            if (i == 4)
+                element->defineAccessor("v", asFunction(global("one")), nullptr);
+            elements.push_back(Value(element));
+        }
+        return Value(vm().newArray(std::move(elements)));
+    };
+    const auto ids = [&](const Value& array) {
+        std::string out;
+        Object* list = array.objectOrNull();
+        const int length = static_cast<int>(vm().toNumber(list->get(vm(), "length")));
+        for (int i = 0; i < length; ++i)
+            out += vm().toString(list->get(vm(), std::to_string(i)).objectOrNull()->get(vm(), "id"));
+        return out;
+    };
+    const double numeric = 16, descending = 2, unique = 4, indexed = 8;
+    struct Row {
+        std::vector<Value> args;
+        const char* order;
+    };
+    const Row rows[] = {
+        {{Value("v"), Value(numeric)}, "qprst"},
+        {{Value("v")}, "prqst"},
+        {{Value("v"), Value(numeric + descending)}, "strpq"},
+        {{Value(vm().newArray({Value("w"), Value("v")})), Value(vm().newArray({Value(0), Value(numeric + descending)}))},
+         "rqpst"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.order);
+        const Value array = makeArray();
+        vm().callMethod(array, "sortOn", row.args);
+        EXPECT_EQ(ids(array), row.order);
+    }
+    const Value array = makeArray();
+    EXPECT_EQ(vm().toString(vm().callMethod(array, "sortOn", std::vector<Value>{Value("v"), Value(numeric + indexed)})),
+              "1,0,2,3,4");
+    EXPECT_EQ(ids(array), "pqrst");
+    EXPECT_EQ(vm().toString(vm().callMethod(array, "sortOn", std::vector<Value>{Value("w"), Value(unique)})), "0");
+    EXPECT_EQ(ids(array), "pqrst");
+}
+
 // TextField.getFontList lists the families the font engine knows.
 TEST_F(Builtins, FontListComesFromTheFontEngine)
 {

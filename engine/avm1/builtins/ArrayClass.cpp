@@ -330,6 +330,16 @@ Value sort(Vm& vm, Object* self, std::span<const Value> args)
                   [&](const Value& a, const Value& b) { return compareValues(vm, a, b, options, compare); });
 }
 
+// The field sortOn compares: a value the element holds itself. The player
+// reads its raw table only, so a field from a prototype, one that
+// addProperty made, and anything that is no object compare as undefined.
+Value ownField(Vm& vm, const Value& element, const std::string& field)
+{
+    Object* object = element.objectOrNull();
+    const Property* property = object ? object->findOwn(field, vm.caseSensitive()) : nullptr;
+    return property && !property->isAccessor() ? property->value : Value();
+}
+
 Value sortOn(Vm& vm, Object* self, std::span<const Value> args)
 {
     std::vector<std::string> fields;
@@ -352,10 +362,8 @@ Value sortOn(Vm& vm, Object* self, std::span<const Value> args)
     const int sortOptions = fieldOptions.empty() ? options : (fieldOptions[0] & ~SortOption::Descending);
     return sortBy(vm, self, items, sortOptions, [&](const Value& a, const Value& b) {
                       for (std::size_t i = 0; i < fields.size(); ++i) {
-                          Object* x = vm.toObject(a);
-                          Object* y = vm.toObject(b);
-                          const Value fx = x ? x->get(vm, fields[i]) : Value();
-                          const Value fy = y ? y->get(vm, fields[i]) : Value();
+                          const Value fx = ownField(vm, a, fields[i]);
+                          const Value fy = ownField(vm, b, fields[i]);
                           const int fieldOption = i < fieldOptions.size() ? fieldOptions[i] : options;
                           int result = compareValues(vm, fx, fy, fieldOption, nullptr);
                           if (!fieldOptions.empty() && (fieldOption & SortOption::Descending))
