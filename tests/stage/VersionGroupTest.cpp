@@ -130,6 +130,42 @@ TEST(VersionGroupTest, MoviesOfOneVersionGroupShareTheirBuiltInsAndNoOthers)
     }
 }
 
+// A function converts by its own movie's rules, whoever calls it: an SWF 6
+// function reads undefined as "", an SWF 8 one as "undefined".
+TEST(VersionGroupTest, AFunctionConvertsByTheRulesOfTheMovieThatDefinedIt)
+{
+    // _level0.name = function () { return "x" + undefined; }
+    const auto joining = [](ActionAssembler& script, const char* name) {
+        ActionAssembler body;
+        body.push({"x", ActionAssembler::Undefined{}}).op(ActionCode::Add2).op(ActionCode::Return);
+        script.push({"_level0"}).op(ActionCode::GetVariable).push({name}).defineFunction("", {}, body);
+        script.op(ActionCode::SetMember);
+    };
+    // trace(_level0.name())
+    const auto calling = [](ActionAssembler& script, const char* name) {
+        script.push({0, "_level0"}).op(ActionCode::GetVariable).push({name}).op(ActionCode::CallMethod);
+        script.op(ActionCode::Trace);
+    };
+    for (int childVersion : {6, 7}) {
+        SCOPED_TRACE(childVersion);
+        ActionAssembler first;
+        joining(first, "mainJoin");
+        first.push({"child.swf", "_level1"}).record(0x9A, {0});
+        ActionAssembler child;
+        joining(child, "childJoin");
+        calling(child, "mainJoin");
+        child.op(ActionCode::Stop);
+        ActionAssembler last;
+        calling(last, "childJoin");
+        last.op(ActionCode::Stop);
+        RunningStage run;
+        run.loader.files["child.swf"] = movieFile(childVersion, {child});
+        run.open(movieFile(8, {first, {}, {}, last}));
+        run.beats(5);
+        EXPECT_EQ(run.lines, (std::vector<std::string>{"xundefined", childVersion >= 7 ? "xundefined" : "x"}));
+    }
+}
+
 // What the player tells every script (here a key) reaches the listeners of
 // both sets, the first movie's first.
 TEST(VersionGroupTest, KeyListenersOfEverySetHearTheKeys)
