@@ -244,9 +244,13 @@ private:
         if (m_reading.styles)
             applyStyles(tag, format);
         if (tag.name == "p" || tag.name == "li") {
-            // A paragraph opened after text starts on a line of its own.
-            if (m_reading.multiline && m_text.length() > 0 && m_text.text().back() != u'\r')
+            // A paragraph opened after text starts on a line of its own,
+            // except a <p> before SWF 8 (see close).
+            const bool breaksBefore = tag.name == "li" || m_reading.swfVersion >= 8;
+            if (breaksBefore && m_reading.multiline && m_text.length() > 0 && m_text.text().back() != u'\r')
                 endParagraph(m_stack.back().format);
+            if (tag.name == "p" && m_reading.swfVersion < 8)
+                m_paragraphOpen = true;
             if (tag.name == "li")
                 format.bullet = true;
             if (const std::string* align = attribute("align")) {
@@ -342,13 +346,23 @@ private:
                 continue;
             const TextFormat closing = m_stack[i].format;
             m_stack.resize(i);
-            if (name == "p" || name == "li")
+            // Before SWF 8 a <p> opens no line: the paragraph it starts
+            // (or, inside another, shares) ends at the first </p> after it,
+            // and the </p> of one already ended breaks nothing; text after
+            // it runs on until the next break. </li> always breaks.
+            if (name == "p" && m_reading.swfVersion < 8) {
+                if (m_paragraphOpen)
+                    endParagraph(closing);
+                m_paragraphOpen = false;
+            } else if (name == "p" || name == "li") {
                 endParagraph(closing);
+            }
             return;
         }
     }
 
     HtmlReading m_reading;
+    bool m_paragraphOpen = false; // before SWF 8: a <p>'s paragraph not ended yet
     std::size_t m_condenseFrom = 0; // where condensing white space starts afresh
     std::vector<Open> m_stack;
     StyledText m_text;

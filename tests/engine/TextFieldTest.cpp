@@ -95,6 +95,11 @@ TEST(HtmlText, ReadsTheSubsetTextFieldsKnow)
         {"stray close tag", "</b>x</p>", true, false, "x", "[x];"},
         {"kerning", "<font kerning=\"1\">k</font>", true, false, "k", "[k] kerning=1;"},
         {"before SWF 8 markup cannot kern", "<font kerning=\"1\">k</font>", true, false, "k", "[k];", 7},
+        {"from SWF 8 a paragraph after text opens a line", "a<p>b</p>", true, false, "a\rb\r", "[a\rb\r];"},
+        {"before SWF 8 it does not", "a<p>b</p>", true, false, "ab\r", "[ab\r];", 7},
+        {"before SWF 8 nested paragraphs end at the first close", "<p>a<p>b</p>c<p>d</p>e</p>", true, false, "ab\rcd\re",
+         "[ab\rcd\re];", 7},
+        {"before SWF 8 a list item still breaks", "<p><li>a</li></p>", true, false, "a\r\r", "[a\r] bullet;[\r];", 7},
     };
     const TextFormat base = TextFormat::fieldDefault();
     for (const Row& row : rows) {
