@@ -267,6 +267,31 @@ TEST_F(SharedLibraryTest, EachVersionImportsByItsTagAndWaitsForTheLibrary)
     }
 }
 
+// A goto to the frame that waits for its library is held until the library
+// has come; a later goto takes its place.
+TEST_F(SharedLibraryTest, AGotoToAFrameWaitingForALibraryIsHeldUntilItComes)
+{
+    for (const bool gotoAgain : {false, true}) {
+        SCOPED_TRACE(gotoAgain ? "a goto back to the first frame before it came" : "one goto");
+        loader = {};
+        lines.clear();
+        loader.files["lib.swf"] = library(8);
+        start(importer(8, swf::TagCode::ImportAssets2));
+        running->controlTimeline([](MoviePlayer& player) { player.gotoFrame(1); });
+        beats(2);
+        EXPECT_EQ(root().currentFrame(), 0);
+        EXPECT_EQ(root().heldGoto(), std::optional<std::int32_t>(1));
+        if (gotoAgain)
+            running->controlTimeline([](MoviePlayer& player) { player.gotoFrame(0); });
+        loader.answerAll();
+        beats(1);
+        EXPECT_EQ(root().currentFrame(), gotoAgain ? 0 : 1);
+        EXPECT_EQ(root().heldGoto(), std::nullopt);
+        if (!gotoAgain)
+            EXPECT_THAT(lines, IsSupersetOf(importedLines));
+    }
+}
+
 TEST_F(SharedLibraryTest, ALibraryThatCannotBeHadLeavesItsCharactersEmptyAndTheMoviePlaysOn)
 {
     struct Row {
