@@ -38,6 +38,7 @@ std::vector<BenchMovie> benchMovies()
         {"blend_modes", suite + "visual__blend_modes__add/test.swf"},
         {"glow_text", suite + "visual__filters__glow_with_alpha_strength/test.swf"},
         {"timeline_200", std::string(VDN_SHARED_DIR) + "/bench/timeline-200.swf"},
+        {"cached_panel", VDN_CACHED_PANEL_MOVIE},
     };
 }
 
