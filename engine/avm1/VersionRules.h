@@ -34,6 +34,11 @@ constexpr bool instancesOwnConstructor(int version) { return version < 7; }
 constexpr bool functionsCloseOverScope(int version) { return version >= 6; }
 // _global, `this` on a timeline as a name and `super` are there to read.
 constexpr bool hasGlobalAndSuper(int version) { return version >= 6; }
+// String.split without a separator cuts at commas and an empty separator
+// keeps the text whole; from SWF 6 on, no separator keeps the text whole
+// and an empty one cuts it into characters. charCodeAt past the end gives
+// 0 here, NaN from SWF 6 on.
+constexpr bool swf5StringRules(int version) { return version <= 5; }
 // >>> gives an unsigned number; before, the result reads as signed.
 constexpr bool unsignedShiftIsUnsigned(int version) { return version >= 9; }
 // Which set of built-ins (_global, the classes and their prototypes) the

@@ -236,6 +236,41 @@ TEST_F(Builtins, FontListComesFromTheFontEngine)
     EXPECT_EQ(vm().toString(list), "Liberation Sans,DejaVu Serif");
 }
 
+// SWF 5 code splits at commas when no separator is given, keeps the text
+// whole for an empty one, and reads 0 past the end of a string's codes.
+TEST_F(Builtins, StringSplitAndCharCodeAtFollowTheVersion)
+{
+    struct Row {
+        const char* method;
+        std::vector<Value> args;
+        const char* swf5;
+        const char* swf6;
+    };
+    const Row rows[] = {
+        {"split", {}, "a|b|c", "a,b,c"},
+        {"split", {Value()}, "a|b|c", "a,b,c"},
+        {"split", {Value("")}, "a,b,c", "a|,|b|,|c"},
+        {"split", {Value(",")}, "a|b|c", "a|b|c"},
+        {"charCodeAt", {Value(5)}, "0", "NaN"},
+        {"charCodeAt", {Value(-1)}, "NaN", "NaN"},
+        {"charCodeAt", {Value(1)}, "44", "44"},
+    };
+    for (const int version : {5, 6}) {
+        makeVm(version);
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::to_string(version) + " " + row.method + " " + std::to_string(row.args.size()));
+            const Value result = vm().callMethod(Value("a,b,c"), row.method, row.args);
+            std::string text = vm().toString(result);
+            if (auto* list = dynamic_cast<ArrayObject*>(result.objectOrNull())) {
+                text.clear();
+                for (const Value& element : list->elements())
+                    text += (text.empty() ? "" : "|") + vm().toString(element);
+            }
+            EXPECT_EQ(text, version == 5 ? row.swf5 : row.swf6);
+        }
+    }
+}
+
 TEST_F(Builtins, TextFormatNumbersGoByTheWayInAndTheVersion)
 {
     // size, leftMargin and indent, each given the value.

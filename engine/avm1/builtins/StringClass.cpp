@@ -6,6 +6,7 @@
 #include "engine/avm1/PrimitiveObject.h"
 #include "engine/avm1/SizeLimits.h"
 #include "engine/avm1/Utf8.h"
+#include "engine/avm1/VersionRules.h"
 #include "engine/avm1/Vm.h"
 
 #include <algorithm>
@@ -69,6 +70,8 @@ Value charCodeAt(Vm& vm, Object* self, std::span<const Value> args)
 {
     const Characters characters = decodeUtf8(textOf(vm, self));
     const double index = indexArgument(vm, argument(args, 0));
+    if (index >= static_cast<double>(characters.size()) && versionRules::swf5StringRules(vm.swfVersion()))
+        return Value(0);
     if (index < 0 || index >= static_cast<double>(characters.size()))
         return Value(std::nan(""));
     return Value(static_cast<double>(characters[static_cast<std::size_t>(index)]));
@@ -210,11 +213,16 @@ Value split(Vm& vm, Object* self, std::span<const Value> args)
     double limit = 4294967295.0;
     if (args.size() > 1 && !args[1].isUndefined())
         limit = vm.toInteger(args[1]);
-    if (argument(args, 0).isUndefined()) {
+    const bool swf5 = versionRules::swf5StringRules(vm.swfVersion());
+    if (argument(args, 0).isUndefined() && !swf5) {
         result->push(Value(text));
         return Value(result);
     }
-    const std::string separator = vm.toString(args[0]);
+    const std::string separator = argument(args, 0).isUndefined() ? std::string(",") : vm.toString(args[0]);
+    if (separator.empty() && swf5) {
+        result->push(Value(text));
+        return Value(result);
+    }
     if (separator.empty()) {
         const Characters characters = decodeUtf8(text);
         for (std::size_t i = 0; i < characters.size() && static_cast<double>(i) < limit; ++i)
