@@ -39,6 +39,8 @@ void InputRouter::keyDown(int keyCode, int ascii)
     pressKey(input, keyCode);
     input.lastKeyCode = keyCode;
     input.lastAscii = ascii;
+    if (keyCode >= 0 && keyCode < 256)
+        input.asciiPressed[static_cast<std::size_t>(keyCode)] = ascii;
     m_scripts.buttons()->keyGoingDown(keyCode);
     broadcast(swf::ClipEvent::KeyDown, "Key", "onKeyDown");
     m_scripts.textFields().keyDown(*vm, keyCode, input.keysDown[16]);
@@ -51,9 +53,11 @@ void InputRouter::keyUp(int keyCode)
     if (!vm)
         return;
     PlayerInput& input = vm->input();
-    if (keyCode >= 0 && keyCode < 256)
+    const bool known = keyCode >= 0 && keyCode < 256;
+    if (known)
         input.keysDown[static_cast<std::size_t>(keyCode)] = false;
     input.lastKeyCode = keyCode;
+    input.lastAscii = known ? input.asciiPressed[static_cast<std::size_t>(keyCode)] : 0;
     m_scripts.buttons()->keyGoingUp(keyCode);
     broadcast(swf::ClipEvent::KeyUp, "Key", "onKeyUp");
 }

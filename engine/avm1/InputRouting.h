@@ -14,15 +14,19 @@ class ScriptRunner;
 // A key going down: the keys' state (Key.isDown, getCode, getAscii; every
 // key's Key.isToggled flips with each press, as the system reports it to
 // Flash Player) first; then the focused button's or clip's onKeyDown
-// while the focus is shown (see KeyboardFocus); the
-// onClipEvent(keyDown) handlers of every clip and the Key listeners'
-// onKeyDown, whose actions run at once; the focused input field takes its
+// while the focus is shown (see KeyboardFocus); the Key listeners'
+// onKeyDown, called at once, then the onClipEvent(keyDown) handlers of
+// every clip of every level (highest level first; in a display list from
+// the highest depth down, each clip before the clips it holds), clips a
+// handler took off the stage left out; the focused input field takes its
 // editing keys (arrows, Home, End, Backspace, Delete, Enter); then the
 // buttons' and clips' on(keyPress) conditions for a special key (codes 1
 // to 19: arrows, Tab, Enter, Escape, ...), and if none took it, Tab moves
 // the focus and Enter or Space presses the focused button. A key going up:
-// the focused object's onKeyUp (the focus shown), then onClipEvent(keyUp)
-// and Key.onKeyUp.
+// the focused object's onKeyUp (the focus shown), then Key.onKeyUp and
+// onClipEvent(keyUp) in the same order. Through all of it Key.getCode and
+// Key.getAscii tell the key going down or up (a release, the character
+// its press typed).
 //
 // Text typed comes apart from the keys, as the system's text input sends
 // it (a dead key types nothing until the next key makes its character):

@@ -72,7 +72,11 @@ struct PlayerInput {
     // with each press the movie sees; the host tells no state of its own.
     std::array<bool, 256> keysToggled{};
     int lastKeyCode = 0;
+    // Key.getAscii: the character of the key last pressed or released. A
+    // key's release tells the character its press had, as Flash Player
+    // reads it off the key, not off the last key pressed.
     int lastAscii = 0;
+    std::array<int, 256> asciiPressed{};
     bool mouseShown = true;
     // The pointer on the stage, in pixels.
     double mouseX = 0;
