@@ -81,13 +81,22 @@ void composeThroughPainter(QPainter& painter, SampledCoverage& coverage, std::op
     coverage.forEachRow([&](int y, std::span<const CoverageRun> runs) {
         const int left = runs.front().left, right = runs.back().right;
         auto* out = reinterpret_cast<QRgb*>(row.scanLine(0)) - left;
-        std::fill(out + left, out + right + 1, QRgb(0));
         const QRgb* colours =
             solid ? nullptr : reinterpret_cast<const QRgb*>(source.constScanLine(y - reach.top())) - reach.left();
+        int uncovered = left; // the first pixel no run has reached yet
         for (const CoverageRun& run : runs) {
+            std::fill(out + uncovered, out + run.left, QRgb(0));
+            uncovered = run.right + 1;
+            // A run is one weight: a solid colour weighs the same all along
+            // it, and full weight leaves each colour as it is.
             const std::uint32_t weight = std::uint32_t(run.count * weightPerSample);
-            for (int x = run.left; x <= run.right; ++x)
-                out[x] = weighted(solid ? *solid : colours[x], weight);
+            if (solid)
+                std::fill(out + run.left, out + run.right + 1, weighted(*solid, weight));
+            else if (weight == 256)
+                std::copy(colours + run.left, colours + run.right + 1, out + run.left);
+            else
+                for (int x = run.left; x <= run.right; ++x)
+                    out[x] = weighted(colours[x], weight);
         }
         painter.drawImage(QPoint(left, y), row, QRect(0, 0, right - left + 1, 1));
     });
