@@ -80,6 +80,25 @@ Tag parseTag(std::string_view body)
     return tag;
 }
 
+// A sign and the digits after it, as parseInt reads them; none without a
+// digit.
+std::optional<double> wholeNumberOf(const std::string& text)
+{
+    std::size_t at = 0;
+    while (at < text.size() && text[at] == ' ')
+        ++at;
+    bool negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-'))
+        negative = text[at++] == '-';
+    double value = 0;
+    const std::size_t digits = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9' && value < 1e9)
+        value = value * 10 + (text[at++] - '0');
+    if (at == digits)
+        return std::nullopt;
+    return negative ? -value : value;
+}
+
 std::optional<double> numberOf(const std::string& text)
 {
     double value = 0;
@@ -274,10 +293,14 @@ private:
             if (const std::string* face = attribute("face"))
                 format.font = *face;
             if (const std::string* size = attribute("size"))
-                if (const auto value = numberOf(*size)) {
-                    // "+2" and "-2" are relative to the size in force.
-                    const bool relative = !size->empty() && (size->front() == '+' || size->front() == '-');
-                    format.size = relative ? format.size.value_or(12) + *value : *value;
+                if (const auto value = wholeNumberOf(*size)) {
+                    // "+2" and "-2" are relative to the size in force. A
+                    // size is whole pixels, read as far as its digits go
+                    // ("1.9" is 1), and lands between 1 and 127.
+                    const std::size_t sign = size->find_first_not_of(' ');
+                    const bool relative = sign != std::string::npos && ((*size)[sign] == '+' || (*size)[sign] == '-');
+                    const double wanted = relative ? format.size.value_or(12) + *value : *value;
+                    format.size = std::clamp(wanted, 1.0, 127.0);
                 }
             if (const std::string* color = attribute("color"))
                 if (const auto value = colorOf(*color))
