@@ -233,6 +233,101 @@ TEST(TextFieldPlacementTest, AFieldIsBoundWhenItIsPlaced)
     }
 }
 
+// A variable a field names by a path is looked for once a frame, after the
+// scripts: a script that sets it sees the field's old text until the frame
+// is over. Until the path reaches a clip the field keeps its text and
+// writes nothing; once a clip is there without the variable, the variable
+// takes the field's text, so a clip taken away and placed again gets it.
+TEST(TextVariableFramesTest, APathIsFollowedOnceAFrameToWhateverClipItReachesThen)
+{
+    using Scripts = std::vector<std::function<void(ActionAssembler&)>>;
+    const auto traceName = [](ActionAssembler& s, const char* name) {
+        s.push({name}).op(ActionCode::GetVariable).op(ActionCode::Trace);
+    };
+    const auto traceText = [](ActionAssembler& s) {
+        s.push({"f"}).op(ActionCode::GetVariable).push({"text"}).op(ActionCode::GetMember).op(ActionCode::Trace);
+    };
+    const auto makeClip = [](ActionAssembler& s, const char* name, int depth) {
+        s.push({depth, name, 2, "_root"}).op(ActionCode::GetVariable).push({"createEmptyMovieClip"})
+            .op(ActionCode::CallMethod).op(ActionCode::Pop);
+    };
+    const auto removeClip = [](ActionAssembler& s, const char* name) {
+        s.push({0, name}).op(ActionCode::GetVariable).push({"removeMovieClip"}).op(ActionCode::CallMethod)
+            .op(ActionCode::Pop);
+    };
+    struct Row {
+        const char* name;
+        const char* variable;
+        Scripts frames; // frame 1's runs after the field "f" (text "first") is made
+        Lines traced;
+    };
+    const Row rows[] = {
+        {"a change is seen once the frame is over", "v",
+         {[&](ActionAssembler& s) {
+              s.setVariable("v", "set");
+              traceText(s);
+          },
+          [&](ActionAssembler& s) { traceText(s); }},
+         {"first", "set"}},
+        {"a clip the path names comes later", "_root.later.v",
+         {[&](ActionAssembler& s) { traceName(s, "_root.later.v"); },
+          [&](ActionAssembler& s) {
+              s.push({"_root"}).op(ActionCode::GetVariable).push({"_root.later.v"}).op(ActionCode::GetMember)
+                  .op(ActionCode::Trace);
+              makeClip(s, "later", 5);
+              traceName(s, "later.v");
+          },
+          [&](ActionAssembler& s) {
+              traceName(s, "later.v");
+              traceText(s);
+          }},
+         {"undefined", "undefined", "undefined", "first", "first"}},
+        {"a clip taken away and placed again", "holder.v",
+         {[&](ActionAssembler& s) {
+              makeClip(s, "holder", 5);
+              s.push({"holder"}).op(ActionCode::GetVariable).push({"v", "one"}).op(ActionCode::SetMember);
+          },
+          [&](ActionAssembler& s) {
+              traceText(s);
+              removeClip(s, "holder");
+          },
+          [&](ActionAssembler& s) {
+              traceText(s);
+              makeClip(s, "holder", 6);
+              traceName(s, "holder.v");
+          },
+          [&](ActionAssembler& s) { traceName(s, "holder.v"); }},
+         {"one", "one", "undefined", "one"}},
+        {"a slash path to a clip's variable", "/holder:v",
+         {[&](ActionAssembler& s) {
+              makeClip(s, "holder", 5);
+              s.push({"holder"}).op(ActionCode::GetVariable).push({"v", "slashed"}).op(ActionCode::SetMember);
+          },
+          [&](ActionAssembler& s) { traceText(s); }},
+         {"slashed"}},
+    };
+    for (int version : {6, 8}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::to_string(version) + " " + row.name);
+            swfwriter::MovieWriter movie(static_cast<std::uint8_t>(version), swfwriter::pixelRect(100, 100));
+            for (std::size_t frame = 0; frame < row.frames.size(); ++frame) {
+                ActionAssembler script;
+                if (frame == 0) {
+                    createField(script, row.variable);
+                    setMember(script, "f", "text", "first");
+                }
+                row.frames[frame](script);
+                if (frame + 1 == row.frames.size())
+                    script.op(ActionCode::Stop);
+                movie.tag(swf::TagCode::DoAction, script.bytes());
+                movie.showFrame();
+            }
+            vdn::test::TracingStage running(movie.finish(swf::Compression::None));
+            EXPECT_EQ(running.beat(static_cast<int>(row.frames.size())), row.traced);
+        }
+    }
+}
+
 // duplicateMovieClip of a field makes a new field of its definition,
 // placed as the original is: what scripts did to the original's text and
 // size stays with it. A field a script made has no definition: its copy is
