@@ -10,6 +10,9 @@
 #include "engine/core/TextObjects.h"
 
 #include <algorithm>
+#include <iterator>
+#include <limits>
+#include <optional>
 #include <string>
 
 namespace vdn::core {
@@ -20,6 +23,18 @@ const swf::Frame& emptyFrame()
 {
     static const swf::Frame frame;
     return frame;
+}
+
+// The first depth at or below `depth` that holds nothing, if any is left.
+std::optional<std::int32_t> freeDepthAtOrBelow(const MovieClip::DisplayList& list, std::int32_t depth)
+{
+    for (auto at = std::make_reverse_iterator(list.upper_bound(depth)); at != list.rend() && at->first == depth;
+         ++at) {
+        if (depth == std::numeric_limits<std::int32_t>::min())
+            return std::nullopt;
+        --depth;
+    }
+    return depth;
 }
 
 } // namespace
@@ -366,16 +381,19 @@ MovieClip::DisplayList::iterator MovieClip::takeOff(DisplayList::iterator at)
     m_context.markChanged();
     std::unique_ptr<DisplayObject> object = std::move(at->second);
     m_displayList.erase(at);
-    // -32769 - (depth - 16384) + 16384 in the display list's count.
-    const std::int32_t keptDepth = -1 - depth;
+    // A clip with unload handlers waits at script depth -32769 - depth
+    // (-1 - depth in the display list's count) until they have run. One
+    // removed while an earlier one still waits there takes the first free
+    // depth below it: its handlers run all the same.
+    const std::optional<std::int32_t> keptDepth = depth < 0 ? std::nullopt : freeDepthAtOrBelow(m_displayList, -1 - depth);
     auto* clip = object->kind() == Kind::MovieClip ? static_cast<MovieClip*>(object.get()) : nullptr;
-    if (!clip || depth < 0 || m_displayList.contains(keptDepth) || !m_context.clipUnloading(*clip)) {
+    if (!clip || !keptDepth || !m_context.clipUnloading(*clip)) {
         m_context.retire(std::move(object));
     } else {
-        clip->takeDepthByScript(keptDepth);
+        clip->takeDepthByScript(*keptDepth);
         clip->m_unloading = true;
         m_context.retireAfterActions(*clip);
-        m_displayList.emplace(keptDepth, std::move(object));
+        m_displayList.emplace(*keptDepth, std::move(object));
     }
     return m_displayList.upper_bound(depth);
 }
