@@ -35,7 +35,11 @@ class Vm;
 //   variable; a variable that does not exist yet takes the field's text
 //   then, so the frame's script already reads it.
 // - Once a frame, after the scripts, every field shows its variable again:
-//   a variable made or changed after the field is seen then.
+//   a variable made or changed after the field is seen then (a script that
+//   sets it reads the old text until the frame is over). The path is
+//   followed afresh each time: while it reaches no clip the field keeps its
+//   text and writes nothing; a clip placed (again) without the variable
+//   takes the field's text.
 // - Typing and edits write the field's text back to the variable at once.
 class TextFields {
 public:
