@@ -468,6 +468,42 @@ TEST_F(TextFieldScriptTest, TypingGoesToTheFocusedInputFieldAndItsVariable)
     EXPECT_EQ(typedInto.text(), "ac");
 }
 
+// What is typed goes through the field's path at once, before onChanged
+// is heard; a path that reaches nothing takes nothing and makes nothing.
+TEST_F(TextFieldScriptTest, TypingWritesThroughTheVariablesPathAtOnce)
+{
+    struct Row {
+        const char* variable;
+        std::initializer_list<const char*> member;
+        const char* heard; // what onChanged reads of the variable
+    };
+    const Row rows[] = {
+        {"_root.data.name", {"data", "name"}, "x"},
+        {"/holder:v", {"holder", "v"}, "x"},
+        {"holder.v", {"holder", "v"}, "x"},
+        {"missing.v", {"missing"}, "undefined"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.variable);
+        ActionAssembler script;
+        script.push({"data", 0, "Object"}).op(ActionCode::NewObject).op(ActionCode::SetVariable);
+        script.push({5, "holder", 2, "_root"}).op(ActionCode::GetVariable).push({"createEmptyMovieClip"})
+            .op(ActionCode::CallMethod).op(ActionCode::Pop);
+        createField(script, row.variable);
+        setMember(script, "f", "type", "input");
+        ActionAssembler heard;
+        heard.push({row.variable}).op(ActionCode::GetVariable).op(ActionCode::Trace);
+        script.push({"f"}).op(ActionCode::GetVariable).push({"onChanged"}).defineFunction("", {}, heard)
+            .op(ActionCode::SetMember);
+        start(script);
+        scripts->textFields().setFocus(&field());
+        running->typeText(u"x");
+        EXPECT_EQ(field().text(), "x");
+        EXPECT_EQ(rootMember(row.member), row.member.size() == 1 ? "undefined" : "x");
+        EXPECT_EQ(lines().back(), row.heard);
+    }
+}
+
 TEST_F(TextFieldScriptTest, APressPutsTheCaretWhereItWasThroughTheFieldsTransform)
 {
     // The plain estimate sets "abcd" 6 pixels a character from the gutter;
