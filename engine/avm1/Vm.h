@@ -10,6 +10,7 @@
 #include "engine/avm1/Object.h"
 #include "engine/avm1/PlayerSettings.h"
 #include "engine/avm1/ScriptLimits.h"
+#include "engine/avm1/StageLayout.h"
 #include "engine/avm1/Value.h"
 #include "engine/avm1/VersionRules.h"
 #include "engine/avm1/VmError.h"
@@ -129,6 +130,8 @@ public:
     [[nodiscard]] Object* displayPrototype(int swfVersion, std::string_view className);
     [[nodiscard]] IntervalTimers& timers() { return m_timers; }
     [[nodiscard]] PlayerInput& input() { return m_input; }
+    // The one stage's layout, which every set's Stage object shows.
+    [[nodiscard]] StageLayout& stageLayout() { return m_stageLayout; }
     [[nodiscard]] PlayerSettings& settings() { return m_settings; }
     // Shared objects, dialogs and the events they owe the scripts.
     [[nodiscard]] HostServices& services() { return m_services; }
@@ -346,6 +349,7 @@ private:
     Realm* m_realm = nullptr;
     IntervalTimers m_timers;
     PlayerInput m_input;
+    StageLayout m_stageLayout;
     PlayerSettings m_settings;
     HostServices m_services;
     std::vector<Value> m_stack;

@@ -29,11 +29,12 @@ struct RunningStage {
     std::vector<std::string> lines;
     std::optional<stage::Stage> stage;
 
-    void open(std::vector<std::uint8_t> file)
+    void open(std::vector<std::uint8_t> file, QSizeF view = {})
     {
         stage::StageSetup setup;
         setup.movieUrl = "main.swf";
         setup.loader = &loader;
+        setup.viewSize = view;
         setup.trace = [this](std::string_view line) { lines.emplace_back(line); };
         stage.emplace(swf::parseMovie(file), std::move(setup));
     }
@@ -195,6 +196,59 @@ TEST(VersionGroupTest, KeyListenersOfEverySetHearTheKeys)
         run.beats(3);
         run.stage->keyDown(65, 97);
         EXPECT_EQ(run.lines, (std::vector<std::string>{"main heard", "child heard"}));
+    }
+}
+
+// Stage.addListener({onResize: trace(who + " resize " + Stage.width),
+//                    onFullScreen(full): trace(who + " full " + full)}).
+void listenToStage(ActionAssembler& script, const std::string& who)
+{
+    ActionAssembler resized;
+    resized.push({who + " resize "}).push({"Stage"}).op(ActionCode::GetVariable).push({"width"});
+    resized.op(ActionCode::GetMember).op(ActionCode::Add2).op(ActionCode::Trace);
+    ActionAssembler full;
+    full.push({who + " full "}).push({"full"}).op(ActionCode::GetVariable).op(ActionCode::Add2).op(ActionCode::Trace);
+    script.push({"onResize"}).defineFunction("", {}, resized);
+    script.push({"onFullScreen"}).defineFunction("", {"full"}, full).push({2}).op(ActionCode::InitObject);
+    script.push({1, "Stage"}).op(ActionCode::GetVariable).push({"addListener"}).op(ActionCode::CallMethod);
+    script.op(ActionCode::Pop);
+}
+
+void setStage(ActionAssembler& script, const char* member, const char* value)
+{
+    script.push({"Stage"}).op(ActionCode::GetVariable).push({member, value}).op(ActionCode::SetMember);
+}
+
+// The player has one stage: a layout either movie writes is what the other
+// reads and what sizes the stage for both, and every change of it reaches
+// the listeners of both sets' Stage objects, each once.
+TEST(VersionGroupTest, TheStageLayoutIsOneForEveryVersionGroup)
+{
+    for (const auto& [mainVersion, childVersion] : {std::pair{6, 8}, std::pair{8, 6}}) {
+        SCOPED_TRACE("main " + std::to_string(mainVersion) + ", child " + std::to_string(childVersion));
+        ActionAssembler first;
+        listenToStage(first, "main");
+        first.push({"child.swf", "_level1"}).record(0x9A, {0});
+        ActionAssembler child;
+        listenToStage(child, "child");
+        setStage(child, "scaleMode", "noScale");
+        setStage(child, "align", "tr");
+        setStage(child, "displayState", "fullScreen");
+        child.op(ActionCode::Stop);
+        ActionAssembler last;
+        for (const char* member : {"scaleMode", "align", "displayState", "width"})
+            last.push({"Stage"}).op(ActionCode::GetVariable).push({member}).op(ActionCode::GetMember).op(ActionCode::Trace);
+        setStage(last, "displayState", "normal");
+        last.op(ActionCode::Stop);
+        RunningStage run;
+        run.loader.files["child.swf"] = movieFile(childVersion, {child});
+        run.open(movieFile(mainVersion, {first, {}, {}, last}), QSizeF(300, 200));
+        run.beats(5);
+        run.stage->setViewSize(QSizeF(400, 300));
+        EXPECT_EQ(run.lines, (std::vector<std::string>{"main resize 300", "child resize 300", "main full true",
+                                                       "child full true", "noScale", "TR", "fullScreen", "300",
+                                                       "main full false", "child full false", "main resize 400",
+                                                       "child resize 400"}));
     }
 }
 

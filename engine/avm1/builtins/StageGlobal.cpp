@@ -8,8 +8,8 @@
 #include "engine/avm1/FunctionObject.h"
 #include "engine/avm1/Vm.h"
 
+#include <algorithm>
 #include <array>
-#include <utility>
 #include <vector>
 
 namespace vdn::avm1 {
@@ -23,14 +23,11 @@ Value ignoreWrite(Vm&, Object*, std::span<const Value>)
     return {};
 }
 
-// The Stage object keeps the layout a script chose, in the player's own
-// spelling of it.
+// Each set of built-ins has its own Stage object, with its own listeners,
+// but the layout it shows is the Vm's one (StageLayout).
 class StageGlobal : public Object {
 public:
     using Object::Object;
-    std::string align;
-    std::string scaleMode = "showAll";
-    std::string displayState = "normal";
 };
 
 StageGlobal* stageOf(Object* self)
@@ -43,55 +40,71 @@ struct ReportedSize {
     bool operator==(const ReportedSize&) const = default;
 };
 
-ReportedSize reportedSize(const PlayerInput& input, const StageGlobal& stage)
+ReportedSize reportedSize(Vm& vm)
 {
-    if (stage.scaleMode == "noScale" && input.viewWidth > 0 && input.viewHeight > 0)
+    const PlayerInput& input = vm.input();
+    if (vm.stageLayout().scaleMode == "noScale" && input.viewWidth > 0 && input.viewHeight > 0)
         return {input.viewWidth, input.viewHeight};
     return {input.stageWidth, input.stageHeight};
 }
 
 Value width(Vm& vm, Object* self, std::span<const Value>)
 {
-    StageGlobal* stage = stageOf(self);
-    return stage ? Value(reportedSize(vm.input(), *stage).width) : Value();
+    return stageOf(self) ? Value(reportedSize(vm).width) : Value();
 }
 
 Value height(Vm& vm, Object* self, std::span<const Value>)
 {
-    StageGlobal* stage = stageOf(self);
-    return stage ? Value(reportedSize(vm.input(), *stage).height) : Value();
+    return stageOf(self) ? Value(reportedSize(vm).height) : Value();
+}
+
+// A change of the one stage reaches the listeners of every set's Stage
+// object, the first movie's first, each object once: the player's own
+// objects unless scripts put others in their place, and the one a script
+// changed it through wherever that is kept.
+void tellEveryStage(Vm& vm, StageGlobal* changedThrough, std::span<const Value> message)
+{
+    std::vector<StageGlobal*> stages;
+    const auto add = [&](StageGlobal* stage) {
+        if (stage && std::find(stages.begin(), stages.end(), stage) == stages.end())
+            stages.push_back(stage);
+    };
+    for (Object* global : vm.globals())
+        add(stageOf(global->get(vm, "Stage").objectOrNull()));
+    add(changedThrough);
+    for (StageGlobal* stage : stages)
+        vm.callMethod(Value(stage), "broadcastMessage", message);
 }
 
 // Runs `change` and tells the listeners when the size reported moved by it.
 template <typename Change>
-void resizing(Vm& vm, StageGlobal& stage, Change change)
+void resizing(Vm& vm, StageGlobal* changedThrough, Change change)
 {
-    const ReportedSize before = reportedSize(vm.input(), stage);
+    const ReportedSize before = reportedSize(vm);
     change();
-    if (reportedSize(vm.input(), stage) == before)
+    if (reportedSize(vm) == before)
         return;
     const std::array<Value, 1> message{Value("onResize")};
-    vm.callMethod(Value(&stage), "broadcastMessage", message);
+    tellEveryStage(vm, changedThrough, message);
 }
 
-template <std::string StageGlobal::*Field>
-Value getField(Vm&, Object* self, std::span<const Value>)
+template <std::string StageLayout::*Field>
+Value getField(Vm& vm, Object* self, std::span<const Value>)
 {
-    StageGlobal* stage = stageOf(self);
-    return stage ? Value(stage->*Field) : Value();
+    return stageOf(self) ? Value(vm.stageLayout().*Field) : Value();
 }
 
 // The edges named anywhere in the text, in the order L, T, R, B.
 Value setAlign(Vm& vm, Object* self, std::span<const Value> args)
 {
-    StageGlobal* stage = stageOf(self);
-    if (!stage)
+    if (!stageOf(self))
         return {};
     const std::string text = vm.toString(argument(args, 0));
-    stage->align.clear();
+    std::string& align = vm.stageLayout().align;
+    align.clear();
     for (char edge : {'L', 'T', 'R', 'B'})
         if (text.find(edge) != std::string::npos || text.find(static_cast<char>(edge + 32)) != std::string::npos)
-            stage->align += edge;
+            align += edge;
     return {};
 }
 
@@ -102,11 +115,12 @@ Value setScaleMode(Vm& vm, Object* self, std::span<const Value> args)
     if (!stage)
         return {};
     const std::string text = vm.toString(argument(args, 0));
-    resizing(vm, *stage, [&] {
-        stage->scaleMode = "showAll";
+    resizing(vm, stage, [&] {
+        std::string& scaleMode = vm.stageLayout().scaleMode;
+        scaleMode = "showAll";
         for (std::string_view mode : {"showAll", "exactFit", "noBorder", "noScale"})
             if (equalsIgnoringCase(text, mode))
-                stage->scaleMode = mode;
+                scaleMode = mode;
     });
     return {};
 }
@@ -119,12 +133,13 @@ Value setDisplayState(Vm& vm, Object* self, std::span<const Value> args)
     if (!stage)
         return {};
     const std::string text = vm.toString(argument(args, 0));
+    std::string& displayState = vm.stageLayout().displayState;
     for (std::string_view state : {"normal", "fullScreen"}) {
-        if (!equalsIgnoringCase(text, state) || stage->displayState == state)
+        if (!equalsIgnoringCase(text, state) || displayState == state)
             continue;
-        stage->displayState = state;
+        displayState = state;
         const std::array<Value, 2> message{Value("onFullScreen"), Value(state == "fullScreen")};
-        vm.callMethod(Value(stage), "broadcastMessage", message);
+        tellEveryStage(vm, stage, message);
     }
     return {};
 }
@@ -134,20 +149,15 @@ Value setDisplayState(Vm& vm, Object* self, std::span<const Value> args)
 void resizeStage(Vm& vm, double viewWidth, double viewHeight, double movieWidth, double movieHeight)
 {
     PlayerInput& input = vm.input();
-    // The player's own Stage objects, unless scripts put others in their
-    // place; each set of built-ins has one, and each tells its listeners.
-    std::vector<std::pair<StageGlobal*, ReportedSize>> stages;
-    for (Object* global : vm.globals())
-        if (StageGlobal* stage = stageOf(global->get(vm, "Stage").objectOrNull()))
-            stages.emplace_back(stage, reportedSize(input, *stage));
+    const ReportedSize before = reportedSize(vm);
     input.viewWidth = viewWidth;
     input.viewHeight = viewHeight;
     input.stageWidth = movieWidth;
     input.stageHeight = movieHeight;
+    if (reportedSize(vm) == before)
+        return;
     const std::array<Value, 1> message{Value("onResize")};
-    for (const auto& [stage, before] : stages)
-        if (!(reportedSize(input, *stage) == before))
-            vm.callMethod(Value(stage), "broadcastMessage", message);
+    tellEveryStage(vm, nullptr, message);
 }
 
 void installStageObject(Vm& vm)
@@ -161,9 +171,9 @@ void installStageObject(Vm& vm)
     auto layout = [&](std::string_view name, NativeFunction get, NativeFunction set) {
         stage->defineAccessor(name, vm.newNative(get), vm.newNative(set), PropertyFlag::Hidden);
     };
-    layout("scaleMode", &getField<&StageGlobal::scaleMode>, &setScaleMode);
-    layout("align", &getField<&StageGlobal::align>, &setAlign);
-    layout("displayState", &getField<&StageGlobal::displayState>, &setDisplayState);
+    layout("scaleMode", &getField<&StageLayout::scaleMode>, &setScaleMode);
+    layout("align", &getField<&StageLayout::align>, &setAlign);
+    layout("displayState", &getField<&StageLayout::displayState>, &setDisplayState);
     stage->defineValue("showMenu", Value(true), PropertyFlag::DontEnum);
 }
 
