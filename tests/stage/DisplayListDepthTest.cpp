@@ -105,9 +105,10 @@ std::string joined(const std::vector<std::string>& lines)
 
 // A one-frame movie with timeline clips a, b (empty) and c (holding inner)
 // at PlaceObject depths 1, 2 and 3, then the script; its trace over two beats.
-std::string runOnTimelineClips(const Script& script)
+// The methods read here came with SWF 7; the rules hold in every later version.
+std::string runOnTimelineClips(const Script& script, std::uint8_t version)
 {
-    swfwriter::MovieWriter movie(8, swfwriter::pixelRect(100, 100));
+    swfwriter::MovieWriter movie(version, swfwriter::pixelRect(100, 100));
     defineSprites(movie);
     test::place(movie, 1, EmptySprite, {}, "a");
     test::place(movie, 2, EmptySprite, {}, "b");
@@ -184,7 +185,10 @@ TEST(DisplayListDepthTest, ScriptsSeeTimelineDepthsBelowZeroAndTheirOwnFromZero)
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(runOnTimelineClips(row.script), row.lines);
+        for (const std::uint8_t version : {7, 8, 10}) {
+            SCOPED_TRACE(version);
+            EXPECT_EQ(runOnTimelineClips(row.script, version), row.lines);
+        }
     }
 }
 
@@ -237,7 +241,10 @@ TEST(DisplayListDepthTest, SwapDepthsMovesWithinOneParentOnly)
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(runOnTimelineClips(row.script), row.lines);
+        for (const std::uint8_t version : {7, 8, 10}) {
+            SCOPED_TRACE(version);
+            EXPECT_EQ(runOnTimelineClips(row.script, version), row.lines);
+        }
     }
 }
 
@@ -330,7 +337,10 @@ TEST(DisplayListDepthTest, RemovingAndReplacingByScript)
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(runOnTimelineClips(row.script), row.lines);
+        for (const std::uint8_t version : {7, 8, 10}) {
+            SCOPED_TRACE(version);
+            EXPECT_EQ(runOnTimelineClips(row.script, version), row.lines);
+        }
     }
 }
 
@@ -444,6 +454,22 @@ TEST(DisplayListDepthTest, ABackwardGotoKeepsTheTimelinesLastingClipsAndTheScrip
              traceCall(s, "n", "getDepth");
          },
          "_level0.a -16383"},
+        {"the timeline's PlaceObject into a depth a script clip holds is passed over",
+         [](auto& s) { doCall(s, "_root", "createEmptyMovieClip", {"e", -16381}); },
+         [](swfwriter::TagWriter& out) { test::place(out, 3, NestingSprite, {}, "n"); },
+         [](auto& s) {
+             traceValue(s, "n");
+             traceCall(s, "_root", "getInstanceAtDepth", {-16381});
+         },
+         "undefined _level0.e"},
+        {"a kept clip a script moved stays where the script put it",
+         [](auto& s) { s.push({"a._x", 50}).op(ActionCode::SetVariable); },
+         [](swfwriter::TagWriter& out) { test::move(out, 1, test::translatedBy(30, 0)); },
+         [](auto& s) {
+             gotoFrame(s, 0);
+             traceValue(s, "a._x");
+         },
+         "50"},
         {"a kept clip the timeline moved goes back to the frame's place",
          [&](auto& s) { markA(s); },
          [](swfwriter::TagWriter& out) { test::move(out, 1, test::translatedBy(30, 0)); },
