@@ -15,6 +15,7 @@
 #include "engine/core/MovieClip.h"
 #include "engine/core/MovieContext.h"
 
+#include <algorithm>
 #include <unordered_set>
 #include <vector>
 
@@ -181,18 +182,22 @@ void ButtonDispatch::secondaryButton()
     m_focus.pointerActed(KeyboardFocus::PointerAct::Secondary);
 }
 
-void ButtonDispatch::callOnEveryClip(std::string_view method)
+std::vector<core::MovieClip*> ButtonDispatch::clipsInEventOrder()
 {
-    // Children before their parents, the later placed first, as the clips
-    // take their beats.
     std::vector<core::MovieClip*> clips;
     forEachOnStage(m_stage, [&clips](core::DisplayObject& object) {
         if (object.kind() == core::DisplayObject::Kind::MovieClip)
             clips.push_back(static_cast<core::MovieClip*>(&object));
     });
+    std::reverse(clips.begin(), clips.end());
+    return clips;
+}
+
+void ButtonDispatch::callOnEveryClip(std::string_view method)
+{
     std::vector<Object*> objects;
-    for (auto it = clips.rbegin(); it != clips.rend(); ++it)
-        objects.push_back(m_scripts.objectFor(**it));
+    for (core::MovieClip* clip : clipsInEventOrder())
+        objects.push_back(m_scripts.objectFor(*clip));
     for (Object* object : objects)
         m_vm.runHandler(object, method);
     m_stage.runQueuedActions();

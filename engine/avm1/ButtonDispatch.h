@@ -34,6 +34,11 @@ public:
     ButtonDispatch(ScriptObjects& scripts, Vm& vm, core::MovieContext& stage);
     ~ButtonDispatch() override;
 
+    // Every clip on the stage in the order Flash Player tells them of the
+    // pointer and the keys (the onClipEvent handlers and the mouse's
+    // methods alike): children before their parents, the highest depth
+    // first, the highest level first, as the clips take their beats.
+    [[nodiscard]] std::vector<core::MovieClip*> clipsInEventOrder();
     // The pointer, in stage pixels, after the mouse's clip events ran.
     void mouseMoved(double x, double y);
     void mouseButton(bool down, double x, double y);

@@ -157,18 +157,7 @@ void InputRouter::broadcast(std::uint32_t event, std::string_view listenerObject
 {
     Vm& vm = *m_scripts.vm();
     core::MovieContext& context = *m_scripts.context();
-    std::vector<core::MovieClip*> clips;
-    std::vector<core::MovieClip*> pending;
-    for (const auto& [number, level] : context.levels())
-        pending.push_back(level.get());
-    while (!pending.empty()) {
-        core::MovieClip* clip = pending.back();
-        pending.pop_back();
-        clips.push_back(clip);
-        for (const auto& [depth, object] : clip->displayList())
-            if (object->kind() == core::DisplayObject::Kind::MovieClip)
-                pending.push_back(static_cast<core::MovieClip*>(object.get()));
-    }
+    const std::vector<core::MovieClip*> clips = m_scripts.buttons()->clipsInEventOrder();
     for (core::MovieClip* clip : clips)
         if (const swf::ClipActions* actions = clip->clipActions())
             for (const swf::ClipActionRecord& record : actions->records)

@@ -16,9 +16,10 @@ class ScriptRunner;
 // Flash Player) first; then the focused button's or clip's onKeyDown
 // while the focus is shown (see KeyboardFocus); the Key listeners'
 // onKeyDown, called at once, then the onClipEvent(keyDown) handlers of
-// every clip of every level (highest level first; in a display list from
-// the highest depth down, each clip before the clips it holds), clips a
-// handler took off the stage left out; the focused input field takes its
+// every clip, in the order every clip hears the pointer too
+// (ButtonDispatch::clipsInEventOrder: children before their parents, the
+// highest depth first), clips a handler took off the stage left out; the
+// focused input field takes its
 // editing keys (arrows, Home, End, Backspace, Delete, Enter); then the
 // buttons' and clips' on(keyPress) conditions for a special key (codes 1
 // to 19: arrows, Tab, Enter, Escape, ...), and if none took it, Tab moves

@@ -34,7 +34,10 @@ std::shared_ptr<const swf::ClipActions> keyHandlers(const std::string& name)
     const std::string up = name + " keyUp ";
     actions->records.push_back({swf::ClipEvent::KeyDown, std::nullopt, traceKey(down.c_str()).bytes()});
     actions->records.push_back({swf::ClipEvent::KeyUp, std::nullopt, traceKey(up.c_str()).bytes()});
-    actions->allEvents = swf::ClipEvent::KeyDown | swf::ClipEvent::KeyUp;
+    ActionAssembler pressed;
+    pressed.trace((name + " mouseDown").c_str());
+    actions->records.push_back({swf::ClipEvent::MouseDown, std::nullopt, pressed.bytes()});
+    actions->allEvents = swf::ClipEvent::KeyDown | swf::ClipEvent::KeyUp | swf::ClipEvent::MouseDown;
     return actions;
 }
 
@@ -95,8 +98,8 @@ struct KeyAct {
 };
 
 // The Key listeners hear a key first, as broadcastMessage calls them at
-// once; then every clip's onClipEvent runs, the clips of a display list
-// from the highest depth down, each clip before those it holds. During
+// once; then every clip's onClipEvent runs, in the order the clips hear
+// the pointer: children before their parents, the highest depth first. During
 // each, Key.getCode and getAscii tell the key going down or up; a release
 // tells the character its own press had, whatever was pressed since. A
 // clip a handler takes off the stage hears the key no more.
@@ -110,22 +113,22 @@ TEST(KeyDelivery, ListenersThenEveryClipHearTheKeyGoingDownAndUp)
     const Row rows[] = {
         {"one press and release",
          {{true, 65, 97}, {false, 65}},
-         {"listener onKeyDown 65 97", "high keyDown 65 97", "low keyDown 65 97", "child keyDown 65 97",
-          "listener onKeyUp 65 97", "high keyUp 65 97", "low keyUp 65 97", "child keyUp 65 97"}},
+         {"listener onKeyDown 65 97", "high keyDown 65 97", "child keyDown 65 97", "low keyDown 65 97",
+          "listener onKeyUp 65 97", "high keyUp 65 97", "child keyUp 65 97", "low keyUp 65 97"}},
         {"a release after another press tells its own character",
          {{true, 65, 97}, {true, 66, 98}, {false, 65}, {false, 66}},
-         {"listener onKeyDown 65 97", "high keyDown 65 97", "low keyDown 65 97", "child keyDown 65 97",
-          "listener onKeyDown 66 98", "high keyDown 66 98", "low keyDown 66 98", "child keyDown 66 98",
-          "listener onKeyUp 65 97", "high keyUp 65 97", "low keyUp 65 97", "child keyUp 65 97",
-          "listener onKeyUp 66 98", "high keyUp 66 98", "low keyUp 66 98", "child keyUp 66 98"}},
+         {"listener onKeyDown 65 97", "high keyDown 65 97", "child keyDown 65 97", "low keyDown 65 97",
+          "listener onKeyDown 66 98", "high keyDown 66 98", "child keyDown 66 98", "low keyDown 66 98",
+          "listener onKeyUp 65 97", "high keyUp 65 97", "child keyUp 65 97", "low keyUp 65 97",
+          "listener onKeyUp 66 98", "high keyUp 66 98", "child keyUp 66 98", "low keyUp 66 98"}},
         {"a key that types nothing",
          {{true, 16, 0}, {false, 16}},
-         {"listener onKeyDown 16 0", "high keyDown 16 0", "low keyDown 16 0", "child keyDown 16 0",
-          "listener onKeyUp 16 0", "high keyUp 16 0", "low keyUp 16 0", "child keyUp 16 0"}},
+         {"listener onKeyDown 16 0", "high keyDown 16 0", "child keyDown 16 0", "low keyDown 16 0",
+          "listener onKeyUp 16 0", "high keyUp 16 0", "child keyUp 16 0", "low keyUp 16 0"}},
         {"a clip the listener takes off hears nothing more",
          {{true, 82, 114}, {false, 82}},
-         {"listener onKeyDown 82 114", "low keyDown 82 114", "child keyDown 82 114", "listener onKeyUp 82 114",
-          "low keyUp 82 114", "child keyUp 82 114"}},
+         {"listener onKeyDown 82 114", "child keyDown 82 114", "low keyDown 82 114", "listener onKeyUp 82 114",
+          "child keyUp 82 114", "low keyUp 82 114"}},
     };
     for (int version : {6, 8}) {
         for (const Row& row : rows) {
@@ -143,6 +146,17 @@ TEST(KeyDelivery, ListenersThenEveryClipHearTheKeyGoingDownAndUp)
             EXPECT_EQ(heard, row.expected);
         }
     }
+}
+
+// The pointer's clip events go round the clips in the same order.
+TEST(KeyDelivery, ThePointersClipEventsGoRoundTheClipsInTheSameOrder)
+{
+    test::TracingStage running(keyMovie(8));
+    const std::size_t before = running.lines().size();
+    running.stage().pointerButton(true, {50, 50});
+    const std::vector<std::string> heard(running.lines().begin() + static_cast<std::ptrdiff_t>(before),
+                                         running.lines().end());
+    EXPECT_EQ(heard, (std::vector<std::string>{"high mouseDown", "child mouseDown", "low mouseDown"}));
 }
 
 } // namespace
