@@ -487,5 +487,37 @@ TEST(DisplayListDepthTest, ABackwardGotoKeepsTheTimelinesLastingClipsAndTheScrip
     }
 }
 
+// The timeline takes a clip away, puts a new one at that depth and takes it
+// away again, all by gotos of one script (which runs once), before any has
+// unloaded.
+TEST(DisplayListDepthTest, EveryClipTheTimelineTakesFromOneDepthUnloads)
+{
+    swfwriter::MovieWriter movie(8, swfwriter::pixelRect(100, 100));
+    defineSprites(movie);
+    test::place(movie, 1, EmptySprite, {}, "a");
+    ActionAssembler script;
+    script.op(ActionCode::Stop);
+    value(script, "done");
+    script.ifTrue("end");
+    script.setVariable("done", true);
+    for (int round = 0; round < 3; ++round) {
+        call(script, "_root", "getInstanceAtDepth", {-16383});
+        script.push({"onUnload"});
+        ActionAssembler body;
+        body.trace("unload");
+        script.defineFunction("", {}, body);
+        script.op(ActionCode::SetMember);
+        gotoFrame(script, 1);
+        gotoFrame(script, 0);
+    }
+    script.label("end");
+    test::doAction(movie, script.body());
+    movie.showFrame();
+    test::removeAt(movie, 1);
+    movie.showFrame();
+    test::TracingStage stage(movie.finish(swf::Compression::None));
+    EXPECT_EQ(joined(stage.beat(1)), "unload unload unload");
+}
+
 } // namespace
 } // namespace vdn
