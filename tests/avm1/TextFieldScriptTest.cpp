@@ -298,6 +298,21 @@ TEST(TextVariableFramesTest, APathIsFollowedOnceAFrameToWhateverClipItReachesThe
           },
           [&](ActionAssembler& s) { traceName(s, "holder.v"); }},
          {"one", "one", "undefined", "one"}},
+        {"a path up (../:x) from a field in a child clip", "",
+         {[&](ActionAssembler& s) {
+              makeClip(s, "c", 5);
+              s.push({20, 100, 0, 0, 1, "g", 6, "c"}).op(ActionCode::GetVariable).push({"createTextField"})
+                  .op(ActionCode::CallMethod).op(ActionCode::Pop);
+              s.push({"c"}).op(ActionCode::GetVariable).push({"g"}).op(ActionCode::GetMember)
+                  .push({"variable", "../:x"}).op(ActionCode::SetMember);
+              s.setVariable("x", "parent's");
+          },
+          [&](ActionAssembler& s) {
+              s.push({"c"}).op(ActionCode::GetVariable).push({"g"}).op(ActionCode::GetMember).push({"text"})
+                  .op(ActionCode::GetMember).op(ActionCode::Trace);
+              traceName(s, "c.x");
+          }},
+         {"parent's", "undefined"}},
         {"a slash path to a clip's variable", "/holder:v",
          {[&](ActionAssembler& s) {
               makeClip(s, "holder", 5);
