@@ -131,6 +131,20 @@ TEST_F(AsNative, SetNativeHangsARunOfEntriesOnAnObject)
     EXPECT_FALSE(target->hasOwn(vm(), "d"));
 }
 
+// A movie's numbers at the ends of the ranges find no entry rather than
+// overflowing on the way: a major beyond int, a run counted past the last
+// 32-bit minor.
+TEST_F(AsNative, NumbersAtTheEndsOfTheRangesFindNothing)
+{
+    EXPECT_TRUE(call("ASnative", {Value(1e300), Value(0)}).isUndefined());
+    EXPECT_TRUE(call("ASnative", {Value(-1e300), Value(0)}).isUndefined());
+    Object* target = vm().newObject();
+    call("ASSetNative", {Value(target), Value(200), Value("a,b,c"), Value(2147483647.0)});
+    call("ASSetNativeAccessor", {Value(target), Value(200), Value("d,e"), Value(2147483646.0)});
+    for (const char* name : {"a", "b", "c", "d", "e"})
+        EXPECT_FALSE(target->hasOwn(vm(), name)) << name;
+}
+
 // Each name takes two numbers, its getter's and then its setter's; the
 // version prefixes are those of ASSetNative.
 TEST_F(AsNative, SetNativeAccessorMakesGettersAndSettersOfEntryPairs)

@@ -46,7 +46,7 @@ constexpr std::array<Run, 3> Runs{{
     {MathMajor, "Math", "abs,min,max,sin,cos,atan2,tan,exp,log,sqrt,round,random,floor,ceil,atan,asin,acos,pow"},
 }};
 
-std::string key(int major, std::int32_t minor) { return std::to_string(major) + "," + std::to_string(minor); }
+std::string key(int major, std::int64_t minor) { return std::to_string(major) + "," + std::to_string(minor); }
 
 // ASnew (2, 0): whether the script function running was called by `new`.
 Value asNew(Vm& vm, Object*, std::span<const Value>)
@@ -68,10 +68,12 @@ Value nativeTrace(Vm& vm, Object*, std::span<const Value> args)
     return {};
 }
 
-Value lookup(Vm& vm, const Value& major, std::int32_t minor)
+Value lookup(Vm& vm, const Value& major, std::int64_t minor)
 {
+    // No entry has a major outside int's range, and converting a number out
+    // there to int is undefined; NaN and the infinities fail the test too.
     const double number = vm.toNumber(major);
-    if (!std::isfinite(number))
+    if (!(std::abs(number) < 2147483648.0))
         return {};
     const Property* table = vm.global()->findOwn(TableName, true);
     Object* entries = table ? table->value.objectOrNull() : nullptr;
@@ -89,18 +91,24 @@ Value asNative(Vm& vm, Object*, std::span<const Value> args)
     return lookup(vm, args[0], vm.toInt32(args[1]));
 }
 
-// The names of ASSetNative and ASSetNativeAccessor, "a,b,c", one number (or
-// two) each, an empty name taking its numbers too. A name may begin with
-// the SWF version it is for: a digit from 6 to 9, or 10, which hides it from
-// older movies; a leading 1 that does not begin 10 is dropped and hides
-// nothing.
+// ASSetNative and ASSetNativeAccessor(object, major, "a,b,c", first): the
+// names take numbersPerName numbers each from first on, an empty name taking
+// its numbers too. A name may begin with the SWF version it is for: a digit
+// from 6 to 9, or 10, which hides it from older movies; a leading 1 that does
+// not begin 10 is dropped and hides nothing.
 template <typename Define>
-void forEachNativeName(std::string_view names, Define define)
+Value setNativeRun(Vm& vm, std::span<const Value> args, int numbersPerName, Define define)
 {
+    Object* target = argument(args, 0).objectOrNull();
+    if (!target || args.size() < 3)
+        return {};
+    const Value major = args[1];
+    const std::int32_t first = args.size() > 3 ? vm.toInt32(args[3]) : 0;
+    const std::string names = vm.toString(args[2]);
     std::size_t start = 0;
-    for (std::int32_t index = 0; start <= names.size(); ++index) {
+    for (std::int64_t number = first; start <= names.size(); number += numbersPerName) {
         const std::size_t comma = std::min(names.find(',', start), names.size());
-        std::string_view name = names.substr(start, comma - start);
+        std::string_view name = std::string_view(names).substr(start, comma - start);
         start = comma + 1;
         std::uint16_t flags = 0;
         if (name.size() > 1 && name[0] == '1' && name[1] == '0') {
@@ -115,44 +123,37 @@ void forEachNativeName(std::string_view names, Define define)
             name.remove_prefix(1);
         }
         if (!name.empty())
-            define(name, index, flags);
+            define(*target, name, major, number, flags);
     }
+    return {};
 }
 
-// ASSetNative(object, major, "a,b,c", first): a gets (major, first), b the
-// next number and so on, hidden from for..in as the player's own methods.
+// ASSetNative: a gets (major, first), b the next number and so on, hidden
+// from for..in as the player's own methods.
 Value asSetNative(Vm& vm, Object*, std::span<const Value> args)
 {
-    Object* target = argument(args, 0).objectOrNull();
-    if (!target || args.size() < 3)
-        return {};
-    const Value major = args[1];
-    const std::int32_t first = args.size() > 3 ? vm.toInt32(args[3]) : 0;
-    forEachNativeName(vm.toString(args[2]), [&](std::string_view name, std::int32_t index, std::uint16_t flags) {
-        const Value function = lookup(vm, major, first + index);
-        if (function.isObject())
-            target->defineValue(name, function, flags | PropertyFlag::DontEnum);
-    });
-    return {};
+    return setNativeRun(vm, args, 1,
+                        [&](Object& target, std::string_view name, const Value& major, std::int64_t number,
+                            std::uint16_t flags) {
+                            const Value function = lookup(vm, major, number);
+                            if (function.isObject())
+                                target.defineValue(name, function, flags | PropertyFlag::DontEnum);
+                        });
 }
 
-// ASSetNativeAccessor(object, major, "a,b,c", first): each name a property
-// whose getter is the entry (major, first + 2 * its place) and whose setter
-// the entry after; a name without a getter in the table is left alone.
+// ASSetNativeAccessor: each name a property whose getter is the entry
+// (major, first + 2 * its place) and whose setter the entry after; a name
+// without a getter in the table is left alone.
 Value asSetNativeAccessor(Vm& vm, Object*, std::span<const Value> args)
 {
-    Object* target = argument(args, 0).objectOrNull();
-    if (!target || args.size() < 3)
-        return {};
-    const Value major = args[1];
-    const std::int32_t first = args.size() > 3 ? vm.toInt32(args[3]) : 0;
-    forEachNativeName(vm.toString(args[2]), [&](std::string_view name, std::int32_t index, std::uint16_t flags) {
-        const std::int32_t getterNumber = first + 2 * index;
-        FunctionObject* getter = asFunction(lookup(vm, major, getterNumber));
-        if (getter)
-            target->defineAccessor(name, getter, asFunction(lookup(vm, major, getterNumber + 1)), flags);
-    });
-    return {};
+    return setNativeRun(vm, args, 2,
+                        [&](Object& target, std::string_view name, const Value& major, std::int64_t getterNumber,
+                            std::uint16_t flags) {
+                            FunctionObject* getter = asFunction(lookup(vm, major, getterNumber));
+                            if (getter)
+                                target.defineAccessor(name, getter, asFunction(lookup(vm, major, getterNumber + 1)),
+                                                      flags);
+                        });
 }
 
 } // namespace
