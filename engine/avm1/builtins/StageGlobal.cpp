@@ -149,15 +149,12 @@ Value setDisplayState(Vm& vm, Object* self, std::span<const Value> args)
 void resizeStage(Vm& vm, double viewWidth, double viewHeight, double movieWidth, double movieHeight)
 {
     PlayerInput& input = vm.input();
-    const ReportedSize before = reportedSize(vm);
-    input.viewWidth = viewWidth;
-    input.viewHeight = viewHeight;
-    input.stageWidth = movieWidth;
-    input.stageHeight = movieHeight;
-    if (reportedSize(vm) == before)
-        return;
-    const std::array<Value, 1> message{Value("onResize")};
-    tellEveryStage(vm, nullptr, message);
+    resizing(vm, nullptr, [&] {
+        input.viewWidth = viewWidth;
+        input.viewHeight = viewHeight;
+        input.stageWidth = movieWidth;
+        input.stageHeight = movieHeight;
+    });
 }
 
 void installStageObject(Vm& vm)
