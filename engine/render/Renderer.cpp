@@ -467,6 +467,8 @@ void Renderer::drawUnmasked(QPainter& painter, const core::DisplayObject& object
     // movie that defines them (a loaded movie's, a library's).
     if (object.kind() == core::DisplayObject::Kind::MovieClip)
         state.movie = &static_cast<const core::MovieClip&>(object).movie();
+    else if (object.kind() == core::DisplayObject::Kind::Button)
+        state.movie = &static_cast<const core::ButtonObject&>(object).movie();
     // The grid acts on the shapes the clip itself holds, not on its clips.
     const bool isShape = object.kind() == core::DisplayObject::Kind::Shape ||
                          object.kind() == core::DisplayObject::Kind::MorphShape;
@@ -474,8 +476,6 @@ void Renderer::drawUnmasked(QPainter& painter, const core::DisplayObject& object
         state.scalingGrid = parent.scalingGrid;
         state.gridToDevice = parent.gridToDevice;
     }
-    else if (object.kind() == core::DisplayObject::Kind::Button)
-        state.movie = &static_cast<const core::ButtonObject&>(object).movie();
     // A cached or filtered object is drawn into a picture of its own whose
     // corner is the corner of its bounds on the device, fractions and all;
     // the picture then goes to the nearest whole pixel (halves go right and
