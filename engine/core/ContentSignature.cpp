@@ -12,8 +12,8 @@ class Signature {
 public:
     void add(std::uint64_t value)
     {
-        // FNV-1a over the value's bytes, then a final mix: stamps that
-        // differ in one bit give different sums.
+        // FNV-1a over the value's bytes: each step is one-to-one, so two
+        // stamps added after the same ones give different sums.
         for (int shift = 0; shift < 64; shift += 8) {
             m_sum ^= (value >> shift) & 0xff;
             m_sum *= 0x100000001b3ULL;
